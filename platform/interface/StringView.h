@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include <View.h>
+
+class BStringView : public BView {
+public:
+    BStringView(BRect frame, const char* name, const char* text,
+        uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP, uint32 flags = B_WILL_DRAW);
+    ~BStringView() override;
+
+    void SetText(const char* text) { fText = text ? text : ""; }
+    const char* Text() const { return fText.c_str(); }
+    void SetAlignment(alignment flag) { fAlignment = flag; }
+    alignment Alignment() const { return fAlignment; }
+
+    void GetPreferredSize(float* width, float* height) override;
+
+private:
+    std::string fText;
+    alignment fAlignment = B_ALIGN_LEFT;
+};

@@ -1,0 +1,48 @@
+#include "block.h"
+
+#include <algorithm>
+#include <cstring>
+
+int32 encode_pixel(const ColorTables& t, color_space format, Rgb c, uint8* out)
+{
+    switch (format) {
+    case B_RGB32:
+    case B_RGBA32:
+        out[0] = c.blue;
+        out[1] = c.green;
+        out[2] = c.red;
+        out[3] = 0;
+        return 4;
+    case B_RGB24:
+        out[0] = c.blue;
+        out[1] = c.green;
+        out[2] = c.red;
+        return 3;
+    case B_RGB16:
+        out[0] = t.blue_lo[c.blue] | t.green16_lo[c.green];
+        out[1] = t.red16_hi[c.red] | t.green16_hi[c.green];
+        return 2;
+    case B_RGB15:
+    case B_RGBA15:
+        out[0] = t.blue_lo[c.blue] | t.green15_lo[c.green];
+        out[1] = t.red15_hi[c.red] | t.green15_hi[c.green];
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+void fill_block(const BlockWriter& w, uint8* address, Rgb color)
+{
+    if (w.block_w <= 0 || w.block_h <= 0)
+        return;
+    uint8 pixel[4];
+    encode_pixel(*w.tables, w.format, color, pixel);
+    // The fourth byte of a 4-byte pixel keeps the scratch row's zero.
+    const size_t written = static_cast<size_t>(std::min(w.pixel_size, 3));
+    for (int32 i = 0; i < w.block_w; i++)
+        std::memcpy(w.scratch_row + i * w.pixel_size, pixel, written);
+    const size_t row_bytes = static_cast<size_t>(w.block_w * w.pixel_size);
+    for (int32 r = 0; r < w.block_h; r++)
+        std::memcpy(address + intptr_t(r) * w.bytes_per_row, w.scratch_row, row_bytes);
+}

@@ -1,0 +1,194 @@
+#include "render_pass.h"
+
+#include <Screen.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "block.h"
+#include "pixel_format.h"
+
+namespace {
+
+constexpr rgb_color opaque_black { 0, 0, 0, 255 };
+
+// Where a block's top-left pixel may lie for the block to be drawn.
+struct DrawArea {
+    int32 min_x;
+    int32 min_y;
+    float max_x;
+    float max_y;
+    // Direct frames only: the block stays inside the window bounds too.
+    int64 window_min_x;
+    int64 window_min_y;
+    int64 window_max_x;
+    int64 window_max_y;
+
+    bool visible(int32 x, int32 y) const
+    {
+        return x >= min_x && float(x) <= max_x && y >= min_y && float(y) <= max_y;
+    }
+    bool in_window(int32 x, int32 y) const
+    {
+        return x >= window_min_x && x <= window_max_x && y >= window_min_y && y <= window_max_y;
+    }
+};
+
+// Holds direct_lock and the scratch row for a direct frame; gives back the
+// lock first, then the row.
+class DirectFrame {
+public:
+    DirectFrame(DirectAccess& direct, bool blending, int32 block_w) : fDirect(direct)
+    {
+        if (blending || !direct.direct_ok)
+            return;
+        direct.direct_lock.Lock();
+        fScratch.reset(new uint8[static_cast<size_t>(block_w) * 4]());
+        fLocked = true;
+        if (!direct.direct_ok)
+            release();
+    }
+    ~DirectFrame() { release(); }
+    DirectFrame(const DirectFrame&) = delete;
+    DirectFrame& operator=(const DirectFrame&) = delete;
+
+    bool active() const { return fLocked; }
+    uint8* scratch() const { return fScratch.get(); }
+
+    void release()
+    {
+        if (fLocked) {
+            fDirect.direct_lock.Unlock();
+            fLocked = false;
+        }
+        fScratch.reset();
+    }
+
+private:
+    DirectAccess& fDirect;
+    std::unique_ptr<uint8[]> fScratch;
+    bool fLocked = false;
+};
+
+void fill_view_block(BView* view, int32 x, int32 y, const FrameGeometry& g, rgb_color color)
+{
+    view->SetHighColor(color);
+    view->FillRect(BRect(x, y, x + g.block_w, y + g.block_h), B_SOLID_HIGH);
+}
+
+// Black in copy mode, whatever the view's mode; for the erasing points.
+void erase_view_block(BView* view, int32 x, int32 y, const FrameGeometry& g, bool blending)
+{
+    if (blending)
+        view->SetDrawingMode(B_OP_COPY);
+    fill_view_block(view, x, y, g, opaque_black);
+    if (blending)
+        view->SetDrawingMode(B_OP_BLEND);
+}
+
+struct TrailPainter {
+    BView* view;
+    const FrameGeometry& geometry;
+    bool blending;
+    const DrawArea& area;
+    // Direct frames only.
+    const BlockWriter* writer;
+    AddressMap addresses;
+
+    void draw(const Spark& s) const
+    {
+        const int32 count = s.trail_count;
+        int32 k = (s.head - count) & trail_ring_mask;
+        Rgb ramp {};
+        for (int32 j = 0; j < count; j++) {
+            const int32 x = s.trail_x[k];
+            const int32 y = s.trail_y[k];
+            if (area.visible(x, y)) {
+                if (writer != nullptr)
+                    draw_direct(s, k, x, y, ramp);
+                else if (blending && j == 0)
+                    erase_view_block(view, x, y, geometry, true);
+                else
+                    fill_view_block(view, x, y, geometry, rgb_color { ramp.red, ramp.green, ramp.blue, 255 });
+            }
+            ramp.red = static_cast<uint8>(ramp.red + s.color_step.red);
+            ramp.green = static_cast<uint8>(ramp.green + s.color_step.green);
+            ramp.blue = static_cast<uint8>(ramp.blue + s.color_step.blue);
+            k = (k + 1) & trail_ring_mask;
+        }
+    }
+
+    void draw_direct(const Spark& s, int32 k, int32 x, int32 y, Rgb color) const
+    {
+        if (!area.in_window(x, y))
+            return;
+        // A recorded address is used only if it was formed under the
+        // description in force; any other point is placed from its coordinates.
+        const int32 age = (s.head - k) & trail_ring_mask;
+        const bool recorded = s.addr_generation == addresses.generation && age < s.addr_valid;
+        uint8* address = recorded ? s.trail_addr[k] : pixel_address(addresses, x, y);
+        fill_block(*writer, address, color);
+    }
+};
+
+void count_down_life(const RenderFrame& f, int32 index)
+{
+    Spark& s = f.sparks[index];
+    const FrameGeometry& g = *f.geometry;
+    if (s.life > 0) {
+        s.life--;
+    } else if (s.trail_count > 0) {
+        const int32 e = (s.head - s.trail_count + 1) & trail_ring_mask;
+        erase_view_block(f.view, s.trail_x[e], s.trail_y[e], g, f.settings->blending);
+        s.trail_count--;
+    } else {
+        f.respawn(index);
+    }
+}
+
+} // namespace
+
+void render_pass(const RenderFrame& f)
+{
+    BScreen screen(B_MAIN_SCREEN_ID);
+    screen.WaitForRetrace();
+
+    const FrameGeometry& g = *f.geometry;
+    const bool blending = f.settings->blending;
+    BView* view = f.view;
+    if (blending)
+        view->SetDrawingMode(B_OP_BLEND);
+
+    DirectFrame direct(*f.direct, blending, g.block_w);
+
+    DrawArea area { 0, 0, g.view_width - float(g.block_w), g.view_height - float(g.block_h), 0, 0,
+        0, 0 };
+    BlockWriter writer {};
+    AddressMap addresses;
+    if (direct.active()) {
+        const DirectAccess& d = *f.direct;
+        const clipping_rect& wb = d.fb_window_bounds;
+        area.window_min_x = wb.left;
+        area.window_min_y = wb.top;
+        area.window_max_x = int64(wb.right) - g.block_w + 1;
+        area.window_max_y = int64(wb.bottom) - g.block_h + 1;
+        addresses.bits = d.fb_bits;
+        addresses.bytes_per_row = d.fb_bytes_per_row;
+        addresses.pixel_size = bytes_per_pixel(d.fb_pixel_format);
+        addresses.generation = d.fb_generation;
+        addresses.enabled = true;
+        writer = BlockWriter { f.tables, d.fb_pixel_format, addresses.pixel_size,
+            d.fb_bytes_per_row, g.block_w, g.block_h, direct.scratch() };
+    }
+
+    const TrailPainter painter { view, g, blending, area, direct.active() ? &writer : nullptr,
+        addresses };
+    for (int32 i = 0; i < f.settings->num_sparks; i++) {
+        painter.draw(f.sparks[i]);
+        count_down_life(f, i);
+    }
+
+    direct.release();
+    if (blending)
+        view->SetDrawingMode(B_OP_COPY);
+}
