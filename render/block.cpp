@@ -1,6 +1,5 @@
 #include "block.h"
 
-#include <algorithm>
 #include <cstring>
 
 int32 encode_pixel(const ColorTables& t, color_space format, Rgb c, uint8* out)
@@ -32,16 +31,35 @@ int32 encode_pixel(const ColorTables& t, color_space format, Rgb c, uint8* out)
     }
 }
 
+namespace {
+
+// Fixed-size copies, so that each pixel store is a single move.
+template <size_t bytes> void repeat_pixel(uint8* row, const uint8* pixel, int32 count)
+{
+    for (int32 i = 0; i < count; i++)
+        std::memcpy(row + i * int32(bytes), pixel, bytes);
+}
+
+} // namespace
+
 void fill_block(const BlockWriter& w, uint8* address, Rgb color)
 {
     if (w.block_w <= 0 || w.block_h <= 0)
         return;
     uint8 pixel[4];
     encode_pixel(*w.tables, w.format, color, pixel);
-    // The fourth byte of a 4-byte pixel keeps the scratch row's zero.
-    const size_t written = static_cast<size_t>(std::min(w.pixel_size, 3));
-    for (int32 i = 0; i < w.block_w; i++)
-        std::memcpy(w.scratch_row + i * w.pixel_size, pixel, written);
+    // A 4-byte pixel's fourth byte is 0, as the zero-filled scratch row holds.
+    switch (w.pixel_size) {
+    case 4:
+        repeat_pixel<4>(w.scratch_row, pixel, w.block_w);
+        break;
+    case 3:
+        repeat_pixel<3>(w.scratch_row, pixel, w.block_w);
+        break;
+    default:
+        repeat_pixel<2>(w.scratch_row, pixel, w.block_w);
+        break;
+    }
     const size_t row_bytes = static_cast<size_t>(w.block_w * w.pixel_size);
     for (int32 r = 0; r < w.block_h; r++)
         std::memcpy(address + intptr_t(r) * w.bytes_per_row, w.scratch_row, row_bytes);

@@ -146,18 +146,45 @@ void SoftScreen::Fill(clipping_rect area, const pattern& p, rgb_color high, rgb_
         return;
 
     const int32 size = PixelSize(fFormat);
-    const bool solid_high = pattern_is(p, 0xff);
-    const bool solid_low = pattern_is(p, 0);
+    const size_t row_bytes = static_cast<size_t>(right - left + 1) * size;
+    uint8* first = fBits.get() + int64(top) * fBytesPerRow + int64(left) * size;
+
+    if (mode != B_OP_BLEND && (pattern_is(p, 0xff) || pattern_is(p, 0))) {
+        // FIXME: modes other than copy and blend draw as copy.
+        // A solid copy: one row of encoded pixels, copied down.
+        uint8 bytes[4];
+        Encode(fFormat, pattern_is(p, 0xff) ? high : low, bytes);
+        for (uint8* pixel = first; pixel < first + row_bytes; pixel += size)
+            std::memcpy(pixel, bytes, static_cast<size_t>(size));
+        for (int32 y = top + 1; y <= bottom; y++)
+            std::memcpy(first + int64(y - top) * fBytesPerRow, first, row_bytes);
+        return;
+    }
+
+    if (mode == B_OP_BLEND && pattern_is(p, 0xff) && size >= 3) {
+        // Blending a solid colour into 8-bit channels: average the bytes.
+        for (int32 y = top; y <= bottom; y++) {
+            uint8* row = first + int64(y - top) * fBytesPerRow;
+            for (uint8* pixel = row; pixel < row + row_bytes; pixel += size) {
+                pixel[0] = static_cast<uint8>((high.blue + pixel[0]) >> 1);
+                pixel[1] = static_cast<uint8>((high.green + pixel[1]) >> 1);
+                pixel[2] = static_cast<uint8>((high.red + pixel[2]) >> 1);
+                if (size == 4)
+                    pixel[3] = 0;
+            }
+        }
+        return;
+    }
+
     uint8 high_bytes[4];
     uint8 low_bytes[4];
     Encode(fFormat, high, high_bytes);
     Encode(fFormat, low, low_bytes);
-
     for (int32 y = top; y <= bottom; y++) {
-        uint8* pixel = fBits.get() + int64(y) * fBytesPerRow + int64(left) * size;
+        uint8* pixel = first + int64(y - top) * fBytesPerRow;
         const uint8 row_bits = p.data[y & 7];
         for (int32 x = left; x <= right; x++, pixel += size) {
-            const bool is_high = solid_high || (!solid_low && (row_bits >> (7 - (x & 7)) & 1));
+            const bool is_high = row_bits >> (7 - (x & 7)) & 1;
             if (mode == B_OP_BLEND) {
                 const rgb_color source = is_high ? high : low;
                 const rgb_color dest = Decode(fFormat, pixel);
@@ -166,7 +193,6 @@ void SoftScreen::Fill(clipping_rect area, const pattern& p, rgb_color high, rgb_
                     static_cast<uint8>((source.blue + dest.blue) >> 1), 255 };
                 Encode(fFormat, mixed, pixel);
             } else {
-                // FIXME: modes other than copy and blend draw as copy.
                 std::memcpy(pixel, is_high ? high_bytes : low_bytes, static_cast<size_t>(size));
             }
         }
