@@ -40,6 +40,7 @@ Moteswarm::Moteswarm(BMessage* message, image_id image) : BScreenSaver(message, 
         gravity = default_gravity;
     if (m.FindBool("blending", &blending) != B_OK)
         blending = default_blending;
+    frame_settings = read_settings();
 }
 
 Moteswarm::~Moteswarm() = default;
