@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include <SupportDefs.h>
+
+#include "emulation/soft_screen.h"
+
+struct WebPAnimEncoder;
+
+// An animated lossless WebP of a screen, frame by frame, that a browser plays
+// at the pace of the frames' timestamps.
+class AnimationFile {
+public:
+    // Throws std::runtime_error when the encoder cannot take the size.
+    AnimationFile(int32 width, int32 height);
+    ~AnimationFile();
+
+    AnimationFile(const AnimationFile&) = delete;
+    AnimationFile& operator=(const AnimationFile&) = delete;
+
+    // The screen as it is now, shown from `start_ms` on.
+    void add(const emulation::SoftScreen& screen, int start_ms);
+    // Closes the animation, the last frame showing until `end_ms`, and writes
+    // it to `file`.
+    void write(std::FILE* file, const std::string& path, int end_ms);
+
+private:
+    struct Encoding;
+    WebPAnimEncoder* fEncoder = nullptr;
+    Encoding* fEncoding = nullptr;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "saver_runner.h"
+
+// What the command line asked for, checked for form by the parser. Each
+// command returns the exit status; bad input throws InputError.
+
+struct RenderRequest {
+    ScreenSpec screen;
+    int32 frames;
+    std::optional<unsigned> seed;
+    FrameBufferAccess access;
+    int32 move_every;
+    std::vector<std::string> sets;
+    std::string settings_file; // empty: the stored settings
+    std::string addon_path;    // empty: the default add-on
+    std::string png;
+    std::string raw;
+    std::string animation;
+};
+
+struct SettingsRequest {
+    std::vector<std::string> sets;
+    bool reset = false;
+    std::string settings_file;
+    std::string addon_path;
+};
+
+int run_render(const RenderRequest& request);
+int run_settings(const SettingsRequest& request);

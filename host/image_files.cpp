@@ -1,0 +1,54 @@
+#include "image_files.h"
+
+#include <png.h>
+
+#include <stdexcept>
+#include <vector>
+
+#include "screen_pixels.h"
+
+namespace {
+
+constexpr int rgb_channels = 3;
+
+std::vector<uint8> rgb_pixels(const emulation::SoftScreen& screen)
+{
+    const ScreenPixels pixels(screen.Format());
+    std::vector<uint32> row(static_cast<size_t>(screen.Width()));
+    std::vector<uint8> rgb(size_t(screen.Width()) * screen.Height() * rgb_channels);
+    uint8* out = rgb.data();
+    for (int32 y = 0; y < screen.Height(); y++) {
+        pixels.read_row(screen, y, row.data());
+        for (const uint32 word : row) {
+            *out++ = static_cast<uint8>(word >> 16);
+            *out++ = static_cast<uint8>(word >> 8);
+            *out++ = static_cast<uint8>(word);
+        }
+    }
+    return rgb;
+}
+
+} // namespace
+
+void write_png(std::FILE* file, const std::string& path, const emulation::SoftScreen& screen)
+{
+    const std::vector<uint8> rgb = rgb_pixels(screen);
+    png_image image {};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(screen.Width());
+    image.height = static_cast<png_uint_32>(screen.Height());
+    image.format = PNG_FORMAT_RGB;
+    const bool written = png_image_write_to_stdio(&image, file, 0, rgb.data(),
+        screen.Width() * rgb_channels, nullptr);
+    const std::string message = image.message;
+    png_image_free(&image);
+    if (!written || std::fflush(file) != 0)
+        throw std::runtime_error("cannot write " + path + ": " + (written ? "write failed" : message));
+}
+
+void write_raw(std::FILE* file, const std::string& path, const emulation::SoftScreen& screen)
+{
+    if (std::fwrite(screen.Bits(), 1, screen.SizeInBytes(), file) != screen.SizeInBytes()
+        || std::fflush(file) != 0)
+        throw std::runtime_error("cannot write " + path);
+}

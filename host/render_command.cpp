@@ -1,0 +1,60 @@
+#include <cstdio>
+
+#include "addon_loader.h"
+#include "commands.h"
+#include "diagnostics.h"
+#include "file_sinks.h"
+#include "progress_bar.h"
+#include "setting_overrides.h"
+#include "settings_store.h"
+
+namespace {
+
+BMessage settings_for_run(const AddOn& addon, const RenderRequest& request)
+{
+    const std::filesystem::path path = request.settings_file.empty()
+        ? settings_path_for(addon.path()) : std::filesystem::path(request.settings_file);
+    const StoredSettings stored = load_settings(path);
+    if (stored.problem)
+        warn(*stored.problem + "; going on with the module's defaults");
+    if (request.sets.empty())
+        return stored.message;
+
+    std::vector<SettingOverride> overrides;
+    for (const std::string& set : request.sets)
+        overrides.push_back(parse_override(set));
+    const BMessage message = apply_overrides(stored.message, module_state(addon, stored.message), overrides);
+    for (const std::string& line : replaced_overrides(message, module_state(addon, message), overrides))
+        note(line);
+    return message;
+}
+
+SinkList output_sinks(const RenderRequest& request)
+{
+    SinkList sinks;
+    if (!request.png.empty())
+        sinks.add(png_file_sink(request.png));
+    if (!request.raw.empty())
+        sinks.add(raw_file_sink(request.raw));
+    if (!request.animation.empty())
+        sinks.add(animation_file_sink(request.animation));
+    return sinks;
+}
+
+} // namespace
+
+int run_render(const RenderRequest& request)
+{
+    const AddOn addon(request.addon_path.empty() ? default_addon_path() : request.addon_path);
+    BMessage settings = settings_for_run(addon, request);
+    const std::unique_ptr<BScreenSaver> saver = addon.instantiate(&settings);
+    // Opened before the run, so that a path that cannot be written fails
+    // at once rather than after the last frame.
+    SinkList sinks = output_sinks(request);
+    SaverRunner runner(*saver, request.screen);
+    ProgressBar progress("rendering", request.frames);
+    run_headless(runner,
+        HeadlessPlan { request.frames, request.seed, request.access, request.move_every }, sinks,
+        [&progress](int32 done) { progress.update(done); });
+    return 0;
+}

@@ -1,0 +1,89 @@
+#include "saver_runner.h"
+
+#include <cstdlib>
+#include <thread>
+
+#include "emulation/retrace.h"
+#include "frame_sink.h"
+
+SaverRunner::SaverRunner(BScreenSaver& saver, const ScreenSpec& spec)
+    : fSaver(saver),
+      fScreen(spec.width, spec.height, spec.format, spec.bytes_per_row),
+      fView(BRect(0, 0, spec.width - 1, spec.height - 1), "saver", B_FOLLOW_ALL, B_WILL_DRAW)
+{
+    emulation::attach(&fView, &fScreen);
+}
+
+SaverRunner::~SaverRunner()
+{
+    emulation::attach(&fView, nullptr);
+}
+
+void SaverRunner::start(std::optional<unsigned> seed, FrameBufferAccess access)
+{
+    fSaver.StartSaver(&fView, false);
+    if (seed)
+        std::srand(*seed);
+    fDirect = access == FrameBufferAccess::direct;
+    if (fDirect)
+        connect(B_DIRECT_START);
+}
+
+void SaverRunner::draw(int32 frame)
+{
+    fSaver.Draw(&fView, frame);
+}
+
+void SaverRunner::move_frame_buffer()
+{
+    if (!fDirect)
+        return;
+    connect(B_DIRECT_STOP);
+    fScreen.Relocate();
+    connect(B_DIRECT_START);
+}
+
+void SaverRunner::stop()
+{
+    fSaver.StopSaver();
+}
+
+void SaverRunner::connect(direct_buffer_state state)
+{
+    const clipping_rect whole { 0, 0, fScreen.Width() - 1, fScreen.Height() - 1 };
+    direct_buffer_info info {};
+    info.buffer_state = state;
+    info.bits = fScreen.Bits();
+    info.bytes_per_row = fScreen.BytesPerRow();
+    info.bits_per_pixel = static_cast<uint32>(fScreen.BitsPerPixel());
+    info.pixel_format = fScreen.Format();
+    info.layout = B_BUFFER_NONINTERLEAVED;
+    info.orientation = B_BUFFER_TOP_TO_BOTTOM;
+    info.window_bounds = whole;
+    info.clip_bounds = whole;
+    info.clip_list_count = 1;
+    info.clip_list[0] = whole;
+
+    // As on the platform, the display's own thread tells the saver; joining
+    // it means the saver has taken the change before the next frame.
+    std::thread display([this, &info] { fSaver.DirectConnected(&info); });
+    display.join();
+}
+
+void run_headless(SaverRunner& runner, const HeadlessPlan& plan, FrameSink& sink,
+    const std::function<void(int32 frames_done)>& progress)
+{
+    emulation::set_retrace_source({});
+    runner.start(plan.seed, plan.access);
+    sink.begin(runner.screen(), runner.tick());
+    for (int32 f = 0; f < plan.frames; f++) {
+        if (plan.move_every > 0 && f > 0 && f % plan.move_every == 0)
+            runner.move_frame_buffer();
+        runner.draw(f);
+        sink.frame(runner.screen(), f);
+        if (progress)
+            progress(f + 1);
+    }
+    sink.end(runner.screen());
+    runner.stop();
+}

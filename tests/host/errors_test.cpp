@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include "host_fixture.h"
+
+namespace {
+
+struct BadRun {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    // Each must appear in stderr.
+    std::vector<std::string> said;
+    std::map<std::string, std::string> env = {};
+};
+
+const std::string keys = "num_sparks (int32), trail_length (int32), gravity (float), blending (bool)";
+
+std::vector<BadRun> bad_runs(const std::string& png)
+{
+    return {
+        { "no add-on file", { "render", "--add-on", "/nonexistent/Saver", "--png", png }, 2,
+            { "/nonexistent/Saver", "No such file" } },
+        { "add-on not a shared object", { "render", "--add-on", MOTESWARM_PROGRAM_SOURCE_FILE, "--png", png }, 2,
+            { "not a loadable shared object" } },
+        { "add-on without factory", { "render", "--add-on", FACTORYLESS_ADDON_PATH, "--png", png }, 2,
+            { FACTORYLESS_ADDON_PATH, "has no instantiate_screen_saver" } },
+        { "factory returns null", { "render", "--add-on", PROBE_ADDON_PATH, "--png", png }, 2,
+            { "returned no saver" }, { { "PROBE_REFUSE", "1" } } },
+        { "settings of a factory that returns null", { "settings", "--add-on", PROBE_ADDON_PATH }, 2,
+            { "returned no saver" }, { { "PROBE_REFUSE", "1" } } },
+        { "no output", { "render" }, 2, { "--png", "--raw", "--animation" } },
+        { "size without height", { "render", "--size", "64x", "--png", png }, 2, { "--size", "64x" } },
+        { "size of zero", { "render", "--size", "0x48", "--png", png }, 2, { "--size", "0x48" } },
+        { "size too large", { "render", "--size", "64x16384", "--png", png }, 2, { "--size", "64x16384" } },
+        { "size not numbers", { "render", "--size", "wide", "--png", png }, 2, { "--size", "wide" } },
+        { "unknown format", { "render", "--format", "rgb8", "--png", png }, 2, { "--format", "rgb8" } },
+        { "stride short of a row", { "render", "--size", "64x48", "--format", "rgb24", "--stride", "191", "--png", png },
+            2, { "--stride", "191", "192" } },
+        { "no frames", { "render", "--frames", "0", "--png", png }, 2, { "--frames", "0" } },
+        { "frames not a number", { "render", "--frames", "many", "--png", png }, 2, { "--frames", "many" } },
+        { "negative seed", { "render", "--seed", "-1", "--png", png }, 2, { "--seed", "-1" } },
+        { "reconnect of zero", { "render", "--reconnect-every", "0", "--png", png }, 2, { "--reconnect-every", "0" } },
+        { "reconnect without direct access", { "render", "--no-direct", "--reconnect-every", "2", "--png", png }, 2,
+            { "--no-direct", "--reconnect-every" } },
+        { "unknown option", { "render", "--colour", "red", "--png", png }, 2, { "--colour" } },
+        { "unknown command", { "play" }, 2, { "play" } },
+        { "no command", {}, 2, { "give a command" } },
+        { "missing settings file", { "render", "--settings", "/nonexistent/s", "--png", png }, 2,
+            { "--settings", "/nonexistent/s" } },
+        { "unknown --set key", { "render", "--set", "speed=3", "--png", png }, 2, { "speed", keys } },
+        { "--set value of the wrong type", { "render", "--set", "num_sparks=2.5", "--png", png }, 2,
+            { "num_sparks", "2.5", keys } },
+        { "--set bool value", { "render", "--set", "blending=maybe", "--png", png }, 2, { "blending", "maybe" } },
+        { "--set without a value", { "render", "--set", "num_sparks", "--png", png }, 2, { "--set", "num_sparks" } },
+        { "stored --set of an unknown key", { "settings", "--set", "speed=3" }, 2, { "speed", keys } },
+        { "--set and --reset", { "settings", "--set", "num_sparks=3", "--reset" }, 2, { "--set", "--reset" } },
+        { "output that cannot be written", { "render", "--size", "8x8", "--frames", "1", "--png", "/nonexistent/o.png" },
+            1, { "/nonexistent/o.png" } },
+    };
+}
+
+using Errors = HostTest;
+
+TEST_F(Errors, EachBadRunFailsWithAClearMessage)
+{
+    const std::filesystem::path png = path("out.png");
+    for (const BadRun& bad : bad_runs(png.string())) {
+        SCOPED_TRACE(bad.what);
+        const Outcome o = run(bad.args, bad.env);
+        EXPECT_EQ(o.status, bad.status) << o.err;
+        for (const std::string& words : bad.said)
+            EXPECT_NE(o.err.find(words), std::string::npos) << "missing '" << words << "' in: " << o.err;
+        EXPECT_EQ(o.out, "");
+        EXPECT_FALSE(std::filesystem::exists(png)) << "an output file was made";
+    }
+}
+
+TEST_F(Errors, HelpOnEveryCommand)
+{
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>> {
+             { "--help" }, { "render", "--help" }, { "settings", "--help" } }) {
+        const Outcome o = run(args);
+        EXPECT_EQ(o.status, 0) << args[0];
+        EXPECT_NE(o.out.find("Usage: moteswarm"), std::string::npos) << o.out;
+    }
+}
+
+// A settings file that cannot be used is named with its line, the run goes
+// on with the module's defaults, and the file stays as it was.
+TEST_F(Errors, CorruptSettingsFileIsLeftAlone)
+{
+    std::filesystem::create_directories(config_dir());
+    const std::filesystem::path file = config_dir() / "Moteswarm.settings";
+    const std::string corrupt = "num_sparks int32 40\n\ngravity float -3 extra\n";
+    write_file(file, corrupt);
+
+    const std::filesystem::path png = path("out.raw");
+    const std::vector<std::string> args = std::vector<std::string> { "render", "--seed", "5" } + small_screen;
+    const Outcome o = run(args + std::vector<std::string> { "--raw", png.string() });
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.err.find(file.string() + ":3:"), std::string::npos) << o.err;
+    EXPECT_EQ(read_file(file), corrupt);
+    EXPECT_EQ(read_file(png), render(std::vector<std::string> { "--seed", "5", "--settings", "/dev/null" } + small_screen));
+
+    const Outcome shown = run({ "settings" });
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_NE(shown.err.find(file.string() + ":3:"), std::string::npos) << shown.err;
+    EXPECT_NE(shown.out.find("num_sparks   int32 16"), std::string::npos) << shown.out;
+
+    // Storing over it would lose what the person wrote.
+    const Outcome stored = run({ "settings", "--set", "num_sparks=30" });
+    EXPECT_EQ(stored.status, 2);
+    EXPECT_NE(stored.err.find("--reset"), std::string::npos) << stored.err;
+    EXPECT_EQ(read_file(file), corrupt);
+
+    // A file that cannot be read at all.
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);
+    const Outcome unreadable = run(args + std::vector<std::string> { "--raw", png.string() });
+    EXPECT_EQ(unreadable.status, 0) << unreadable.err;
+    EXPECT_NE(unreadable.err.find("cannot read " + file.string()), std::string::npos) << unreadable.err;
+}
+
+} // namespace

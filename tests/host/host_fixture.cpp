@@ -1,0 +1,121 @@
+#include "host_fixture.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+std::string read_file(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void write_file(const std::filesystem::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+Outcome run_program(const std::string& program, const std::vector<std::string>& args,
+    const std::map<std::string, std::string>& env, const std::filesystem::path& scratch)
+{
+    std::vector<std::string> argv_text { program };
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argv_text)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    std::vector<std::string> env_text;
+    for (char** e = environ; *e != nullptr; e++) {
+        const std::string entry = *e;
+        if (env.count(entry.substr(0, entry.find('='))) == 0)
+            env_text.push_back(entry);
+    }
+    for (const auto& [key, value] : env)
+        env_text.push_back(key + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& e : env_text)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    const std::string out_path = (scratch / "stdout").string(), err_path = (scratch / "stderr").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid;
+    Outcome outcome;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        outcome.err = "cannot start " + program;
+        return outcome;
+    }
+    int status;
+    waitpid(pid, &status, 0);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.out = read_file(out_path);
+    outcome.err = read_file(err_path);
+    return outcome;
+}
+
+void HostTest::SetUp()
+{
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    fDir = std::filesystem::path(MOTESWARM_TEST_SCRATCH) / name;
+    std::filesystem::remove_all(fDir);
+    std::filesystem::create_directories(fDir);
+}
+
+void HostTest::TearDown()
+{
+    if (!HasFailure())
+        std::filesystem::remove_all(fDir);
+}
+
+Outcome HostTest::run(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+    const std::string& program)
+{
+    std::map<std::string, std::string> all { { "XDG_CONFIG_HOME", (fDir / "config").string() } };
+    for (const auto& [key, value] : env)
+        all[key] = value;
+    const std::filesystem::path scratch = fDir / ("run" + std::to_string(fRun++));
+    std::filesystem::create_directories(scratch);
+    return run_program(program, args, all, scratch);
+}
+
+std::string HostTest::render(const std::vector<std::string>& args, const char* output)
+{
+    const std::filesystem::path file = path("out" + std::to_string(fRun));
+    std::vector<std::string> all { "render" };
+    all.insert(all.end(), args.begin(), args.end());
+    all.insert(all.end(), { output, file.string() });
+    const Outcome o = run(all);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    return read_file(file);
+}
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+size_t nonzero_bytes(const std::string& bytes)
+{
+    return static_cast<size_t>(std::count_if(bytes.begin(), bytes.end(), [](char c) { return c != 0; }));
+}

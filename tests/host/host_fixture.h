@@ -1,0 +1,50 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+// Runs the built moteswarm, as a person would, in a scratch directory that is
+// also its XDG_CONFIG_HOME, so that no test touches the real settings.
+
+struct Outcome {
+    int status = -1; // the exit status, or -1 when the program did not exit
+    std::string out;
+    std::string err;
+};
+
+std::string read_file(const std::filesystem::path& path);
+void write_file(const std::filesystem::path& path, const std::string& text);
+
+// Runs `program` with `args`; `env` adds to the environment or replaces.
+Outcome run_program(const std::string& program, const std::vector<std::string>& args,
+    const std::map<std::string, std::string>& env, const std::filesystem::path& scratch);
+
+class HostTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    Outcome run(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {},
+        const std::string& program = MOTESWARM_PROGRAM);
+    // Runs and expects success; returns the output file's bytes.
+    std::string render(const std::vector<std::string>& args, const char* output = "--raw");
+
+    std::filesystem::path path(const std::string& name) const { return fDir / name; }
+    std::filesystem::path config_dir() const { return fDir / "config" / "moteswarm"; }
+
+private:
+    std::filesystem::path fDir;
+    int fRun = 0;
+};
+
+// Screens from 205 x 154 up draw direct blocks of one pixel or more; by 60
+// frames the sparks have entered the field.
+inline const std::vector<std::string> small_screen { "--size", "256x160", "--frames", "60" };
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b);
+
+size_t nonzero_bytes(const std::string& bytes);

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <png.h>
+#include <webp/demux.h>
+
+#include "emulation/soft_screen.h"
+#include "host_fixture.h"
+
+namespace {
+
+constexpr int width = 256;
+constexpr int height = 160;
+
+struct Rgb8 {
+    std::vector<uint8> pixels; // rows of width x 3 bytes
+    int width = 0;
+    int height = 0;
+};
+
+Rgb8 decode_png(const std::string& bytes)
+{
+    png_image image {};
+    image.version = PNG_IMAGE_VERSION;
+    Rgb8 out;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
+        return out;
+    EXPECT_EQ(image.format, PNG_FORMAT_RGB) << "not 8-bit RGB";
+    image.format = PNG_FORMAT_RGB;
+    out.width = int(image.width);
+    out.height = int(image.height);
+    out.pixels.resize(PNG_IMAGE_SIZE(image));
+    EXPECT_TRUE(png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr)) << image.message;
+    return out;
+}
+
+// The raw screen as the screen itself reads it back.
+Rgb8 widen_raw(const std::string& raw, color_space format, int stride)
+{
+    Rgb8 out { {}, width, height };
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++) {
+            const rgb_color c = emulation::SoftScreen::Decode(format,
+                reinterpret_cast<const uint8*>(raw.data()) + y * stride + x * emulation::SoftScreen::PixelSize(format));
+            out.pixels.insert(out.pixels.end(), { c.red, c.green, c.blue });
+        }
+    }
+    return out;
+}
+
+using Images = HostTest;
+
+TEST_F(Images, PngIsTheScreenReadBack)
+{
+    struct Case {
+        const char* name;
+        color_space format;
+        int stride;
+    };
+    for (const Case& c : { Case { "rgb32", B_RGB32, 1024 }, Case { "rgb24", B_RGB24, 777 },
+             Case { "rgb16", B_RGB16, 512 }, Case { "rgb15", B_RGB15, 515 } }) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> args = small_screen
+            + std::vector<std::string> { "--seed", "4", "--format", c.name, "--stride", std::to_string(c.stride),
+                  "--raw", path("out.raw").string() };
+        const Rgb8 png = decode_png(render(args, "--png"));
+        ASSERT_EQ(png.width, width);
+        ASSERT_EQ(png.height, height);
+        const Rgb8 expected = widen_raw(read_file(path("out.raw")), c.format, c.stride);
+        EXPECT_EQ(png.pixels, expected.pixels);
+    }
+}
+
+// Every frame, each a tick (25 ms) long, lossless: frame k is the screen
+// after k frames, the last one the PNG. The swarm needs a few dozen frames
+// to come in, so the first frames repeat each other.
+TEST_F(Images, AnimationHoldsEveryFrame)
+{
+    constexpr int frames = 60;
+    constexpr int side_w = 64, side_h = 48;
+    const std::vector<std::string> args { "--size", "64x48", "--no-direct", "--seed", "4", "--format", "rgb16" };
+    const std::string webp = render(args + std::vector<std::string> { "--frames", std::to_string(frames) }, "--animation");
+
+    WebPAnimDecoderOptions options;
+    ASSERT_TRUE(WebPAnimDecoderOptionsInit(&options));
+    options.color_mode = MODE_RGBA;
+    const WebPData data { reinterpret_cast<const uint8_t*>(webp.data()), webp.size() };
+    WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
+    ASSERT_NE(decoder, nullptr) << "not an animated WebP";
+    WebPAnimInfo info;
+    ASSERT_TRUE(WebPAnimDecoderGetInfo(decoder, &info));
+    EXPECT_EQ(info.canvas_width, uint32_t(side_w));
+    EXPECT_EQ(info.canvas_height, uint32_t(side_h));
+    EXPECT_EQ(info.frame_count, uint32_t(frames));
+    EXPECT_EQ(info.loop_count, 0u);
+
+    int decoded = 0;
+    while (WebPAnimDecoderHasMoreFrames(decoder)) {
+        uint8_t* rgba = nullptr;
+        int timestamp = 0;
+        ASSERT_TRUE(WebPAnimDecoderGetNext(decoder, &rgba, &timestamp));
+        decoded++;
+        EXPECT_EQ(timestamp, decoded * 25) << "frame " << decoded;
+        std::vector<uint8> rgb;
+        for (int i = 0; i < side_w * side_h; i++)
+            rgb.insert(rgb.end(), { rgba[i * 4], rgba[i * 4 + 1], rgba[i * 4 + 2] });
+        const Rgb8 png = decode_png(render(args + std::vector<std::string> { "--frames", std::to_string(decoded) }, "--png"));
+        EXPECT_EQ(rgb, png.pixels) << "frame " << decoded;
+    }
+    EXPECT_EQ(decoded, frames);
+    WebPAnimDecoderDelete(decoder);
+}
+
+} // namespace
