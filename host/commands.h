@@ -10,7 +10,7 @@
 // command returns the exit status; bad input throws InputError.
 
 struct RenderRequest {
-    ScreenSpec screen;
+    ScreenLayout screen;
     int32 frames;
     std::optional<unsigned> seed;
     FrameBufferAccess access;

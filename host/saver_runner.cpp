@@ -6,10 +6,10 @@
 #include "emulation/retrace.h"
 #include "frame_sink.h"
 
-SaverRunner::SaverRunner(BScreenSaver& saver, const ScreenSpec& spec)
+SaverRunner::SaverRunner(BScreenSaver& saver, const ScreenLayout& layout)
     : fSaver(saver),
-      fScreen(spec.width, spec.height, spec.format, spec.bytes_per_row),
-      fView(BRect(0, 0, spec.width - 1, spec.height - 1), "saver", B_FOLLOW_ALL, B_WILL_DRAW)
+      fScreen(layout.width, layout.height, layout.format, layout.bytes_per_row),
+      fView(BRect(0, 0, layout.width - 1, layout.height - 1), "saver", B_FOLLOW_ALL, B_WILL_DRAW)
 {
     emulation::attach(&fView, &fScreen);
 }

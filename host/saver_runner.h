@@ -10,7 +10,7 @@
 
 class FrameSink;
 
-struct ScreenSpec {
+struct ScreenLayout {
     int32 width;
     int32 height;
     color_space format;
@@ -25,7 +25,7 @@ enum class FrameBufferAccess { direct, view_only };
 // call returns.
 class SaverRunner {
 public:
-    SaverRunner(BScreenSaver& saver, const ScreenSpec& spec);
+    SaverRunner(BScreenSaver& saver, const ScreenLayout& layout);
     ~SaverRunner();
 
     SaverRunner(const SaverRunner&) = delete;
