@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "block.h"
+#include "pixel_format.h"
+#include "render_stage.h"
+
+namespace {
+
+struct Tables {
+    ColorTables t;
+    Tables() { build_color_tables(t); }
+};
+
+std::vector<int> encoded(const ColorTables& t, color_space format, Rgb color)
+{
+    uint8 out[4];
+    const int32 size = encode_pixel(t, format, color, out);
+    return std::vector<int>(out, out + size);
+}
+
+std::vector<int> reference(color_space format, Rgb color)
+{
+    uint8 out[4];
+    const int32 size
+        = emulation::SoftScreen::Encode(format, opaque(color.red, color.green, color.blue), out);
+    return std::vector<int>(out, out + size);
+}
+
+} // namespace
+
+TEST(EncodePixel, SampleColours)
+{
+    const Tables tables;
+    const struct {
+        color_space format;
+        Rgb color;
+        std::vector<int> bytes;
+    } samples[] = {
+        { B_RGB32, { 0, 0, 0 }, { 0, 0, 0, 0 } },
+        { B_RGBA32, { 0, 0, 0 }, { 0, 0, 0, 0 } },
+        { B_RGB24, { 0, 0, 0 }, { 0, 0, 0 } },
+        { B_RGB16, { 0, 0, 0 }, { 0, 0 } },
+        { B_RGB15, { 0, 0, 0 }, { 0, 0 } },
+        { B_RGBA15, { 0, 0, 0 }, { 0, 0 } },
+        { B_RGB32, { 255, 255, 255 }, { 0xff, 0xff, 0xff, 0 } },
+        { B_RGBA32, { 255, 255, 255 }, { 0xff, 0xff, 0xff, 0 } },
+        { B_RGB24, { 255, 255, 255 }, { 0xff, 0xff, 0xff } },
+        { B_RGB16, { 255, 255, 255 }, { 0xff, 0xff } },
+        { B_RGB15, { 255, 255, 255 }, { 0xff, 0x7f } },
+        { B_RGBA15, { 255, 255, 255 }, { 0xff, 0x7f } },
+        { B_RGB32, { 200, 100, 50 }, { 0x32, 0x64, 0xc8, 0 } },
+        { B_RGBA32, { 200, 100, 50 }, { 0x32, 0x64, 0xc8, 0 } },
+        { B_RGB24, { 200, 100, 50 }, { 0x32, 0x64, 0xc8 } },
+        { B_RGB16, { 200, 100, 50 }, { 0x06, 0xc3 } },
+        { B_RGB15, { 200, 100, 50 }, { 0x86, 0x61 } },
+        { B_RGBA15, { 200, 100, 50 }, { 0x86, 0x61 } },
+    };
+    for (const auto& s : samples) {
+        EXPECT_EQ(encoded(tables.t, s.format, s.color), s.bytes)
+            << format_name(s.format) << " " << ::testing::PrintToString(s.color);
+    }
+}
+
+TEST(EncodePixel, UnsupportedFormatWritesNothing)
+{
+    const Tables tables;
+    for (const color_space format : { B_CMAP8, B_GRAY8, B_RGB32_BIG, B_NO_COLOR_SPACE })
+        EXPECT_TRUE(encoded(tables.t, format, { 200, 100, 50 }).empty()) << format_name(format);
+}
+
+// Direct frames and frames through the view must look the same: the module's
+// packing agrees with the screen's own for every level of every channel.
+TEST(EncodePixel, AgreesWithTheScreensOwnDrawing)
+{
+    const Tables tables;
+    for (const color_space format : direct_formats) {
+        for (int level = 0; level < 256; level++) {
+            const uint8 l = static_cast<uint8>(level);
+            const Rgb colors[] = { { l, 0, 0 }, { 0, l, 0 }, { 0, 0, l },
+                { l, static_cast<uint8>(255 - l), static_cast<uint8>(l * 37) } };
+            for (const Rgb c : colors) {
+                ASSERT_EQ(encoded(tables.t, format, c), reference(format, c))
+                    << format_name(format) << " " << ::testing::PrintToString(c);
+            }
+        }
+    }
+}
+
+namespace {
+
+constexpr int32 grid_width = 8;
+constexpr int32 grid_height = 5;
+// Rows longer than their pixels, so that a write which ignores the stride shows.
+constexpr int32 row_padding = 3;
+constexpr uint8 untouched = 0xaa;
+
+struct Grid {
+    int32 pixel_size;
+    int32 bytes_per_row;
+    std::vector<uint8> bytes;
+
+    explicit Grid(color_space format)
+        : pixel_size(bytes_per_pixel(format)), bytes_per_row(grid_width * pixel_size + row_padding),
+          bytes(static_cast<size_t>(bytes_per_row * grid_height), untouched)
+    {
+    }
+    uint8* at(int32 x, int32 y) { return bytes.data() + y * bytes_per_row + x * pixel_size; }
+};
+
+struct Block {
+    int32 x;
+    int32 y;
+    Rgb color;
+};
+
+// Every byte of the grid: inside a block the colour's pixel, anywhere else
+// (padding included) the byte the grid was filled with.
+::testing::AssertionResult grid_holds(const Grid& g, color_space format, int32 block_w,
+    int32 block_h, const std::vector<Block>& blocks)
+{
+    for (int32 y = 0; y < grid_height; y++) {
+        for (int32 offset = 0; offset < g.bytes_per_row; offset++) {
+            const int32 x = offset / g.pixel_size;
+            int wanted = untouched;
+            for (const Block& b : blocks) {
+                if (x < grid_width && x >= b.x && x < b.x + block_w && y >= b.y && y < b.y + block_h)
+                    wanted = reference(format, b.color)[static_cast<size_t>(offset % g.pixel_size)];
+            }
+            const int actual = g.bytes[static_cast<size_t>(y * g.bytes_per_row + offset)];
+            if (actual != wanted)
+                return ::testing::AssertionFailure() << "row " << y << ", byte " << offset
+                                                     << " is " << actual << ", expected " << wanted;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+TEST(FillBlock, WritesTheBlockWithTheStrideAndNothingElse)
+{
+    const Tables tables;
+    constexpr int32 block_w = 3;
+    constexpr int32 block_h = 2;
+    // The second block reaches the grid's last column and row.
+    const std::vector<Block> blocks = { { 2, 1, { 200, 100, 50 } }, { 5, 3, { 10, 250, 128 } } };
+    for (const color_space format : direct_formats) {
+        Grid grid(format);
+        std::vector<uint8> scratch(block_w * 4, 0);
+        const BlockWriter writer { &tables.t, format, grid.pixel_size, grid.bytes_per_row, block_w,
+            block_h, scratch.data() };
+        for (const Block& b : blocks)
+            fill_block(writer, grid.at(b.x, b.y), b.color);
+        // The reference pixel has a 0 fourth byte in the 4-byte formats, over
+        // the grid's filler.
+        EXPECT_TRUE(grid_holds(grid, format, block_w, block_h, blocks)) << format_name(format);
+    }
+}
+
+TEST(FillBlock, EmptyBlockWritesNothing)
+{
+    const Tables tables;
+    const struct {
+        int32 block_w;
+        int32 block_h;
+    } sizes[] = { { 0, 2 }, { 3, 0 }, { 0, 0 } };
+    for (const auto& size : sizes) {
+        Grid grid(B_RGB32);
+        std::vector<uint8> scratch(static_cast<size_t>(size.block_w * 4 + 1), 0);
+        const BlockWriter writer { &tables.t, B_RGB32, grid.pixel_size, grid.bytes_per_row,
+            size.block_w, size.block_h, scratch.data() };
+        fill_block(writer, grid.at(1, 1), { 200, 100, 50 });
+        EXPECT_TRUE(grid_holds(grid, B_RGB32, 0, 0, {}))
+            << size.block_w << " x " << size.block_h;
+    }
+}
