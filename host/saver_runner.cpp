@@ -50,19 +50,7 @@ void SaverRunner::stop()
 
 void SaverRunner::connect(direct_buffer_state state)
 {
-    const clipping_rect whole { 0, 0, fScreen.Width() - 1, fScreen.Height() - 1 };
-    direct_buffer_info info {};
-    info.buffer_state = state;
-    info.bits = fScreen.Bits();
-    info.bytes_per_row = fScreen.BytesPerRow();
-    info.bits_per_pixel = static_cast<uint32>(fScreen.BitsPerPixel());
-    info.pixel_format = fScreen.Format();
-    info.layout = B_BUFFER_NONINTERLEAVED;
-    info.orientation = B_BUFFER_TOP_TO_BOTTOM;
-    info.window_bounds = whole;
-    info.clip_bounds = whole;
-    info.clip_list_count = 1;
-    info.clip_list[0] = whole;
+    direct_buffer_info info = fScreen.Describe(state);
 
     // As on the platform, the display's own thread tells the saver; joining
     // it means the saver has taken the change before the next frame.

@@ -74,6 +74,24 @@ int32 SoftScreen::BitsPerPixel() const
     }
 }
 
+direct_buffer_info SoftScreen::Describe(direct_buffer_state state) const
+{
+    const clipping_rect whole { 0, 0, fWidth - 1, fHeight - 1 };
+    direct_buffer_info info {};
+    info.buffer_state = state;
+    info.bits = fBits.get();
+    info.bytes_per_row = fBytesPerRow;
+    info.bits_per_pixel = static_cast<uint32>(BitsPerPixel());
+    info.pixel_format = fFormat;
+    info.layout = B_BUFFER_NONINTERLEAVED;
+    info.orientation = B_BUFFER_TOP_TO_BOTTOM;
+    info.window_bounds = whole;
+    info.clip_bounds = whole;
+    info.clip_list_count = 1;
+    info.clip_list[0] = whole;
+    return info;
+}
+
 void SoftScreen::Relocate()
 {
     std::unique_ptr<uint8[]> moved(new uint8[SizeInBytes()]);

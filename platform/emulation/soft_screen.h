@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <DirectWindow.h>
 #include <GraphicsDefs.h>
 
 namespace emulation {
@@ -31,6 +32,10 @@ public:
     color_space Format() const { return fFormat; }
     int32 BitsPerPixel() const;
     size_t SizeInBytes() const { return static_cast<size_t>(fBytesPerRow) * fHeight; }
+
+    // The screen as a display describes its frame buffer to a saver: the
+    // whole screen is the window and its one clipping rectangle.
+    direct_buffer_info Describe(direct_buffer_state state) const;
 
     // Moves the pixels to new memory and frees the old, as a display that
     // changes its frame buffer does.

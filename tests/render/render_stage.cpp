@@ -51,17 +51,7 @@ const char* format_name(color_space format)
 
 direct_buffer_info describe(const emulation::SoftScreen& target, uint32 state)
 {
-    direct_buffer_info info {};
-    info.buffer_state = static_cast<direct_buffer_state>(state);
-    info.bits = target.Bits();
-    info.bytes_per_row = target.BytesPerRow();
-    info.bits_per_pixel = static_cast<uint32>(target.BitsPerPixel());
-    info.pixel_format = target.Format();
-    info.window_bounds = clipping_rect { 0, 0, target.Width() - 1, target.Height() - 1 };
-    info.clip_bounds = info.window_bounds;
-    info.clip_list_count = 1;
-    info.clip_list[0] = info.window_bounds;
-    return info;
+    return target.Describe(static_cast<direct_buffer_state>(state));
 }
 
 PixelMap::PixelMap(int32 width, int32 height, rgb_color fill)

@@ -93,7 +93,7 @@ TEST(Moteswarm, AfterBlendingTheViewIsUsedUntilTheHostReconnects)
     stage.run(*saver, 10, 300);
     EXPECT_TRUE(all_zero(frame_buffer));
 
-    direct_buffer_info info = SaverStage::describe(frame_buffer);
+    direct_buffer_info info = frame_buffer.Describe(B_DIRECT_START);
     saver->DirectConnected(&info);
     stage.run(*saver, 310, 300);
     EXPECT_GT(coloured_pixels(frame_buffer), 0);

@@ -22,22 +22,6 @@ struct SaverStage {
     }
     ~SaverStage() { emulation::attach(&view, nullptr); }
 
-    static direct_buffer_info describe(emulation::SoftScreen& target,
-        direct_buffer_state state = B_DIRECT_START)
-    {
-        direct_buffer_info info {};
-        info.buffer_state = state;
-        info.bits = target.Bits();
-        info.bytes_per_row = target.BytesPerRow();
-        info.bits_per_pixel = static_cast<uint32>(target.BitsPerPixel());
-        info.pixel_format = target.Format();
-        info.window_bounds = clipping_rect { 0, 0, target.Width() - 1, target.Height() - 1 };
-        info.clip_bounds = info.window_bounds;
-        info.clip_list_count = 1;
-        info.clip_list[0] = info.window_bounds;
-        return info;
-    }
-
     // Starts the saver with a fixed seed; with `direct`, hands it the frame
     // buffer `target` (the stage's own screen when null).
     void start(BScreenSaver& saver, unsigned seed, bool direct,
@@ -46,7 +30,7 @@ struct SaverStage {
         saver.StartSaver(&view, false);
         std::srand(seed);
         if (direct) {
-            direct_buffer_info info = describe(target ? *target : screen);
+            direct_buffer_info info = (target ? *target : screen).Describe(B_DIRECT_START);
             saver.DirectConnected(&info);
         }
     }
