@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "emulation/soft_screen.h"
+
+using emulation::SoftScreen;
+
+namespace {
+
+// A different value in every byte, so a byte copied to the wrong place shows.
+uint8 marker_at(size_t offset) { return static_cast<uint8>(0x40 + offset % 61); }
+constexpr int32 tiny_width = 3;
+constexpr int32 tiny_height = 2;
+constexpr int32 row_padding = 3;
+
+constexpr rgb_color white { 255, 255, 255, 255 };
+constexpr rgb_color sample { 200, 100, 50, 255 };
+constexpr rgb_color odd { 7, 130, 255, 255 };
+
+using Bytes = std::vector<uint8>;
+
+struct FormatCase {
+    color_space format;
+    const char* name;
+    Bytes white;
+    Bytes sample;
+    Bytes odd;
+    Bytes white_over_sample;
+    Bytes sample_over_black;
+    rgb_color sample_read_back;
+};
+
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+
+const FormatCase format_cases[] = {
+    { B_RGB32, "B_RGB32", { 0xff, 0xff, 0xff, 0 }, { 0x32, 0x64, 0xc8, 0 }, { 0xff, 0x82, 0x07, 0 },
+        { 0x98, 0xb1, 0xe3, 0 }, { 0x19, 0x32, 0x64, 0 }, { 200, 100, 50, 255 } },
+    { B_RGBA32, "B_RGBA32", { 0xff, 0xff, 0xff, 0 }, { 0x32, 0x64, 0xc8, 0 }, { 0xff, 0x82, 0x07, 0 },
+        { 0x98, 0xb1, 0xe3, 0 }, { 0x19, 0x32, 0x64, 0 }, { 200, 100, 50, 255 } },
+    { B_RGB24, "B_RGB24", { 0xff, 0xff, 0xff }, { 0x32, 0x64, 0xc8 }, { 0xff, 0x82, 0x07 },
+        { 0x98, 0xb1, 0xe3 }, { 0x19, 0x32, 0x64 }, { 200, 100, 50, 255 } },
+    { B_RGB16, "B_RGB16", { 0xff, 0xff }, { 0x06, 0xc3 }, { 0x1f, 0x04 }, { 0x72, 0xdd }, { 0x83, 0x61 },
+        { 198, 97, 49, 255 } },
+    { B_RGB15, "B_RGB15", { 0xff, 0x7f }, { 0x86, 0x61 }, { 0xff, 0x01 }, { 0xb2, 0x6e }, { 0xc3, 0x30 },
+        { 198, 99, 49, 255 } },
+    { B_RGBA15, "B_RGBA15", { 0xff, 0x7f }, { 0x86, 0x61 }, { 0xff, 0x01 }, { 0xb2, 0x6e }, { 0xc3, 0x30 },
+        { 198, 99, 49, 255 } },
+};
+
+// The screen's bytes in hex, one row per line, padding after a bar.
+std::string dump(const SoftScreen& s)
+{
+    const int32 pixel_bytes = s.Width() * SoftScreen::PixelSize(s.Format());
+    std::string out;
+    char hex[4];
+    for (int32 y = 0; y < s.Height(); y++) {
+        for (int32 i = 0; i < s.BytesPerRow(); i++) {
+            std::snprintf(hex, sizeof hex, "%02X ", s.Bits()[y * s.BytesPerRow() + i]);
+            out += (i == pixel_bytes ? "| " : "") + std::string(hex);
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+void mark(SoftScreen& s)
+{
+    for (size_t i = 0; i < s.SizeInBytes(); i++)
+        s.Bits()[i] = marker_at(i);
+}
+
+enum Rest { zeroed, marked };
+
+// What dump() shows when the pixels in `area` hold `pixel` and every other
+// byte is as `rest` left it.
+std::string expected_dump(const SoftScreen& s, clipping_rect area, const Bytes& pixel, Rest rest)
+{
+    SoftScreen model(s.Width(), s.Height(), s.Format(), s.BytesPerRow());
+    if (rest == marked)
+        mark(model);
+    const int32 size = SoftScreen::PixelSize(s.Format());
+    for (int32 y = area.top; y <= area.bottom; y++) {
+        for (int32 x = area.left; x <= area.right; x++)
+            std::memcpy(model.Bits() + y * s.BytesPerRow() + x * size, pixel.data(), pixel.size());
+    }
+    return dump(model);
+}
+
+class ScreenFormat : public testing::TestWithParam<FormatCase> {
+protected:
+    // A padded stride shows any write past a row's last pixel.
+    SoftScreen screen { tiny_width, tiny_height, GetParam().format,
+        tiny_width * SoftScreen::PixelSize(GetParam().format) + row_padding };
+
+    void mark() { ::mark(screen); }
+    void fill(clipping_rect area, rgb_color high, drawing_mode mode, const pattern& p = B_SOLID_HIGH,
+        rgb_color low = rgb_color { 0, 0, 0, 255 })
+    {
+        screen.Fill(area, p, high, low, mode);
+    }
+};
+
+constexpr clipping_rect whole { 0, 0, tiny_width - 1, tiny_height - 1 };
+
+} // namespace
+
+TEST_P(ScreenFormat, CopyStoresEachColourByteForByte)
+{
+    const FormatCase& c = GetParam();
+    struct Colour {
+        rgb_color colour;
+        const Bytes& bytes;
+    };
+    const clipping_rect right_column { 2, 0, 2, 1 };
+    const clipping_rect one_pixel { 1, 1, 1, 1 };
+    for (const Colour& k : { Colour { white, c.white }, Colour { sample, c.sample }, Colour { odd, c.odd } }) {
+        mark();
+        fill(right_column, k.colour, B_OP_COPY);
+        EXPECT_EQ(dump(screen), expected_dump(screen, right_column, k.bytes, marked));
+        mark();
+        fill(one_pixel, k.colour, B_OP_COPY);
+        EXPECT_EQ(dump(screen), expected_dump(screen, one_pixel, k.bytes, marked));
+    }
+    uint8 out[4];
+    EXPECT_EQ(SoftScreen::Encode(c.format, sample, out), SoftScreen::PixelSize(c.format));
+}
+
+TEST_P(ScreenFormat, LowPatternTakesTheLowColour)
+{
+    mark();
+    fill(whole, white, B_OP_COPY, B_SOLID_LOW, sample);
+    EXPECT_EQ(dump(screen), expected_dump(screen, whole, GetParam().sample, marked));
+}
+
+TEST_P(ScreenFormat, PixelAtWidensTheStoredChannels)
+{
+    fill(whole, sample, B_OP_COPY);
+    EXPECT_EQ(screen.PixelAt(1, 1), GetParam().sample_read_back);
+    fill(whole, white, B_OP_COPY);
+    EXPECT_EQ(screen.PixelAt(2, 0), white);
+}
+
+// Blending averages the source with the pixel as read back, and stores the
+// result as a copy would.
+TEST_P(ScreenFormat, BlendAveragesWithThePixelReadBack)
+{
+    const FormatCase& c = GetParam();
+    fill(whole, sample, B_OP_COPY);
+    // Whatever a 4-byte pixel's spare byte holds plays no part.
+    const int32 size = SoftScreen::PixelSize(c.format);
+    if (size == 4) {
+        for (int32 y = 0; y < tiny_height; y++) {
+            for (int32 x = 0; x < tiny_width; x++)
+                screen.Bits()[y * screen.BytesPerRow() + x * size + 3] = 0x77;
+        }
+    }
+    fill(whole, white, B_OP_BLEND);
+    EXPECT_EQ(dump(screen), expected_dump(screen, whole, c.white_over_sample, zeroed));
+
+    // Padding stays as it was; the fourth byte of a 4-byte pixel is stored as 0.
+    mark();
+    std::memset(screen.Bits(), 0, screen.BytesPerRow() - row_padding);
+    fill(clipping_rect { 0, 0, tiny_width - 1, 0 }, sample, B_OP_BLEND);
+    SoftScreen model(tiny_width, tiny_height, c.format, screen.BytesPerRow());
+    ::mark(model);
+    for (int32 x = 0; x < tiny_width; x++)
+        std::memcpy(model.Bits() + x * c.sample_over_black.size(), c.sample_over_black.data(),
+            c.sample_over_black.size());
+    EXPECT_EQ(dump(screen), dump(model));
+}
+
+TEST_P(ScreenFormat, BlendIgnoresAlphaAndThePattern)
+{
+    const FormatCase& c = GetParam();
+    fill(whole, sample, B_OP_COPY);
+    fill(whole, rgb_color { 255, 255, 255, 0 }, B_OP_BLEND);
+    EXPECT_EQ(dump(screen), expected_dump(screen, whole, c.white_over_sample, zeroed));
+
+    fill(whole, sample, B_OP_COPY);
+    fill(whole, sample, B_OP_BLEND, B_SOLID_LOW, white);
+    EXPECT_EQ(dump(screen), expected_dump(screen, whole, c.white_over_sample, zeroed));
+}
+
+TEST_P(ScreenFormat, RelocateKeepsTheBytes)
+{
+    fill(clipping_rect { 1, 0, 2, 0 }, odd, B_OP_COPY);
+    const std::string before = dump(screen);
+    const uint8* old_bits = screen.Bits();
+    screen.Relocate();
+    EXPECT_NE(screen.Bits(), old_bits);
+    EXPECT_EQ(dump(screen), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllFormats, ScreenFormat, testing::ValuesIn(format_cases),
+    [](const testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
+
+TEST(SoftScreen, ClipsFillsToTheScreen)
+{
+    SoftScreen screen(tiny_width, tiny_height, B_RGB32, tiny_width * 4 + row_padding);
+    const Bytes red { 0, 0, 0xff, 0 };
+    const rgb_color high { 255, 0, 0, 255 };
+    const rgb_color low { 0, 0, 0, 255 };
+
+    screen.Fill(clipping_rect { -5, -5, 100, 100 }, B_SOLID_HIGH, high, low, B_OP_COPY);
+    EXPECT_EQ(dump(screen), expected_dump(screen, whole, red, zeroed));
+
+    mark(screen);
+    const clipping_rect nothing[] = { { 3, 0, 9, 1 }, { 0, 2, 2, 9 }, { -9, -9, -1, 1 }, { 2, 1, 1, 1 } };
+    for (const clipping_rect& area : nothing)
+        screen.Fill(area, B_SOLID_HIGH, high, low, B_OP_COPY);
+    EXPECT_EQ(dump(screen), expected_dump(screen, clipping_rect { 0, 0, -1, -1 }, red, marked));
+}
+
+TEST(SoftScreen, StartsZeroedAndRejectsWhatItCannotHold)
+{
+    SoftScreen screen(5, 4, B_RGB24, 17);
+    EXPECT_EQ(screen.BytesPerRow(), 17);
+    EXPECT_EQ(screen.SizeInBytes(), 68u);
+    EXPECT_EQ(dump(screen), expected_dump(screen, clipping_rect { 0, 0, -1, -1 }, {}, zeroed));
+    EXPECT_EQ(SoftScreen(5, 4, B_RGB16).BytesPerRow(), 10);
+
+    EXPECT_THROW(SoftScreen(5, 4, B_CMAP8), std::invalid_argument);
+    EXPECT_THROW(SoftScreen(5, 4, B_RGB32, 19), std::invalid_argument);
+    EXPECT_THROW(SoftScreen(0, 4, B_RGB32), std::invalid_argument);
+    EXPECT_FALSE(SoftScreen::IsSupported(B_RGB32_BIG));
+}
