@@ -196,6 +196,25 @@ TEST_P(ScreenFormat, RelocateKeepsTheBytes)
     EXPECT_EQ(dump(screen), before);
 }
 
+// What a saver is told: the memory, stride and format it draws into, the whole
+// screen as its window, and the new memory after a move.
+TEST_P(ScreenFormat, DescribesItsFrameBuffer)
+{
+    const direct_buffer_info info = screen.Describe(B_DIRECT_START);
+    EXPECT_EQ(info.buffer_state, B_DIRECT_START);
+    EXPECT_EQ(info.bits, screen.Bits());
+    EXPECT_EQ(info.bytes_per_row, tiny_width * SoftScreen::PixelSize(GetParam().format) + row_padding);
+    EXPECT_EQ(info.pixel_format, GetParam().format);
+    const clipping_rect& b = info.window_bounds;
+    EXPECT_TRUE(b.left == 0 && b.top == 0 && b.right == tiny_width - 1 && b.bottom == tiny_height - 1)
+        << b.left << ", " << b.top << ", " << b.right << ", " << b.bottom;
+
+    screen.Relocate();
+    const direct_buffer_info moved = screen.Describe(direct_buffer_state(B_DIRECT_MODIFY | B_BUFFER_MOVED));
+    EXPECT_EQ(moved.bits, screen.Bits());
+    EXPECT_EQ(moved.buffer_state, B_DIRECT_MODIFY | B_BUFFER_MOVED);
+}
+
 INSTANTIATE_TEST_SUITE_P(AllFormats, ScreenFormat, testing::ValuesIn(format_cases),
     [](const testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
 
