@@ -153,6 +153,7 @@ rgb_color SoftScreen::PixelAt(int32 x, int32 y) const
     return Decode(fFormat, fBits.get() + int64(y) * fBytesPerRow + int64(x) * PixelSize(fFormat));
 }
 
+// FIXME: modes other than copy and blend draw as copy.
 void SoftScreen::Fill(clipping_rect area, const pattern& p, rgb_color high, rgb_color low,
     drawing_mode mode)
 {
@@ -166,12 +167,13 @@ void SoftScreen::Fill(clipping_rect area, const pattern& p, rgb_color high, rgb_
     const int32 size = PixelSize(fFormat);
     const size_t row_bytes = static_cast<size_t>(right - left + 1) * size;
     uint8* first = fBits.get() + int64(top) * fBytesPerRow + int64(left) * size;
+    const bool solid_high = pattern_is(p, 0xff);
+    const bool solid_low = pattern_is(p, 0);
 
-    if (mode != B_OP_BLEND && (pattern_is(p, 0xff) || pattern_is(p, 0))) {
-        // FIXME: modes other than copy and blend draw as copy.
+    if (mode != B_OP_BLEND && (solid_high || solid_low)) {
         // A solid copy: one row of encoded pixels, copied down.
         uint8 bytes[4];
-        Encode(fFormat, pattern_is(p, 0xff) ? high : low, bytes);
+        Encode(fFormat, solid_high ? high : low, bytes);
         for (uint8* pixel = first; pixel < first + row_bytes; pixel += size)
             std::memcpy(pixel, bytes, static_cast<size_t>(size));
         for (int32 y = top + 1; y <= bottom; y++)
@@ -179,7 +181,7 @@ void SoftScreen::Fill(clipping_rect area, const pattern& p, rgb_color high, rgb_
         return;
     }
 
-    if (mode == B_OP_BLEND && pattern_is(p, 0xff) && size >= 3) {
+    if (mode == B_OP_BLEND && solid_high && size >= 3) {
         // Blending a solid colour into 8-bit channels: average the bytes.
         for (int32 y = top; y <= bottom; y++) {
             uint8* row = first + int64(y - top) * fBytesPerRow;
