@@ -9,10 +9,10 @@
 #include <optional>
 #include <string>
 
-#include "commands.h"
-#include "diagnostics.h"
+#include "commands/commands.h"
+#include "cli/diagnostics.h"
 #include "emulation/soft_screen.h"
-#include "input_error.h"
+#include "cli/input_error.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "message_text.h"
+#include "settings/message_text.h"
 
 namespace {
 

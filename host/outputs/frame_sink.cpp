@@ -1,4 +1,4 @@
-#include "frame_sink.h"
+#include "outputs/frame_sink.h"
 
 void FrameSink::begin(const emulation::SoftScreen&, bigtime_t) {}
 void FrameSink::frame(const emulation::SoftScreen&, int32) {}

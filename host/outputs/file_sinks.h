@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "frame_sink.h"
+#include "outputs/frame_sink.h"
 
 // Sinks that write a file each. The file is opened when the sink is made, so
 // that a path that cannot be written fails before the run; std::runtime_error.

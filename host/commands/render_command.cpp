@@ -1,12 +1,12 @@
 #include <cstdio>
 
-#include "addon_loader.h"
-#include "commands.h"
-#include "diagnostics.h"
-#include "file_sinks.h"
-#include "progress_bar.h"
-#include "setting_overrides.h"
-#include "settings_store.h"
+#include "addon/addon_loader.h"
+#include "commands/commands.h"
+#include "cli/diagnostics.h"
+#include "outputs/file_sinks.h"
+#include "cli/progress_bar.h"
+#include "commands/setting_overrides.h"
+#include "settings/settings_store.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "screen_pixels.h"
+#include "outputs/screen_pixels.h"
 
 namespace {
 

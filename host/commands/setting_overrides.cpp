@@ -1,8 +1,8 @@
-#include "setting_overrides.h"
+#include "commands/setting_overrides.h"
 
-#include "addon_loader.h"
-#include "input_error.h"
-#include "message_text.h"
+#include "addon/addon_loader.h"
+#include "cli/input_error.h"
+#include "settings/message_text.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "addon_loader.h"
-#include "commands.h"
-#include "diagnostics.h"
-#include "input_error.h"
-#include "message_text.h"
-#include "setting_overrides.h"
-#include "settings_store.h"
+#include "addon/addon_loader.h"
+#include "commands/commands.h"
+#include "cli/diagnostics.h"
+#include "cli/input_error.h"
+#include "settings/message_text.h"
+#include "commands/setting_overrides.h"
+#include "settings/settings_store.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "saver_runner.h"
+#include "runner/saver_runner.h"
 
 // What the command line asked for, checked for form by the parser. Each
 // command returns the exit status; bad input throws InputError.

@@ -1,4 +1,4 @@
-#include "animation_ticks.h"
+#include "outputs/animation_ticks.h"
 
 #include <webp/decode.h>
 #include <webp/encode.h>

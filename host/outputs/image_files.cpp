@@ -1,11 +1,11 @@
-#include "image_files.h"
+#include "outputs/image_files.h"
 
 #include <png.h>
 
 #include <stdexcept>
 #include <vector>
 
-#include "screen_pixels.h"
+#include "outputs/screen_pixels.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "addon_loader.h"
+#include "addon/addon_loader.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "input_error.h"
+#include "cli/input_error.h"
 
 namespace {
 

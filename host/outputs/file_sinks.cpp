@@ -1,4 +1,4 @@
-#include "file_sinks.h"
+#include "outputs/file_sinks.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,8 +6,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include "animation_file.h"
-#include "image_files.h"
+#include "outputs/animation_file.h"
+#include "outputs/image_files.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "message_text.h"
+#include "settings/message_text.h"
 
 #include <algorithm>
 #include <cctype>

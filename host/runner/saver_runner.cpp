@@ -1,10 +1,10 @@
-#include "saver_runner.h"
+#include "runner/saver_runner.h"
 
 #include <cstdlib>
 #include <thread>
 
 #include "emulation/retrace.h"
-#include "frame_sink.h"
+#include "outputs/frame_sink.h"
 
 SaverRunner::SaverRunner(BScreenSaver& saver, const ScreenLayout& layout)
     : fSaver(saver),

@@ -1,4 +1,4 @@
-#include "animation_file.h"
+#include "outputs/animation_file.h"
 
 #include <webp/encode.h>
 #include <webp/mux.h>
@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "animation_ticks.h"
-#include "screen_pixels.h"
+#include "outputs/animation_ticks.h"
+#include "outputs/screen_pixels.h"
 
 namespace {
 
