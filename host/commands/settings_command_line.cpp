@@ -1,0 +1,19 @@
+// The options of `moteswarm settings`.
+#include <CLI/CLI.hpp>
+
+#include <memory>
+
+#include "commands/command_line.h"
+#include "commands/commands.h"
+
+Command add_settings_command(CLI::App& program)
+{
+    auto r = std::make_shared<SettingsRequest>();
+    CLI::App* settings = program.add_subcommand("settings", "Show or change the stored settings");
+    CLI::Option* set = settings->add_option("--set", r->sets, "Store a setting, as the module accepts it (repeatable)")
+        ->type_name("KEY=VALUE")->allow_extra_args(false);
+    settings->add_flag("--reset", r->reset, "Remove the stored settings")->excludes(set);
+    settings->add_option("--settings", r->settings_file, "Use FILE instead of the stored settings")->type_name("FILE");
+    settings->add_option("--add-on", r->addon_path, "The add-on whose settings these are")->type_name("PATH");
+    return { settings, [r] { return run_settings(*r); } };
+}
