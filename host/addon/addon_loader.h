@@ -20,8 +20,9 @@ public:
 
     const std::string& path() const { return fPath; }
 
-    // Calls the factory with `settings`; throws InputError when it returns
-    // null.
+    // Calls the factory with `settings`; throws InputError naming the add-on
+    // when the factory throws or returns null, or the saver's InitCheck
+    // reports an error.
     std::unique_ptr<BScreenSaver> instantiate(BMessage* settings) const;
 
 private:
@@ -30,6 +31,9 @@ private:
     instantiate_screen_saver_func fFactory = nullptr;
     image_id fImage;
 };
+
+// A saver's status_t as a person can read it: its name and number.
+std::string status_text(status_t status);
 
 // The Moteswarm add-on that the build installed beside this executable.
 std::string default_addon_path();

@@ -18,8 +18,14 @@ ProgressBar::ProgressBar(const char* label, int32 total)
 
 ProgressBar::~ProgressBar()
 {
+    finish();
+}
+
+void ProgressBar::finish()
+{
     if (fShown && fLastCells >= 0)
         std::fputc('\n', stderr);
+    fShown = false;
 }
 
 void ProgressBar::update(int32 done)

@@ -13,6 +13,9 @@ public:
     ProgressBar& operator=(const ProgressBar&) = delete;
 
     void update(int32 done);
+    // Leaves the terminal ready for the next line, whether or not the work
+    // got to the end; later updates show nothing. The destructor calls it.
+    void finish();
 
 private:
     const char* fLabel;

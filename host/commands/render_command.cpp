@@ -1,14 +1,20 @@
 #include <cstdio>
 
 #include "addon/addon_loader.h"
-#include "commands/commands.h"
 #include "cli/diagnostics.h"
-#include "outputs/file_sinks.h"
+#include "cli/input_error.h"
 #include "cli/progress_bar.h"
+#include "cli/stop_signals.h"
+#include "commands/commands.h"
 #include "commands/setting_overrides.h"
+#include "outputs/file_sinks.h"
+#include "outputs/output_file.h"
 #include "settings/settings_store.h"
 
 namespace {
+
+// A reader of standard output that went away wants no more, not even words.
+constexpr int exit_closed_output = 1;
 
 BMessage settings_for_run(const AddOn& addon, const RenderRequest& request)
 {
@@ -29,32 +35,54 @@ BMessage settings_for_run(const AddOn& addon, const RenderRequest& request)
     return message;
 }
 
-SinkList output_sinks(const RenderRequest& request)
+std::vector<Output> outputs(const RenderRequest& request)
 {
-    SinkList sinks;
+    std::vector<Output> list;
     if (!request.png.empty())
-        sinks.add(png_file_sink(request.png));
+        list.push_back({ OutputKind::png, request.png });
     if (!request.raw.empty())
-        sinks.add(raw_file_sink(request.raw));
+        list.push_back({ OutputKind::raw, request.raw });
     if (!request.animation.empty())
-        sinks.add(animation_file_sink(request.animation));
-    return sinks;
+        list.push_back({ OutputKind::animation, request.animation });
+    return list;
+}
+
+// The frames, drawn until the last one or a stop signal; the status to exit
+// with.
+int render_frames(const AddOn& addon, BScreenSaver& saver, const RenderRequest& request, FrameSink& sinks)
+{
+    SaverRunner runner(saver, request.screen);
+    ProgressBar progress("rendering", request.frames);
+    bool completed;
+    try {
+        completed = run_headless(runner,
+            HeadlessPlan { request.frames, request.seed, request.access, request.move_every }, sinks,
+            [&progress](int32 done) {
+                progress.update(done);
+                return StopSignals::received() == 0;
+            });
+    } catch (const InputError& e) {
+        progress.finish();
+        throw InputError("add-on " + addon.path() + ": " + e.what());
+    }
+    progress.finish();
+    return completed ? 0 : StopSignals::exit_status(StopSignals::received());
 }
 
 } // namespace
 
 int run_render(const RenderRequest& request)
 {
+    const StopSignals stop_signals;
+    // Checked before anything is drawn, so that a render that would fail at
+    // the end fails at the start.
+    const std::unique_ptr<FrameSink> sinks = file_sinks(outputs(request));
     const AddOn addon(request.addon_path.empty() ? default_addon_path() : request.addon_path);
     BMessage settings = settings_for_run(addon, request);
     const std::unique_ptr<BScreenSaver> saver = addon.instantiate(&settings);
-    // Opened before the run, so that a path that cannot be written fails
-    // at once rather than after the last frame.
-    SinkList sinks = output_sinks(request);
-    SaverRunner runner(*saver, request.screen);
-    ProgressBar progress("rendering", request.frames);
-    run_headless(runner,
-        HeadlessPlan { request.frames, request.seed, request.access, request.move_every }, sinks,
-        [&progress](int32 done) { progress.update(done); });
-    return 0;
+    try {
+        return render_frames(addon, *saver, request, *sinks);
+    } catch (const WriteClosed&) {
+        return exit_closed_output;
+    }
 }

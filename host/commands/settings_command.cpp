@@ -1,4 +1,7 @@
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <stdexcept>
 #include <filesystem>
 
 #include "addon/addon_loader.h"
@@ -11,9 +14,15 @@
 
 namespace {
 
+// The listing is what the command is for: losing it (a full disk, a closed
+// standard output) is a failure.
 void print_settings(const std::filesystem::path& path, const char* status, const BMessage& state)
 {
-    std::printf("# %s%s\n%s", path.c_str(), status, message_to_text(state).c_str());
+    const std::string text = "# " + path.string() + status + "\n" + message_to_text(state);
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+        throw std::runtime_error(std::string("cannot write the settings to standard output: ")
+            + std::strerror(errno));
 }
 
 int show(const AddOn& addon, const std::filesystem::path& path)

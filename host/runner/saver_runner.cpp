@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "addon/addon_loader.h"
+#include "cli/input_error.h"
 #include "emulation/retrace.h"
 #include "outputs/frame_sink.h"
 
@@ -21,7 +23,9 @@ SaverRunner::~SaverRunner()
 
 void SaverRunner::start(std::optional<unsigned> seed, FrameBufferAccess access)
 {
-    fSaver.StartSaver(&fView, false);
+    const status_t status = fSaver.StartSaver(&fView, false);
+    if (status != B_OK)
+        throw InputError("the saver's StartSaver reports " + status_text(status));
     if (seed)
         std::srand(*seed);
     fDirect = access == FrameBufferAccess::direct;
@@ -58,8 +62,8 @@ void SaverRunner::connect(direct_buffer_state state)
     display.join();
 }
 
-void run_headless(SaverRunner& runner, const HeadlessPlan& plan, FrameSink& sink,
-    const std::function<void(int32 frames_done)>& progress)
+bool run_headless(SaverRunner& runner, const HeadlessPlan& plan, FrameSink& sink,
+    const std::function<bool(int32 frames_done)>& progress)
 {
     emulation::set_retrace_source({});
     runner.start(plan.seed, plan.access);
@@ -69,9 +73,12 @@ void run_headless(SaverRunner& runner, const HeadlessPlan& plan, FrameSink& sink
             runner.move_frame_buffer();
         runner.draw(f);
         sink.frame(runner.screen(), f);
-        if (progress)
-            progress(f + 1);
+        if (progress && !progress(f + 1)) {
+            runner.stop();
+            return false;
+        }
     }
     sink.end(runner.screen());
     runner.stop();
+    return true;
 }

@@ -33,6 +33,7 @@ public:
 
     // StartSaver; then srand(seed) when given, overriding the saver's own
     // seeding; then, with direct access, DirectConnected(B_DIRECT_START).
+    // Throws InputError when StartSaver reports an error.
     void start(std::optional<unsigned> seed, FrameBufferAccess access);
     void draw(int32 frame);
     // DirectConnected(B_DIRECT_STOP), the frame buffer moved to new memory
@@ -60,6 +61,8 @@ struct HeadlessPlan {
 };
 
 // Runs the saver from start to stop as fast as the machine allows, with no
-// display: the retrace wait returns at once.
-void run_headless(SaverRunner& runner, const HeadlessPlan& plan, FrameSink& sink,
-    const std::function<void(int32 frames_done)>& progress);
+// display: the retrace wait returns at once. After each frame `progress` may
+// end the run early by returning false: the saver is then stopped, the sink
+// never sees end(), and run_headless returns false.
+bool run_headless(SaverRunner& runner, const HeadlessPlan& plan, FrameSink& sink,
+    const std::function<bool(int32 frames_done)>& progress);
