@@ -5,7 +5,8 @@ set -euo pipefail
 packages=(
     g++ cmake make pkg-config
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    libcli11-dev libpng-dev libwebp-dev
+    libcli11-dev libpng-dev libwebp-dev libtomlplusplus-dev
+    clang libclang-rt-14-dev
 )
 
 missing=()

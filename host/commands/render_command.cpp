@@ -16,22 +16,30 @@ namespace {
 // A reader of standard output that went away wants no more, not even words.
 constexpr int exit_closed_output = 1;
 
+// The stored settings with this run's changes. The saver replaces a value it
+// refuses by its default, and a screen saver must still run: that is said,
+// not refused.
 BMessage settings_for_run(const AddOn& addon, const RenderRequest& request)
 {
     const std::filesystem::path path = request.settings_file.empty()
         ? settings_path_for(addon.path()) : std::filesystem::path(request.settings_file);
-    const StoredSettings stored = load_settings(path);
+    const StoredSettings stored = load_settings(path, addon.path(), [&addon] { return module_state(addon); });
     if (stored.problem)
-        warn(*stored.problem + "; going on with the module's defaults");
-    if (request.sets.empty())
+        warn(*stored.problem + "; going on with the saver's defaults");
+    for (const std::string& warning : stored.warnings)
+        warn(warning + "; the saver uses its default");
+
+    if (request.sets.empty() && !stored.found)
         return stored.message;
 
     std::vector<SettingOverride> overrides;
     for (const std::string& set : request.sets)
         overrides.push_back(parse_override(set));
-    const BMessage message = apply_overrides(stored.message, module_state(addon, stored.message), overrides);
-    for (const std::string& line : replaced_overrides(message, module_state(addon, message), overrides))
-        note(line);
+    const BMessage message = overrides.empty() ? stored.message
+                                               : apply_overrides(stored.message, module_state(addon), overrides);
+    const BMessage accepted = module_state(addon, message);
+    for (const Replacement& r : replaced_values(message, accepted, keys_of(message)))
+        warn(refusal_text(addon.path(), r));
     return message;
 }
 

@@ -123,7 +123,7 @@ Started HostTest::start(const std::vector<std::string>& args, const std::map<std
     return start_program(program, args, all, scratch, streams);
 }
 
-std::string HostTest::render(const std::vector<std::string>& args, const char* output)
+std::string HostTest::render(const std::vector<std::string>& args, const char* output, bool warnings)
 {
     const std::filesystem::path file = path("out" + std::to_string(fRun));
     std::vector<std::string> all { "render" };
@@ -131,7 +131,9 @@ std::string HostTest::render(const std::vector<std::string>& args, const char* o
     all.insert(all.end(), { output, file.string() });
     const Outcome o = run(all);
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(o.err, "");
+    if (!warnings) {
+        EXPECT_EQ(o.err, "");
+    }
     return read_file(file);
 }
 

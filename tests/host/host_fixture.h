@@ -52,8 +52,9 @@ protected:
     // Starts without waiting; wait_program() gives the outcome.
     Started start(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {},
         const Streams& streams = {}, const std::string& program = MOTESWARM_PROGRAM);
-    // Runs and expects success; returns the output file's bytes.
-    std::string render(const std::vector<std::string>& args, const char* output = "--raw");
+    // Runs and expects success, with nothing said unless `warnings`; returns
+    // the output file's bytes.
+    std::string render(const std::vector<std::string>& args, const char* output = "--raw", bool warnings = false);
 
     std::filesystem::path path(const std::string& name) const { return fDir / name; }
     std::filesystem::path config_dir() const { return fDir / "config" / "moteswarm"; }
