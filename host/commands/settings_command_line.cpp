@@ -5,6 +5,7 @@
 
 #include "commands/command_line.h"
 #include "commands/commands.h"
+#include "settings/accepted_values.h"
 
 Command add_settings_command(CLI::App& program)
 {
@@ -15,5 +16,6 @@ Command add_settings_command(CLI::App& program)
     settings->add_flag("--reset", r->reset, "Remove the stored settings")->excludes(set);
     settings->add_option("--settings", r->settings_file, "Use FILE instead of the stored settings")->type_name("FILE");
     settings->add_option("--add-on", r->addon_path, "The add-on whose settings these are")->type_name("PATH");
+    settings->footer("\n" + settings_table_text());
     return { settings, [r] { return run_settings(*r); } };
 }

@@ -129,7 +129,8 @@ std::vector<uint8> animation_of_one_frame(const std::vector<uint8>& still, int w
     put_le(anim, params.bgcolor, 4);
     put_le(anim, uint32_t(params.loop_count), 2);
     std::vector<uint8> anmf;
-    put_le(anmf, 0, 6); // offsets
+    put_le(anmf, 0, 3); // x offset
+    put_le(anmf, 0, 3); // y offset
     put_le(anmf, uint32_t(width - 1), 3);
     put_le(anmf, uint32_t(height - 1), 3);
     put_le(anmf, uint32_t(duration), 3);

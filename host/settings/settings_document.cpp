@@ -6,7 +6,15 @@
 #define TOML_HEADER_ONLY 1
 #define TOML_FLOAT_CHARCONV 1
 #define TOML_ENABLE_WINDOWS_COMPAT 0
+// toml++ 3.3 asserts things of malformed text (a key starting "[!") that its
+// parser then reports as the syntax error it is; and where NDEBUG is set, it
+// hands such assertions to the optimiser as facts. Neither is safe on a
+// user's file: its assertions are off, and NDEBUG is kept from it.
+#pragma push_macro("NDEBUG")
+#undef NDEBUG
+#define TOML_ASSERT(expr) static_assert(true)
 #include <toml++/toml.h>
+#pragma pop_macro("NDEBUG")
 
 #include <charconv>
 #include <cmath>
@@ -17,6 +25,7 @@
 #include <sstream>
 
 #include "settings/setting_values.h"
+#include "settings/toml_guard.h"
 
 namespace {
 
@@ -26,6 +35,8 @@ constexpr double float_overflow = 0x1.ffffffp127;
 
 toml::table parse(std::string_view text)
 {
+    if (const auto unsafe = unsafe_character(text))
+        throw SettingsSyntaxError(unsafe->what, unsafe->line, unsafe->column);
     try {
         return toml::parse(text);
     } catch (const toml::parse_error& e) {
@@ -145,13 +156,22 @@ void insert_value(const BMessage& message, const char* name, type_code type, int
     }
 }
 
+// The document as text, read back to check it: toml++ 3.3 writes some keys
+// bare that are not bare keys (A'1), which would make the file unreadable.
 std::string text_of(const toml::table& document)
 {
     if (document.empty())
         return {};
     std::ostringstream text;
     text << toml::toml_formatter(document) << "\n";
-    return text.str();
+    std::string written = text.str();
+    try {
+        if (parse(written) == document)
+            return written;
+    } catch (const SettingsSyntaxError&) {
+    }
+    throw SettingsWriteError("the settings cannot be written back as they are read: a key or value of the "
+                             "file cannot be written as TOML by this program; mend the file by hand");
 }
 
 } // namespace

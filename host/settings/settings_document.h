@@ -24,6 +24,11 @@ struct SettingsSyntaxError : std::runtime_error {
     int column;
 };
 
+// The text would not read back as what it was made from.
+struct SettingsWriteError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 struct ReadSettings {
     // The add-on's values that have the types the saver gives them.
     BMessage message;
@@ -39,9 +44,11 @@ ReadSettings read_settings_text(std::string_view text, const std::string& addon,
     const std::function<BMessage()>& types);
 
 // `text` with each field of `message` in place of its key in the add-on's
-// table, everything else kept. Throws SettingsSyntaxError as above.
+// table, everything else kept. Throws SettingsSyntaxError as above, and
+// SettingsWriteError.
 std::string write_settings_text(std::string_view text, const std::string& addon, const BMessage& message);
 
 // `text` without the add-on's table: empty when nothing else is left. Sets
-// `*removed` when there was such a table. Throws SettingsSyntaxError.
+// `*removed` when there was such a table. Throws SettingsSyntaxError and
+// SettingsWriteError.
 std::string remove_settings_text(std::string_view text, const std::string& addon, bool* removed);

@@ -107,7 +107,13 @@ void update_settings(const std::filesystem::path& path, const std::string& addon
     const FileText file = read_settings_file(target);
     const BMessage message = change(parse_stored(file, path, addon_path, [&types] { return types; }));
     const std::string earlier = file.problem ? std::string() : file.text;
-    replace_file(target, write_settings_text(earlier, table_name(addon_path), message));
+    std::string text;
+    try {
+        text = write_settings_text(earlier, table_name(addon_path), message);
+    } catch (const SettingsWriteError& e) {
+        throw std::runtime_error("cannot store settings in " + path.string() + ": " + e.what());
+    }
+    replace_file(target, text);
 }
 
 bool remove_settings(const std::filesystem::path& path, const std::string& addon_path)
@@ -124,6 +130,8 @@ bool remove_settings(const std::filesystem::path& path, const std::string& addon
             rest = remove_settings_text(file.text, table_name(addon_path), &removed);
         } catch (const SettingsSyntaxError&) {
             rest.clear();
+        } catch (const SettingsWriteError& e) {
+            throw std::runtime_error("cannot remove the settings from " + path.string() + ": " + e.what());
         }
     }
     if (!removed)

@@ -309,4 +309,41 @@ TEST_F(Settings, EarlierFormIsReported)
     EXPECT_NE(o.out.find("num_sparks = 16"), std::string::npos);
 }
 
+// Text that the TOML library cannot take safely is reported as the file's
+// fault, with its place, and never reaches it or is written by it.
+TEST_F(Settings, TextTheReaderCannotTake)
+{
+    const std::filesystem::path file = path("s.toml");
+    write_file(file, "[Moteswarm]\n\"caf\u00e9\" = 1\n");
+    const Outcome key = run({ "settings", "--settings", file.string() });
+    EXPECT_EQ(key.status, 0);
+    EXPECT_NE(key.err.find(file.string() + ":2:5: the character U+00E9"), std::string::npos) << key.err;
+
+    write_file(file, "[Moteswarm]\ntitle = \"caf\u00e9\" # d\u00e9j\u00e0\n");
+    EXPECT_EQ(run({ "settings", "--settings", file.string() }).err, "");
+    ASSERT_EQ(run({ "settings", "--settings", file.string(), "--set", "num_sparks=3" }).status, 0);
+    EXPECT_NE(read_file(file).find("title = 'caf\u00e9'"), std::string::npos) << read_file(file);
+
+    const std::string unwritable = "[Moteswarm]\n\"A'1\" = 2\n";
+    write_file(file, unwritable);
+    const Outcome set = run({ "settings", "--settings", file.string(), "--set", "num_sparks=3" });
+    EXPECT_EQ(set.status, 1);
+    EXPECT_NE(set.err.find("cannot be written as TOML"), std::string::npos) << set.err;
+    EXPECT_EQ(read_file(file), unwritable);
+}
+
+// The table of what the saver accepts is one: the help shows it, and the
+// README shows the same ranges.
+TEST_F(Settings, AcceptedRangesInHelpAndReadme)
+{
+    const Outcome help = run({ "settings", "--help" });
+    const std::string readme = read_file(std::filesystem::path(MOTESWARM_SOURCE_DIR) / "README.md");
+    for (const char* row : { "num_sparks    int32  16       2 to 512", "trail_length  int32  24       3 to 128",
+             "gravity       float  -3       -10.009999 to 5.0099998", "blending      bool   false    true or false" })
+        EXPECT_NE(help.out.find(row), std::string::npos) << help.out;
+    for (const char* row : { "| `num_sparks` | int32 | 16 | 2 to 512 |", "| `trail_length` | int32 | 24 | 3 to 128 |",
+             "| `gravity` | float | -3 | -10.009999 to 5.0099998 |", "| `blending` | bool | false | true or false |" })
+        EXPECT_NE(readme.find(row), std::string::npos) << row;
+}
+
 } // namespace
