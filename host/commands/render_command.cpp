@@ -52,9 +52,13 @@ int run_render(const RenderRequest& request)
     // at once rather than after the last frame.
     SinkList sinks = output_sinks(request);
     SaverRunner runner(*saver, request.screen);
-    ProgressBar progress("rendering", request.frames);
+    const ProgressMode mode = request.quiet ? ProgressMode::quiet
+        : request.verbose                   ? ProgressMode::verbose
+                                            : ProgressMode::normal;
+    ProgressBar progress("rendering", request.frames, mode);
     run_headless(runner,
         HeadlessPlan { request.frames, request.seed, request.access, request.move_every }, sinks,
         [&progress](int32 done) { progress.update(done); });
+    progress.finish();
     return 0;
 }
