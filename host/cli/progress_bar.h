@@ -32,7 +32,7 @@ public:
     // the line is redrawn every `interval`.
     ProgressBar(const char* label, int32 total, ProgressMode mode, int fd, const char* term,
         std::chrono::milliseconds interval);
-    ProgressBar(const char* label, int32 total, ProgressMode mode);
+    ProgressBar(const char* label, int32 total, ProgressMode mode = ProgressMode::normal);
     ~ProgressBar();
 
     ProgressBar(const ProgressBar&) = delete;
