@@ -85,6 +85,14 @@ public:
         return text;
     }
 
+    std::string make_subcommand(const CLI::App* command) const override
+    {
+        std::stringstream out;
+        CLI::detail::format_help(out, command->get_display_name(true),
+            wrap(command->get_description(), line_width - names_width), names_width);
+        return out.str();
+    }
+
     std::string make_subcommands(const CLI::App* app, CLI::AppFormatMode mode) const override
     {
         std::string text = CLI::Formatter::make_subcommands(app, mode);

@@ -43,6 +43,7 @@ TEST_F(Help, EveryOptionReadsAsWritten)
         EXPECT_EQ(o.status, 0) << command;
         std::istringstream lines(o.out);
         for (std::string line; std::getline(lines, line);) {
+            EXPECT_LE(line.size(), 79u) << command << ": a line too wide for a terminal: '" << line << "'";
             if (line.rfind("  -", 0) != 0)
                 continue;
             const std::string names_column = line.substr(0, std::min<size_t>(line.size(), 28));
