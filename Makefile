@@ -1,8 +1,8 @@
-# The two commands of the README. Everything else is CMake.
+# The commands of the README. Everything else is CMake.
 # `make test` runs the default, asan, tsan and fuzz presets in turn.
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build test demo clean
+.PHONY: all deps build test demo package clean
 
 all: build
 
@@ -27,8 +27,15 @@ test: deps
 	cmake --build --preset fuzz -j $(JOBS)
 	ctest --preset fuzz -j $(JOBS)
 
-demo: build
+# Only what the demo runs: the program, which brings the kits and the add-on.
+demo: deps
+	cmake --preset default
+	cmake --build --preset default -j $(JOBS) --target moteswarm
 	@bash scripts/demo.sh
+
+# The Debian package, checked with lintian; its path is the last line printed.
+package: deps
+	JOBS=$(JOBS) bash scripts/package.sh
 
 clean:
 	rm -rf build

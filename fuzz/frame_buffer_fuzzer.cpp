@@ -15,8 +15,7 @@
 #include <Message.h>
 #include <View.h>
 
-#include "emulation/retrace.h"
-#include "emulation/soft_screen.h"
+#include "emulation/display.h"
 #include "moteswarm.h"
 #include "pixel_format.h"
 
@@ -112,10 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     settings.AddFloat("gravity", in.ConsumeFloatingPointInRange<float>(-10, 5));
     settings.AddBool("blending", in.ConsumeIntegralInRange<int>(0, 7) == 0);
 
-    emulation::set_retrace_source({});
-    emulation::SoftScreen screen(width, height, B_RGB32);
+    // No retrace source: the wait returns at once.
+    emulation::Display display(width, height, B_RGB32);
     BView view(BRect(0, 0, width - 1, height - 1), "saver", B_FOLLOW_ALL, B_WILL_DRAW);
-    emulation::attach(&view, &screen);
+    emulation::attach(&view, &display);
     {
         Moteswarm saver(&settings, 1);
         saver.StartSaver(&view, false);

@@ -10,6 +10,7 @@
 
 #include <Errors.h>
 
+#include "addon/status_text.h"
 #include "cli/input_error.h"
 
 namespace {
@@ -72,24 +73,6 @@ std::unique_ptr<BScreenSaver> AddOn::instantiate(BMessage* settings) const
     if (status != B_OK)
         throw InputError("add-on " + fPath + ": the saver's InitCheck reports " + status_text(status));
     return saver;
-}
-
-std::string status_text(status_t status)
-{
-    struct Name {
-        status_t status;
-        const char* name;
-    };
-    static constexpr Name names[] = {
-        { B_NO_MEMORY, "B_NO_MEMORY" }, { B_IO_ERROR, "B_IO_ERROR" }, { B_PERMISSION_DENIED, "B_PERMISSION_DENIED" },
-        { B_BAD_VALUE, "B_BAD_VALUE" }, { B_NO_INIT, "B_NO_INIT" }, { B_NOT_ALLOWED, "B_NOT_ALLOWED" },
-        { B_ERROR, "B_ERROR" },
-    };
-    for (const Name& n : names) {
-        if (n.status == status)
-            return std::string(n.name) + " (" + std::to_string(status) + ")";
-    }
-    return "error " + std::to_string(status);
 }
 
 std::string default_addon_path()

@@ -32,8 +32,5 @@ private:
     image_id fImage;
 };
 
-// A saver's status_t as a person can read it: its name and number.
-std::string status_text(status_t status);
-
 // The Moteswarm add-on that the build installed beside this executable.
 std::string default_addon_path();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "displays/screen_layout.h"
 #include "runner/saver_runner.h"
 
 // What the command line asked for, checked for form by the parser. Each
@@ -21,6 +22,20 @@ struct RenderRequest {
     std::string png;
     std::string raw;
     std::string animation;
+    bool quiet = false;   // no progress display
+    bool verbose = false; // a summary line when there is no terminal
+};
+
+struct RunRequest {
+    int32 width;
+    int32 height;
+    bool fullscreen;
+    std::optional<int32> frames; // none: until the window is closed
+    std::optional<unsigned> seed;
+    FrameBufferAccess access;
+    std::vector<std::string> sets;
+    std::string settings_file; // empty: the stored settings
+    std::string addon_path;    // empty: the default add-on
 };
 
 struct SettingsRequest {
@@ -32,3 +47,4 @@ struct SettingsRequest {
 
 int run_render(const RenderRequest& request);
 int run_settings(const SettingsRequest& request);
+int run_window(const RunRequest& request);

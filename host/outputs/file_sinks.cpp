@@ -26,7 +26,7 @@ private:
 class PngSink : public FileSink {
 public:
     using FileSink::FileSink;
-    void end(const emulation::SoftScreen& screen) override
+    void end(const emulation::FrameBuffer& screen) override
     {
         const std::vector<uint8> bytes = png_bytes(screen);
         file().write(bytes.data(), bytes.size());
@@ -36,23 +36,23 @@ public:
 class RawSink : public FileSink {
 public:
     using FileSink::FileSink;
-    void end(const emulation::SoftScreen& screen) override { file().write(screen.Bits(), screen.SizeInBytes()); }
+    void end(const emulation::FrameBuffer& screen) override { file().write(screen.Bits(), screen.SizeInBytes()); }
 };
 
 class AnimationSink : public FileSink {
 public:
     using FileSink::FileSink;
-    void begin(const emulation::SoftScreen& screen, bigtime_t tick) override
+    void begin(const emulation::FrameBuffer& screen, bigtime_t tick) override
     {
         fAnimation.emplace(screen.Width(), screen.Height());
         fTick = tick;
     }
-    void frame(const emulation::SoftScreen& screen, int32 number) override
+    void frame(const emulation::FrameBuffer& screen, int32 number) override
     {
         fAnimation->add(screen, ms_at(number));
         fFrames = number + 1;
     }
-    void end(const emulation::SoftScreen&) override
+    void end(const emulation::FrameBuffer&) override
     {
         const std::vector<uint8> bytes = fAnimation->finish(ms_at(fFrames));
         file().write(bytes.data(), bytes.size());
@@ -96,17 +96,17 @@ public:
         fSinks.push_back(std::move(sink));
     }
 
-    void begin(const emulation::SoftScreen& screen, bigtime_t tick) override
+    void begin(const emulation::FrameBuffer& screen, bigtime_t tick) override
     {
         for (auto& sink : fSinks)
             sink->begin(screen, tick);
     }
-    void frame(const emulation::SoftScreen& screen, int32 number) override
+    void frame(const emulation::FrameBuffer& screen, int32 number) override
     {
         for (auto& sink : fSinks)
             sink->frame(screen, number);
     }
-    void end(const emulation::SoftScreen& screen) override
+    void end(const emulation::FrameBuffer& screen) override
     {
         for (auto& sink : fSinks)
             sink->end(screen);

@@ -12,7 +12,7 @@ namespace {
 
 constexpr int rgb_channels = 3;
 
-std::vector<uint8> rgb_pixels(const emulation::SoftScreen& screen)
+std::vector<uint8> rgb_pixels(const emulation::FrameBuffer& screen)
 {
     const ScreenPixels pixels(screen.Format());
     std::vector<uint32> row(static_cast<size_t>(screen.Width()));
@@ -31,7 +31,7 @@ std::vector<uint8> rgb_pixels(const emulation::SoftScreen& screen)
 
 } // namespace
 
-std::vector<uint8> png_bytes(const emulation::SoftScreen& screen)
+std::vector<uint8> png_bytes(const emulation::FrameBuffer& screen)
 {
     const std::vector<uint8> rgb = rgb_pixels(screen);
     png_image image {};

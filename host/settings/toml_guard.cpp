@@ -50,11 +50,31 @@ bool terminates_bare_word(char32_t c)
     return c == ' ' || c == '\t' || (c >= '\n' && c <= '\r') || c == ']' || c == '}' || c == ',' || c == '#';
 }
 
+bool bare_key_character(char32_t c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+// The bare word being read outside strings, if any.
+enum class Bare { none, key, value };
+
 enum class Place { outside, comment, basic, literal, multi_basic, multi_literal };
 
 bool starts_with(std::string_view text, size_t i, std::string_view what)
 {
     return text.substr(i, what.size()) == what;
+}
+
+// The quotes that close a string at text[i]: one, or for a multi-line
+// string three and up to two more that belong to it.
+size_t closing_quotes(std::string_view text, size_t i, Place place)
+{
+    if (place != Place::multi_basic && place != Place::multi_literal)
+        return 1;
+    size_t n = 0;
+    while (n < 5 && i + n < text.size() && text[i + n] == text[i])
+        n++;
+    return n;
 }
 
 } // namespace
@@ -64,7 +84,7 @@ std::optional<UnsafeCharacter> unsafe_character(std::string_view text)
     Place place = Place::outside;
     bool after_equals = false; // the last thing outside strings on this line was '='
     bool value_string = false;
-    bool bare = false;
+    Bare bare = Bare::none;
     bool escaped = false;
     int line = 1, column = 1;
     for (size_t i = 0, n = 1; i < text.size(); i += n, column++) {
@@ -79,26 +99,32 @@ std::optional<UnsafeCharacter> unsafe_character(std::string_view text)
         }
         switch (place) {
         case Place::outside:
-            // The parser reads a bare word (a number, a key, garbage) up to
-            // its terminator, classifying each character on the way: quotes
-            // and '=' inside it are part of it.
-            if (bare) {
-                bare = !terminates_bare_word(c);
-                if (bare)
-                    break;
-            }
+            // The parser reads a bare value (a number, a date, garbage) up to
+            // its terminator, classifying each character on the way: quotes,
+            // '#' and '=' inside it are part of it. A bare key ends at the
+            // first character that cannot be in one.
+            if (bare == Bare::value && !terminates_bare_word(c))
+                break;
+            if (bare == Bare::key && bare_key_character(c))
+                break;
+            bare = Bare::none;
             if (c == '#') {
                 place = Place::comment;
             } else if (c == '"' || c == '\'') {
-                const bool multi = starts_with(text, i, c == '"' ? "\"\"\"" : "'''");
+                const bool multi = starts_with(text, i, c == '"' ? "\"\"\"" : "\'\'\'");
                 place = c == '"' ? (multi ? Place::multi_basic : Place::basic)
                                  : (multi ? Place::multi_literal : Place::literal);
                 value_string = after_equals;
+                escaped = false;
                 if (multi)
                     n = 3, column += 2;
+            } else if (c == '=') {
+                after_equals = true;
             } else if (!terminates_bare_word(c)) {
-                after_equals = c == '=';
-                bare = !after_equals && c != '[' && c != '{' && c != '.';
+                const bool structure = c == '[' || c == '{' || c == '.';
+                if (!structure)
+                    bare = after_equals ? Bare::value : Bare::key;
+                after_equals = false;
             }
             break;
         case Place::comment:
@@ -112,12 +138,12 @@ std::optional<UnsafeCharacter> unsafe_character(std::string_view text)
             else if (c == '\\')
                 escaped = true;
             else if (place == Place::basic ? c == '"' : starts_with(text, i, "\"\"\""))
-                place = Place::outside, after_equals = false;
+                n = closing_quotes(text, i, place), column += int(n) - 1, place = Place::outside, after_equals = false;
             break;
         case Place::literal:
         case Place::multi_literal:
             if (place == Place::literal ? c == '\'' : starts_with(text, i, "'''"))
-                place = Place::outside, after_equals = false;
+                n = closing_quotes(text, i, place), column += int(n) - 1, place = Place::outside, after_equals = false;
             break;
         }
         if (c == '\n') {
