@@ -6,6 +6,7 @@ packages=(
     g++ cmake make pkg-config
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libcli11-dev libpng-dev libwebp-dev
+    libfreetype-dev fonts-dejavu-core
 )
 
 missing=()
