@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "../emulation/soft_screen.h"
+#include "Window.h"
 
 namespace {
 
@@ -56,8 +57,10 @@ void BView::AddChild(BView* child, BView* before)
     auto at = std::find(fChildren.begin(), fChildren.end(), before);
     fChildren.insert(at, child);
     child->fParent = this;
-    if (fAttached)
+    if (fAttached) {
         child->attached(true);
+        child->Invalidate();
+    }
 }
 
 bool BView::RemoveChild(BView* child)
@@ -65,8 +68,10 @@ bool BView::RemoveChild(BView* child)
     auto it = std::find(fChildren.begin(), fChildren.end(), child);
     if (it == fChildren.end())
         return false;
-    if (child->fAttached)
+    if (child->fAttached) {
+        child->Invalidate();
         child->attached(false);
+    }
     fChildren.erase(it);
     child->fParent = nullptr;
     return true;
@@ -102,21 +107,29 @@ BRect BView::Bounds() const
 
 void BView::MoveTo(float x, float y)
 {
+    Invalidate();
     fFrame.OffsetTo(x, y);
+    Invalidate();
 }
 
 void BView::ResizeTo(float width, float height)
 {
+    Invalidate();
     fFrame.right = fFrame.left + width;
     fFrame.bottom = fFrame.top + height;
+    Invalidate();
     FrameResized(width, height);
 }
 
 void BView::attached(bool attached)
 {
     // Children hear of the attachment after their parent, as the parent may
-    // add them in its own AttachedToWindow.
+    // add them in its own AttachedToWindow. In a window, each view is one of
+    // the window's handlers, so that messages for it go through the window.
+    BWindow* window = Window();
     fAttached = attached;
+    if (attached && window != nullptr)
+        window->AddHandler(this);
     if (attached)
         AttachedToWindow();
     else
@@ -125,6 +138,51 @@ void BView::attached(bool attached)
         if (fChildren[i]->fAttached != attached)
             fChildren[i]->attached(attached);
     }
+    if (!attached && window != nullptr) {
+        window->forget(this);
+        window->RemoveHandler(this);
+    }
+}
+
+BPoint BView::root_origin() const
+{
+    BPoint at(0, 0);
+    for (const BView* view = this; view != nullptr; view = view->fParent) {
+        at.x += view->fFrame.left;
+        at.y += view->fFrame.top;
+    }
+    return at;
+}
+
+BRect BView::to_root(BRect rect) const
+{
+    const BPoint at = root_origin();
+    return rect.OffsetBy(at.x, at.y);
+}
+
+BRect BView::visible_in_root() const
+{
+    BRect visible = to_root(Bounds());
+    for (const BView* view = fParent; view != nullptr; view = view->fParent)
+        visible = visible & view->to_root(view->Bounds());
+    return visible;
+}
+
+bool BView::drawing_area(BRect rect, emulation::SoftScreen** target, clipping_rect* area) const
+{
+    BPoint origin;
+    *target = screen(&origin);
+    if (*target == nullptr || !fAttached)
+        return false;
+    BRect clipped = to_root(rect) & visible_in_root();
+    const BWindow* window = Window();
+    if (window != nullptr && window->fInPass)
+        clipped = clipped & window->fPassClip;
+    if (!clipped.IsValid())
+        return false;
+    *area = clipping_rect { nearest(clipped.left), nearest(clipped.top), nearest(clipped.right),
+        nearest(clipped.bottom) };
+    return area->left <= area->right && area->top <= area->bottom;
 }
 
 emulation::SoftScreen* BView::screen(BPoint* origin) const
@@ -144,17 +202,10 @@ emulation::SoftScreen* BView::screen(BPoint* origin) const
 
 void BView::FillRect(BRect rect, pattern p)
 {
-    BPoint origin;
-    emulation::SoftScreen* target = screen(&origin);
-    if (target == nullptr || !fAttached)
-        return;
-    const BRect clipped = rect & Bounds();
-    if (!clipped.IsValid())
-        return;
-    // FIXME: a child is clipped to itself, not to its ancestors.
-    const clipping_rect area { nearest(clipped.left + origin.x), nearest(clipped.top + origin.y),
-        nearest(clipped.right + origin.x), nearest(clipped.bottom + origin.y) };
-    target->Fill(area, p, fHighColor, fLowColor, fDrawingMode);
+    emulation::SoftScreen* target;
+    clipping_rect area;
+    if (drawing_area(rect, &target, &area))
+        target->Fill(area, p, fHighColor, fLowColor, fDrawingMode);
 }
 
 void BView::DrawHierarchy()
