@@ -6,10 +6,10 @@
 
 namespace emulation {
 
-void show(BWindow& window, SoftScreen* screen)
+void show(BWindow& window, Display* display)
 {
     window.Lock();
-    window.set_screen(screen);
+    window.set_display(display);
     window.Unlock();
 }
 

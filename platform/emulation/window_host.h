@@ -7,7 +7,7 @@
 #include <Rect.h>
 #include <Window.h>
 
-#include "soft_screen.h"
+#include "display.h"
 
 // How the host drives a window of the kits. The host's loop owns the thread:
 // it posts input to the window, then runs a pass, which hands every queued
@@ -15,9 +15,10 @@
 // what was invalidated, all on the calling thread.
 namespace emulation {
 
-// The window's pixels go to `screen`, from its top-left pixel, and all of the
-// window is drawn on the next pass. A null screen shows it nowhere.
-void show(BWindow& window, SoftScreen* screen);
+// The window's views draw into `display`, the window's top-left pixel on the
+// display's, and all of the window is drawn on the next pass. A null display
+// shows it nowhere.
+void show(BWindow& window, Display* display);
 
 // One pass, under the window's lock. Returns the rectangles drawn, in the
 // window's coordinates.

@@ -17,9 +17,9 @@ BFont make_bold()
 
 const BFont bold_font = make_bold();
 
-text::Typeface& typeface_of(uint16 face)
+fonts::Typeface& typeface_of(uint16 face)
 {
-    return text::Typeface::Get(face == B_BOLD_FACE ? text::Style::bold : text::Style::plain);
+    return fonts::Typeface::Get(face == B_BOLD_FACE ? fonts::Style::bold : fonts::Style::plain);
 }
 
 } // namespace
@@ -35,7 +35,7 @@ BFont::BFont(const BFont* font) : BFont(font != nullptr ? *font : plain_font) {}
 
 void BFont::GetHeight(font_height* height) const
 {
-    const text::LineMetrics m = typeface_of(fFace).Metrics(fSize);
+    const fonts::LineMetrics m = typeface_of(fFace).Metrics(fSize);
     height->ascent = m.ascent;
     height->descent = m.descent;
     height->leading = m.leading;

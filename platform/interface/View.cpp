@@ -4,7 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "../emulation/soft_screen.h"
+#include "../emulation/display.h"
+#include "../emulation/painter.h"
 #include "Window.h"
 
 namespace {
@@ -12,6 +13,14 @@ namespace {
 int32 nearest(float v)
 {
     return static_cast<int32>(std::floor(v + 0.5f));
+}
+
+// The pixels whose centres lie in `r`, a rectangle in coordinates whose
+// (0, 0) lies at `origin` on the display.
+clipping_rect on_display(BRect r, BPoint origin)
+{
+    return clipping_rect { nearest(r.left + origin.x), nearest(r.top + origin.y),
+        nearest(r.right + origin.x), nearest(r.bottom + origin.y) };
 }
 
 } // namespace
@@ -144,19 +153,9 @@ void BView::attached(bool attached)
     }
 }
 
-BPoint BView::root_origin() const
-{
-    BPoint at(0, 0);
-    for (const BView* view = this; view != nullptr; view = view->fParent) {
-        at.x += view->fFrame.left;
-        at.y += view->fFrame.top;
-    }
-    return at;
-}
-
 BRect BView::to_root(BRect rect) const
 {
-    const BPoint at = root_origin();
+    const BPoint at = origin();
     return rect.OffsetBy(at.x, at.y);
 }
 
@@ -168,44 +167,54 @@ BRect BView::visible_in_root() const
     return visible;
 }
 
-bool BView::drawing_area(BRect rect, emulation::SoftScreen** target, clipping_rect* area) const
-{
-    BPoint origin;
-    *target = screen(&origin);
-    if (*target == nullptr || !fAttached)
-        return false;
-    BRect clipped = to_root(rect) & visible_in_root();
-    const BWindow* window = Window();
-    if (window != nullptr && window->fInPass)
-        clipped = clipped & window->fPassClip;
-    if (!clipped.IsValid())
-        return false;
-    *area = clipping_rect { nearest(clipped.left), nearest(clipped.top), nearest(clipped.right),
-        nearest(clipped.bottom) };
-    return area->left <= area->right && area->top <= area->bottom;
-}
-
-emulation::SoftScreen* BView::screen(BPoint* origin) const
+BPoint BView::origin() const
 {
     BPoint at(0, 0);
-    const BView* view = this;
-    while (view->fParent != nullptr) {
+    for (const BView* view = this; view != nullptr; view = view->fParent) {
         at.x += view->fFrame.left;
         at.y += view->fFrame.top;
-        view = view->fParent;
     }
-    at.x += view->fFrame.left;
-    at.y += view->fFrame.top;
-    *origin = at;
-    return view->fScreen;
+    return at;
+}
+
+emulation::Display* BView::display() const
+{
+    const BView* view = this;
+    while (view->fParent != nullptr)
+        view = view->fParent;
+    return view->fDisplay;
+}
+
+void BView::clip_to_ancestors(emulation::Painter& painter) const
+{
+    for (const BView* view = fParent; view != nullptr; view = view->fParent)
+        painter.AddClipRect(on_display(view->Bounds(), view->origin()));
+}
+
+std::optional<emulation::Painter> BView::painter() const
+{
+    emulation::Display* target = display();
+    if (target == nullptr || !fAttached)
+        return std::nullopt;
+    std::optional<emulation::Painter> painter(std::in_place, target->Pixels());
+    painter->AddClipRect(on_display(Bounds(), origin()));
+    clip_to_ancestors(*painter);
+    const BWindow* window = Window();
+    if (window != nullptr && window->fInPass)
+        painter->AddClipRect(on_display(window->fPassClip, BPoint(0, 0)));
+    if (painter->IsClippedAway())
+        return std::nullopt;
+    return painter;
 }
 
 void BView::FillRect(BRect rect, pattern p)
 {
-    emulation::SoftScreen* target;
-    clipping_rect area;
-    if (drawing_area(rect, &target, &area))
-        target->Fill(area, p, fHighColor, fLowColor, fDrawingMode);
+    const BRect clipped = rect & Bounds();
+    if (!clipped.IsValid())
+        return;
+    std::optional<emulation::Painter> target = painter();
+    if (target)
+        target->FillRect(on_display(clipped, origin()), p, fHighColor, fLowColor, fDrawingMode);
 }
 
 void BView::DrawHierarchy()
@@ -226,13 +235,13 @@ void BView::DrawHierarchy()
 
 namespace emulation {
 
-void attach(BView* root, SoftScreen* screen)
+void attach(BView* root, Display* display)
 {
     if (root == nullptr || root->fParent != nullptr)
         return;
-    root->fScreen = screen;
-    if ((screen != nullptr) != root->fAttached)
-        root->attached(screen != nullptr);
+    root->fDisplay = display;
+    if ((display != nullptr) != root->fAttached)
+        root->attached(display != nullptr);
 }
 
 } // namespace emulation

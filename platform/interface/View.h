@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include <Font.h>
@@ -12,10 +13,11 @@ class BView;
 class BWindow;
 
 namespace emulation {
-class SoftScreen;
-// Makes `root` the top of a hierarchy that draws onto `screen`, and calls
-// AttachedToWindow down the hierarchy; a null screen detaches it.
-void attach(BView* root, SoftScreen* screen);
+class Display;
+class Painter;
+// Makes `root` the top of a hierarchy that draws onto `display`, and calls
+// AttachedToWindow down the hierarchy; a null display detaches it.
+void attach(BView* root, Display* display);
 }
 
 // Resizing modes: which edges of the parent a view's edges follow.
@@ -63,7 +65,8 @@ enum : uint32 {
 };
 
 // A rectangle of the screen that draws. The host attaches a root view to a
-// software screen; children draw through their parents onto the same screen.
+// display; children draw onto the same display, each clipped to itself and
+// to every ancestor.
 class BView : public BHandler {
 public:
     BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags);
@@ -135,7 +138,7 @@ public:
     float StringWidth(const char* string) const { return fFont.StringWidth(string); }
 
     // Fills every pixel whose centre lies between the edges, both included,
-    // clipped to the view and the screen.
+    // clipped to the view, its ancestors and the screen.
     void FillRect(BRect rect, pattern p = B_SOLID_HIGH);
     // One pixel wide: the pixels nearest the line, both ends included.
     void StrokeLine(BPoint start, BPoint end, pattern p = B_SOLID_HIGH);
@@ -150,25 +153,28 @@ public:
     void DrawString(const char* string, BPoint where);
     void DrawString(const char* string);
 
-    // Draws this view and then its children, each clipped to itself.
+    // Draws this view and then its children, each clipped as FillRect is.
     void DrawHierarchy();
 
 private:
-    friend void emulation::attach(BView*, emulation::SoftScreen*);
+    friend void emulation::attach(BView*, emulation::Display*);
     friend class BWindow;
 
     void attached(bool attached);
-    // Where the view's (0, 0) lies in the coordinates of the root view, which
-    // are the window's and the screen's.
-    BPoint root_origin() const;
+    // Where the view's (0, 0) lies on the display, which is also where it
+    // lies in its window.
+    BPoint origin() const;
     BRect to_root(BRect rect) const;
-    // The part of the root that the view may draw on: its own bounds and
-    // every ancestor's, and in a window's pass the part being drawn.
+    // The part of the display that the view may draw on: its own bounds and
+    // every ancestor's.
     BRect visible_in_root() const;
-    // The pixels that drawing `rect` may touch, and the screen they are on;
-    // false when there are none.
-    bool drawing_area(BRect rect, emulation::SoftScreen** target, clipping_rect* area) const;
-    emulation::SoftScreen* screen(BPoint* origin) const;
+    // The display of the hierarchy; null when it is not attached.
+    emulation::Display* display() const;
+    // Narrows `painter` to the pixels of every ancestor.
+    void clip_to_ancestors(emulation::Painter& painter) const;
+    // A painter clipped to the view, its ancestors and, in a window's pass,
+    // the part being drawn; none when the view draws nowhere.
+    std::optional<emulation::Painter> painter() const;
 
     BRect fFrame;
     uint32 fResizingMode;
@@ -176,8 +182,8 @@ private:
     BView* fParent = nullptr;
     std::vector<BView*> fChildren;
     bool fAttached = false;
-    emulation::SoftScreen* fScreen = nullptr; // only on an attached root
-    BWindow* fWindow = nullptr;               // only on a window's top view
+    emulation::Display* fDisplay = nullptr; // only on an attached root
+    BWindow* fWindow = nullptr;             // only on a window's top view
     BPoint fPen;
 
     rgb_color fViewColor { 255, 255, 255, 255 };

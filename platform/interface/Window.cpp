@@ -91,10 +91,10 @@ bool BWindow::QuitRequested()
     return true;
 }
 
-void BWindow::set_screen(emulation::SoftScreen* screen)
+void BWindow::set_display(emulation::Display* display)
 {
-    fScreen = screen;
-    fTop->fScreen = screen;
+    fDisplay = display;
+    fTop->fDisplay = display;
     fTop->Invalidate();
 }
 
@@ -222,7 +222,7 @@ void BWindow::draw(BView* view, BRect visible, BRect update)
     if (!area.IsValid())
         return;
     fPassClip = area;
-    const BPoint origin = view->root_origin();
+    const BPoint origin = view->origin();
     BRect local = area;
     local.OffsetBy(-origin.x, -origin.y);
     if (view->ViewColor() != B_TRANSPARENT_COLOR) {
@@ -244,7 +244,7 @@ std::vector<BRect> BWindow::draw_invalid()
     std::vector<BRect> drawn;
     std::vector<BRect> invalid;
     invalid.swap(fInvalid);
-    if (fScreen == nullptr)
+    if (fDisplay == nullptr)
         return drawn;
     for (const BRect& rect : invalid) {
         const BRect update = rect & Bounds();

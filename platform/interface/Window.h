@@ -11,8 +11,8 @@ class BView;
 class BWindow;
 
 namespace emulation {
-class SoftScreen;
-void show(BWindow& window, SoftScreen* screen);
+class Display;
+void show(BWindow& window, Display* display);
 std::vector<BRect> update(BWindow& window);
 }
 
@@ -69,10 +69,10 @@ public:
 
 private:
     friend class BView;
-    friend void emulation::show(BWindow&, emulation::SoftScreen*);
+    friend void emulation::show(BWindow&, emulation::Display*);
     friend std::vector<BRect> emulation::update(BWindow&);
 
-    void set_screen(emulation::SoftScreen* screen);
+    void set_display(emulation::Display* display);
     void forget(BView* view);
     void set_focus(BView* view);
     void set_pointer_grab(BView* view) { fGrab = view; }
@@ -91,7 +91,7 @@ private:
     BView* fFocus = nullptr;
     BView* fGrab = nullptr;       // takes every pointer event until the buttons go up
     BView* fUnderPointer = nullptr;
-    emulation::SoftScreen* fScreen = nullptr;
+    emulation::Display* fDisplay = nullptr;
     std::vector<BRect> fInvalid;  // window coordinates
     bool fInPass = false;
     BRect fPassClip;              // what the view drawing now may touch

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "../emulation/soft_screen.h"
+#include "../emulation/pixel_codec.h"
 
-namespace text {
+namespace fonts {
 
 namespace {
 
@@ -15,36 +15,36 @@ uint8 mix(uint8 from, uint8 to, uint32 coverage)
 }
 
 // Callers clip `area` to the canvas first.
-void blend_glyph(const Canvas& canvas, const clipping_rect& area, const Glyph& glyph, int32 gx,
+void blend_glyph(emulation::FrameBuffer& canvas, const clipping_rect& area, const Glyph& glyph, int32 gx,
     int32 gy, rgb_color color)
 {
-    using emulation::SoftScreen;
-    const int32 size = SoftScreen::PixelSize(canvas.format);
+    const color_space format = canvas.Format();
+    const int32 size = emulation::pixel_size(format);
     for (int32 y = area.top; y <= area.bottom; y++) {
         const uint8* coverage = glyph.coverage.data() + ptrdiff_t(y - gy) * glyph.width - gx;
-        uint8* row = canvas.bits + ptrdiff_t(y) * canvas.bytes_per_row;
+        uint8* row = canvas.RowAt(y);
         for (int32 x = area.left; x <= area.right; x++) {
             const uint32 a = coverage[x];
             if (a == 0)
                 continue;
             uint8* pixel = row + ptrdiff_t(x) * size;
-            const rgb_color under = SoftScreen::Decode(canvas.format, pixel);
+            const rgb_color under = emulation::decode_pixel(format, pixel);
             const rgb_color over { mix(under.red, color.red, a), mix(under.green, color.green, a),
                 mix(under.blue, color.blue, a), 255 };
-            SoftScreen::Encode(canvas.format, over, pixel);
+            emulation::encode_pixel(format, over, pixel);
         }
     }
 }
 
 } // namespace
 
-double draw_string(const Canvas& canvas, clipping_rect clip, Style style, float size, double x,
+double draw_string(emulation::FrameBuffer& canvas, clipping_rect clip, Style style, float size, double x,
     int32 y, std::string_view utf8, rgb_color color)
 {
     clip.left = std::max(clip.left, 0);
     clip.top = std::max(clip.top, 0);
-    clip.right = std::min(clip.right, canvas.width - 1);
-    clip.bottom = std::min(clip.bottom, canvas.height - 1);
+    clip.right = std::min(clip.right, canvas.Width() - 1);
+    clip.bottom = std::min(clip.bottom, canvas.Height() - 1);
     const Typeface& face = Typeface::Get(style);
     for (char32_t c : decode_utf8(utf8)) {
         const Glyph& glyph = face.Render(c, size);
@@ -61,4 +61,4 @@ double draw_string(const Canvas& canvas, clipping_rect clip, Style style, float 
     return x;
 }
 
-} // namespace text
+} // namespace fonts

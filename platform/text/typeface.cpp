@@ -13,7 +13,7 @@
 #include FT_DRIVER_H
 #include FT_MODULE_H
 
-namespace text {
+namespace fonts {
 
 namespace {
 
@@ -202,4 +202,4 @@ std::vector<char32_t> decode_utf8(std::string_view s)
     return out;
 }
 
-} // namespace text
+} // namespace fonts

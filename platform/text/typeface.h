@@ -6,7 +6,7 @@
 
 #include <SupportDefs.h>
 
-namespace text {
+namespace fonts {
 
 // The two faces the kits draw with, DejaVu Sans and DejaVu Sans Bold.
 enum class Style { plain, bold };
@@ -58,4 +58,4 @@ private:
 // Code points of a UTF-8 string; a malformed byte gives U+FFFD.
 std::vector<char32_t> decode_utf8(std::string_view utf8);
 
-} // namespace text
+} // namespace fonts

@@ -26,7 +26,7 @@ Box pixels_of(const BView* view, BRect r)
 }
 
 // Pixels of `color` inside (or, with inside false, outside) a box.
-int32 count(const emulation::SoftScreen& s, const Box& box, rgb_color color, bool inside = true)
+int32 count(const emulation::FrameBuffer& s, const Box& box, rgb_color color, bool inside = true)
 {
     const rgb_color want = shown(s.Format(), color);
     int32 n = 0;
@@ -38,7 +38,7 @@ int32 count(const emulation::SoftScreen& s, const Box& box, rgb_color color, boo
 }
 
 // Pixels that are not the panel's colour, inside or outside a box.
-int32 marks(const emulation::SoftScreen& s, const Box& box, bool inside)
+int32 marks(const emulation::FrameBuffer& s, const Box& box, bool inside)
 {
     const rgb_color panel = shown(s.Format(), ui_color(B_PANEL_BACKGROUND_COLOR));
     int32 n = 0;

@@ -4,29 +4,25 @@
 
 #include <Font.h>
 
-#include "emulation/soft_screen.h"
+#include "emulation/frame_buffer.h"
+#include "emulation/painter.h"
 #include "text/text_painter.h"
 
-using emulation::SoftScreen;
+using emulation::FrameBuffer;
 
 namespace {
 
 constexpr rgb_color white { 255, 255, 255, 255 };
 constexpr rgb_color black { 0, 0, 0, 255 };
 
-text::Canvas canvas_of(SoftScreen& s)
-{
-    return text::Canvas { s.Bits(), s.BytesPerRow(), s.Width(), s.Height(), s.Format() };
-}
-
-bool lit(const SoftScreen& s, int32 x, int32 y)
+bool lit(const FrameBuffer& s, int32 x, int32 y)
 {
     const rgb_color c = s.PixelAt(x, y);
     return c.red != 0 || c.green != 0 || c.blue != 0;
 }
 
 // The smallest rectangle of the pixels that are not black; invalid when none.
-clipping_rect lit_box(const SoftScreen& s)
+clipping_rect lit_box(const FrameBuffer& s)
 {
     clipping_rect box { s.Width(), s.Height(), -1, -1 };
     for (int32 y = 0; y < s.Height(); y++) {
@@ -46,7 +42,7 @@ clipping_rect lit_box(const SoftScreen& s)
 
 TEST(Font, MetricsAreDejaVuSansScaledLinearly)
 {
-    ASSERT_TRUE(text::Typeface::Get(text::Style::plain).IsLoaded());
+    ASSERT_TRUE(fonts::Typeface::Get(fonts::Style::plain).IsLoaded());
     font_height fh;
     be_plain_font->GetHeight(&fh);
     // DejaVu Sans: ascender 1901, descender -483, no line gap, 2048 units per em.
@@ -93,7 +89,7 @@ TEST(Text, DecodesUtf8AndReplacesMalformedBytes)
         { "\x80", U"\ufffd" },
     };
     for (const Case& c : cases) {
-        const std::vector<char32_t> got = text::decode_utf8(c.in);
+        const std::vector<char32_t> got = fonts::decode_utf8(c.in);
         EXPECT_EQ(std::u32string(got.begin(), got.end()), c.out) << c.in;
     }
 }
@@ -104,9 +100,9 @@ class TextFormats : public testing::TestWithParam<color_space> {};
 // cap height down to the baseline row; nothing outside the clip.
 TEST_P(TextFormats, GlyphsLieOnTheBaselineInTheirColour)
 {
-    SoftScreen screen(20, 16, GetParam(), 0);
-    const double pen = text::draw_string(canvas_of(screen), clipping_rect { 0, 0, 19, 15 },
-        text::Style::plain, 12, 2, 12, "I", white);
+    FrameBuffer screen(20, 16, GetParam(), 0);
+    const double pen = fonts::draw_string(screen, clipping_rect { 0, 0, 19, 15 },
+        fonts::Style::plain, 12, 2, 12, "I", white);
     EXPECT_DOUBLE_EQ(pen, 2 + double(be_plain_font->StringWidth("I")));
 
     const clipping_rect box = lit_box(screen);
@@ -122,11 +118,11 @@ TEST_P(TextFormats, GlyphsLieOnTheBaselineInTheirColour)
 
 TEST_P(TextFormats, ClipKeepsEveryPixelInside)
 {
-    SoftScreen whole(40, 16, GetParam(), 0);
-    SoftScreen clipped(40, 16, GetParam(), 0);
+    FrameBuffer whole(40, 16, GetParam(), 0);
+    FrameBuffer clipped(40, 16, GetParam(), 0);
     const clipping_rect clip { 6, 5, 20, 9 };
-    text::draw_string(canvas_of(whole), clipping_rect { 0, 0, 39, 15 }, text::Style::bold, 12, 1, 12, "Moo", white);
-    text::draw_string(canvas_of(clipped), clip, text::Style::bold, 12, 1, 12, "Moo", white);
+    fonts::draw_string(whole, clipping_rect { 0, 0, 39, 15 }, fonts::Style::bold, 12, 1, 12, "Moo", white);
+    fonts::draw_string(clipped, clip, fonts::Style::bold, 12, 1, 12, "Moo", white);
     int32 inside = 0;
     for (int32 y = 0; y < 16; y++) {
         for (int32 x = 0; x < 40; x++) {
@@ -142,8 +138,8 @@ TEST_P(TextFormats, ClipKeepsEveryPixelInside)
 // Curves are anti-aliased: an 'o' has pixels part way between the colours.
 TEST_P(TextFormats, EdgesAreAntiAliased)
 {
-    SoftScreen screen(16, 16, GetParam(), 0);
-    text::draw_string(canvas_of(screen), clipping_rect { 0, 0, 15, 15 }, text::Style::plain, 12, 2, 12,
+    FrameBuffer screen(16, 16, GetParam(), 0);
+    fonts::draw_string(screen, clipping_rect { 0, 0, 15, 15 }, fonts::Style::plain, 12, 2, 12,
         "o", rgb_color { 255, 255, 255, 255 });
     int32 partial = 0;
     for (int32 y = 0; y < 16; y++) {
@@ -158,10 +154,10 @@ TEST_P(TextFormats, EdgesAreAntiAliased)
 // Text on a background mixes with it, per channel.
 TEST_P(TextFormats, CoverageMixesWithWhatIsThere)
 {
-    SoftScreen screen(16, 16, GetParam(), 0);
+    FrameBuffer screen(16, 16, GetParam(), 0);
     const rgb_color red { 255, 0, 0, 255 };
-    screen.Fill(clipping_rect { 0, 0, 15, 15 }, B_SOLID_HIGH, red, red, B_OP_COPY);
-    text::draw_string(canvas_of(screen), clipping_rect { 0, 0, 15, 15 }, text::Style::plain, 12, 2, 12,
+    emulation::Painter(screen).FillRect(clipping_rect { 0, 0, 15, 15 }, B_SOLID_HIGH, red, red, B_OP_COPY);
+    fonts::draw_string(screen, clipping_rect { 0, 0, 15, 15 }, fonts::Style::plain, 12, 2, 12,
         "o", rgb_color { 0, 0, 255, 255 });
     int32 mixed = 0;
     for (int32 y = 0; y < 16; y++) {

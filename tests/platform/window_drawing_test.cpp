@@ -6,6 +6,7 @@
 #include <InterfaceDefs.h>
 #include <View.h>
 
+#include "emulation/painter.h"
 #include "window_stage.h"
 
 namespace {
@@ -32,9 +33,9 @@ public:
     std::vector<BRect> asked;
 };
 
-void set_pixel(emulation::SoftScreen& s, int32 x, int32 y, rgb_color c)
+void set_pixel(emulation::FrameBuffer& s, int32 x, int32 y, rgb_color c)
 {
-    s.Fill(clipping_rect { x, y, x, y }, B_SOLID_HIGH, c, c, B_OP_COPY);
+    emulation::Painter(s).FillRect(clipping_rect { x, y, x, y }, B_SOLID_HIGH, c, c, B_OP_COPY);
 }
 
 } // namespace
@@ -141,9 +142,10 @@ class DrawingCalls : public testing::TestWithParam<color_space> {};
 // Lines and rectangles, in every format, as a picture: 'H' the high colour.
 TEST_P(DrawingCalls, LinesAndRectanglesTouchTheirPixels)
 {
-    emulation::SoftScreen screen(8, 6, GetParam());
+    emulation::Display display(8, 6, GetParam());
+    const emulation::FrameBuffer& screen = display.Pixels();
     BView view(BRect(0, 0, 7, 5), "v", B_FOLLOW_ALL, B_WILL_DRAW);
-    emulation::attach(&view, &screen);
+    emulation::attach(&view, &display);
     view.SetHighColor(high);
     view.StrokeRect(BRect(0, 0, 3, 3));
     view.StrokeLine(BPoint(4, 1), BPoint(7, 4));
@@ -173,11 +175,12 @@ TEST_P(DrawingCalls, LinesAndRectanglesTouchTheirPixels)
 // Text in the high colour, clipped to the view, in every format.
 TEST_P(DrawingCalls, StringsDrawInsideTheView)
 {
-    emulation::SoftScreen screen(60, 20, GetParam());
+    emulation::Display display(60, 20, GetParam());
+    const emulation::FrameBuffer& screen = display.Pixels();
     BView root(BRect(0, 0, 59, 19), "root", B_FOLLOW_ALL, B_WILL_DRAW);
     auto* view = new BView(BRect(10, 2, 29, 17), "text", B_FOLLOW_NONE, B_WILL_DRAW);
     root.AddChild(view);
-    emulation::attach(&root, &screen);
+    emulation::attach(&root, &display);
     view->SetHighColor(rgb_color { 255, 255, 255, 255 });
     view->DrawString("Hello", BPoint(-3, 12));
     EXPECT_EQ(view->PenLocation(), BPoint(-3 + view->StringWidth("Hello"), 12));

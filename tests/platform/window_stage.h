@@ -5,19 +5,21 @@
 #include <AppDefs.h>
 #include <Window.h>
 
+#include "emulation/pixel_codec.h"
 #include "emulation/window_host.h"
 
 // A window of the kits shown on a small screen, driven as the host drives
 // one: input posted to the window, then a pass on the test's thread.
 struct WindowStage {
-    emulation::SoftScreen screen;
+    emulation::Display display;
+    emulation::FrameBuffer& screen; // the display's pixels
     BWindow window;
 
     explicit WindowStage(int32 width, int32 height, color_space format = B_RGB32)
-        : screen(width, height, format),
+        : display(width, height, format), screen(display.Pixels()),
           window(BRect(0, 0, width - 1, height - 1), "stage", B_TITLED_WINDOW, 0)
     {
-        emulation::show(window, &screen);
+        emulation::show(window, &display);
     }
     ~WindowStage() { emulation::show(window, nullptr); }
 
@@ -45,6 +47,6 @@ struct WindowStage {
 inline rgb_color shown(color_space format, rgb_color color)
 {
     uint8 bytes[4];
-    emulation::SoftScreen::Encode(format, color, bytes);
-    return emulation::SoftScreen::Decode(format, bytes);
+    emulation::encode_pixel(format, color, bytes);
+    return emulation::decode_pixel(format, bytes);
 }
