@@ -32,6 +32,25 @@ BView* view_at(BView* view, BPoint where)
     return view;
 }
 
+// `area` less `hole`: up to four rectangles.
+void subtract(const BRect& area, const BRect& hole, std::vector<BRect>& out)
+{
+    const BRect cut = area & hole;
+    if (!cut.IsValid()) {
+        out.push_back(area);
+        return;
+    }
+    // Whole pixels apart, so that the pieces neither overlap nor leave gaps.
+    if (cut.top > area.top)
+        out.push_back(BRect(area.left, area.top, area.right, cut.top - 1));
+    if (cut.bottom < area.bottom)
+        out.push_back(BRect(area.left, cut.bottom + 1, area.right, area.bottom));
+    if (cut.left > area.left)
+        out.push_back(BRect(area.left, cut.top, cut.left - 1, cut.bottom));
+    if (cut.right < area.right)
+        out.push_back(BRect(cut.right + 1, cut.top, area.right, cut.bottom));
+}
+
 BPoint from_root(const BView* view, BPoint where)
 {
     for (const BView* v = view; v->Parent() != nullptr; v = v->Parent())
@@ -215,6 +234,27 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
     }
 }
 
+void BWindow::erase(BView* view, BRect area)
+{
+    // Not under the children: they paint their own backgrounds, and one that
+    // is transparent keeps what was drawn there, as a saver's preview does.
+    std::vector<BRect> pieces { area };
+    for (int32 i = 0; i < view->CountChildren(); i++) {
+        std::vector<BRect> rest;
+        for (const BRect& piece : pieces)
+            subtract(piece, view->ChildAt(i)->Frame(), rest);
+        pieces.swap(rest);
+    }
+    const rgb_color high = view->HighColor();
+    const drawing_mode mode = view->DrawingMode();
+    view->SetHighColor(view->ViewColor());
+    view->SetDrawingMode(B_OP_COPY);
+    for (const BRect& piece : pieces)
+        view->FillRect(piece);
+    view->SetHighColor(high);
+    view->SetDrawingMode(mode);
+}
+
 void BWindow::draw(BView* view, BRect visible, BRect update)
 {
     visible = visible & view->to_root(view->Bounds());
@@ -225,15 +265,8 @@ void BWindow::draw(BView* view, BRect visible, BRect update)
     const BPoint origin = view->origin();
     BRect local = area;
     local.OffsetBy(-origin.x, -origin.y);
-    if (view->ViewColor() != B_TRANSPARENT_COLOR) {
-        const rgb_color high = view->HighColor();
-        const drawing_mode mode = view->DrawingMode();
-        view->SetHighColor(view->ViewColor());
-        view->SetDrawingMode(B_OP_COPY);
-        view->FillRect(local);
-        view->SetHighColor(high);
-        view->SetDrawingMode(mode);
-    }
+    if (view->ViewColor() != B_TRANSPARENT_COLOR)
+        erase(view, local);
     view->Draw(local);
     for (int32 i = 0; i < view->CountChildren(); i++)
         draw(view->ChildAt(i), visible, update);

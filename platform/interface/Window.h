@@ -80,6 +80,7 @@ private:
     void navigate(bool backward);
     void mouse(BMessage* message);
     void key(BMessage* message);
+    void erase(BView* view, BRect area);
     void draw(BView* view, BRect visible, BRect update);
     std::vector<BRect> draw_invalid();
 

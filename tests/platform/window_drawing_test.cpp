@@ -204,3 +204,27 @@ TEST_P(DrawingCalls, StringsDrawInsideTheView)
 
 INSTANTIATE_TEST_SUITE_P(Formats, DrawingCalls,
     testing::Values(B_RGB32, B_RGBA32, B_RGB24, B_RGB16, B_RGB15, B_RGBA15));
+
+// A parent's background is not painted under its children: a transparent
+// child, such as a saver's preview, keeps what was drawn into it.
+TEST(WindowDrawing, BackgroundsStopAtChildren)
+{
+    WindowStage stage(12, 6);
+    auto* preview = new BView(BRect(2, 1, 5, 4), "preview", B_FOLLOW_NONE, B_WILL_DRAW);
+    preview->SetViewColor(B_TRANSPARENT_COLOR);
+    stage.window.AddChild(preview);
+    stage.pass();
+    preview->SetHighColor(poke);
+    preview->FillRect(preview->Bounds());
+    for (int32 y = 0; y < 6; y++)
+        set_pixel(stage.screen, 8, y, black);
+    preview->Parent()->Invalidate();
+    stage.pass();
+    const rgb_color panel = ui_color(B_PANEL_BACKGROUND_COLOR);
+    for (int32 y = 0; y < 6; y++) {
+        for (int32 x = 0; x < 12; x++) {
+            const bool in_preview = x >= 2 && x <= 5 && y >= 1 && y <= 4;
+            ASSERT_EQ(stage.screen.PixelAt(x, y), in_preview ? poke : panel) << x << "," << y;
+        }
+    }
+}
