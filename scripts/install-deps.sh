@@ -7,6 +7,7 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libcli11-dev libpng-dev libwebp-dev
     libfreetype-dev fonts-dejavu-core
+    libsdl2-dev xvfb x11-utils
 )
 
 missing=()
