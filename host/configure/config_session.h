@@ -38,6 +38,8 @@ public:
     // what they invalidated is drawn, and the preview draws its next frame.
     void tick();
     int32 frames_drawn() const { return fFrame; }
+    // The saver's tick, set as it started.
+    bigtime_t tick_size() const { return fSaver->TickSize(); }
 
     // Done, Esc or the close button was used.
     bool close_requested() const { return fWindow && fWindow->close_requested(); }

@@ -228,6 +228,10 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
     case B_KEY_UP:
         key(message);
         break;
+    case B_QUIT_REQUESTED:
+        // Whether the window then closes is the host's business.
+        QuitRequested();
+        break;
     default:
         BLooper::DispatchMessage(message, handler);
         break;

@@ -64,7 +64,8 @@ public:
 
     // Input messages go to the views; everything else as a looper does.
     void DispatchMessage(BMessage* message, BHandler* handler) override;
-    // Asked before the host closes the window; true lets it close.
+    // Asked when B_QUIT_REQUESTED arrives (the window's close button) and
+    // before the host closes the window; true lets it close.
     virtual bool QuitRequested();
 
 private:
