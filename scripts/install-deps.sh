@@ -8,6 +8,7 @@ packages=(
     libcli11-dev libpng-dev libwebp-dev
     libfreetype-dev fonts-dejavu-core
     libsdl2-dev xvfb x11-utils
+    xdotool imagemagick
 )
 
 missing=()
