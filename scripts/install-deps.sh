@@ -9,7 +9,9 @@ packages=(
     libcli11-dev libpng-dev libwebp-dev libtomlplusplus-dev
     # The fuzz targets: clang 14 and its sanitizer and libFuzzer runtimes.
     clang libclang-rt-14-dev
+    libfreetype-dev fonts-dejavu-core
     libsdl2-dev xvfb x11-utils
+    xdotool imagemagick
     # The package and its checks: dpkg-shlibdeps, lintian, file, the
     # completion's framework and the manual page's formatter.
     dpkg-dev lintian file bash-completion groff-base

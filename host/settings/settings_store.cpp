@@ -105,8 +105,10 @@ void update_settings(const std::filesystem::path& path, const std::string& addon
     const std::filesystem::path target = write_target(path);
     const WriterLock lock(target);
     const FileText file = read_settings_file(target);
-    const BMessage message = change(parse_stored(file, path, addon_path, [&types] { return types; }));
-    const std::string earlier = file.problem ? std::string() : file.text;
+    const StoredSettings stored = parse_stored(file, path, addon_path, [&types] { return types; });
+    const BMessage message = change(stored);
+    // A file that could not be used is replaced whole, as `change` chose.
+    const std::string earlier = stored.problem ? std::string() : file.text;
     std::string text;
     try {
         text = write_settings_text(earlier, table_name(addon_path), message);

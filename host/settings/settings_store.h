@@ -36,7 +36,8 @@ StoredSettings load_settings(const std::filesystem::path& path, const std::strin
 // beside the file, reads the stored settings, gives them to `change` and
 // stores what it returns, with every key it lacks kept as it was, by an
 // atomic rename of a complete, synced file. When `change` throws, nothing is
-// stored. Throws InputError when `path` names anything but a regular file or
+// stored; when it returns for a file that could not be used, that file is
+// replaced whole. Throws InputError when `path` names anything but a regular file or
 // nothing; std::runtime_error when it cannot be written, the stored file then
 // unchanged.
 void update_settings(const std::filesystem::path& path, const std::string& addon_path, const BMessage& types,

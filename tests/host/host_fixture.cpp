@@ -1,5 +1,9 @@
 #include "host_fixture.h"
 
+#include "addon/addon_loader.h"
+#include "commands/setting_overrides.h"
+#include "settings/settings_store.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -146,4 +150,10 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
 size_t nonzero_bytes(const std::string& bytes)
 {
     return static_cast<size_t>(std::count_if(bytes.begin(), bytes.end(), [](char c) { return c != 0; }));
+}
+
+StoredSettings stored_moteswarm_settings(const std::filesystem::path& file)
+{
+    const AddOn addon(MOTESWARM_ADDON_PATH);
+    return load_settings(file, addon.path(), [&addon] { return module_state(addon); });
 }

@@ -71,3 +71,8 @@ inline const std::vector<std::string> small_screen { "--size", "256x160", "--fra
 std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b);
 
 size_t nonzero_bytes(const std::string& bytes);
+
+struct StoredSettings;
+// The settings stored in `file` for the Moteswarm add-on, typed as its saver
+// saves them.
+StoredSettings stored_moteswarm_settings(const std::filesystem::path& file);
