@@ -5,28 +5,17 @@
 #include "cli/diagnostics.h"
 #include "outputs/file_sinks.h"
 #include "cli/progress_bar.h"
+#include "commands/run_settings.h"
 #include "commands/setting_overrides.h"
-#include "settings/settings_store.h"
 
 namespace {
 
-BMessage settings_for_run(const AddOn& addon, const RenderRequest& request)
+std::vector<SettingOverride> parsed_overrides(const RenderRequest& request)
 {
-    const std::filesystem::path path = request.settings_file.empty()
-        ? settings_path_for(addon.path()) : std::filesystem::path(request.settings_file);
-    const StoredSettings stored = load_settings(path);
-    if (stored.problem)
-        warn(*stored.problem + "; going on with the module's defaults");
-    if (request.sets.empty())
-        return stored.message;
-
     std::vector<SettingOverride> overrides;
     for (const std::string& set : request.sets)
         overrides.push_back(parse_override(set));
-    const BMessage message = apply_overrides(stored.message, module_state(addon, stored.message), overrides);
-    for (const std::string& line : replaced_overrides(message, module_state(addon, message), overrides))
-        note(line);
-    return message;
+    return overrides;
 }
 
 SinkList output_sinks(const RenderRequest& request)
@@ -46,7 +35,7 @@ SinkList output_sinks(const RenderRequest& request)
 int run_render(const RenderRequest& request)
 {
     const AddOn addon(request.addon_path.empty() ? default_addon_path() : request.addon_path);
-    BMessage settings = settings_for_run(addon, request);
+    BMessage settings = settings_for_run(addon, request.settings_file, parsed_overrides(request));
     const std::unique_ptr<BScreenSaver> saver = addon.instantiate(&settings);
     // Opened before the run, so that a path that cannot be written fails
     // at once rather than after the last frame.
