@@ -2,7 +2,7 @@
 // user would act. One action a run, on $DISPLAY:
 //   x_window create WxH          make and map a window, print its id; it
 //                                outlives this process
-//   x_window capture ID FILE     read the window's pixels back with XGetImage:
+//   x_window capture ID FILE     (ID may be root) read the window's pixels back with XGetImage:
 //                                each pixel's value, little-endian, in as many
 //                                bytes as the image gives it, row by row
 //   x_window resize ID WxH       resize the window and wait until it is done
@@ -34,8 +34,11 @@ bool parse_size(const char* text, unsigned* width, unsigned* height)
     return std::sscanf(text, "%ux%u", width, height) == 2 && *width > 0 && *height > 0;
 }
 
-Window parse_id(const char* text)
+// "root" names the root window.
+Window parse_id(Display* d, const char* text)
 {
+    if (std::strcmp(text, "root") == 0)
+        return DefaultRootWindow(d);
     return static_cast<Window>(std::strtoul(text, nullptr, 0));
 }
 
@@ -68,7 +71,7 @@ int create(Display* d, const char* size)
 
 int capture(Display* d, const char* id, const char* path)
 {
-    const Window w = parse_id(id);
+    const Window w = parse_id(d, id);
     XWindowAttributes a;
     if (!XGetWindowAttributes(d, w, &a))
         return fail(std::string("no window ") + id);
@@ -96,7 +99,7 @@ int resize(Display* d, const char* id, const char* size)
     unsigned width, height;
     if (!parse_size(size, &width, &height))
         return fail(std::string("not a size: ") + size);
-    const Window w = parse_id(id);
+    const Window w = parse_id(d, id);
     XSelectInput(d, w, StructureNotifyMask);
     XResizeWindow(d, w, width, height);
     wait_for(d, w, ConfigureNotify);
@@ -105,7 +108,7 @@ int resize(Display* d, const char* id, const char* size)
 
 int destroy(Display* d, const char* id)
 {
-    XDestroyWindow(d, parse_id(id));
+    XDestroyWindow(d, parse_id(d, id));
     XSync(d, False);
     return 0;
 }

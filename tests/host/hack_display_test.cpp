@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <cctype>
+
+#include "display_fixture.h"
+
+// The hack on windows of an X server of the test's own, as the screen-saver
+// daemons run it.
+namespace {
+
+using HackDisplay = DisplayTest;
+
+enum class Target { window_id, xscreensaver_window, root_window };
+
+struct PixelCase {
+    const char* what;
+    int depth;
+    int width, height;
+    Target target;
+    std::vector<std::string> hack_args;   // the settings as the daemon passes them
+    std::vector<std::string> render_args; // the same for render
+};
+
+const std::vector<PixelCase> pixel_cases {
+    { "window by id", 24, 256, 160, Target::window_id, {}, {} },
+    { "preview pane", 24, 300, 200, Target::xscreensaver_window, {}, {} },
+    { "root window", 24, 320, 240, Target::root_window, {}, {} },
+    { "depth 16", 16, 256, 160, Target::window_id, {}, { "--format", "rgb16" } },
+    { "settings from the daemon", 24, 256, 160, Target::xscreensaver_window,
+        { "--num-sparks", "40", "--trail-length", "8", "--gravity", "2.5" },
+        { "--set", "num_sparks=40", "--set", "trail_length=8", "--set", "gravity=2.5" } },
+    { "blending", 24, 256, 160, Target::window_id, { "--blending" }, { "--set", "blending=true" } },
+    { "through the view", 16, 256, 160, Target::window_id, { "--no-direct" }, { "--format", "rgb16", "--no-direct" } },
+};
+
+class HackPixels : public DisplayTest, public testing::WithParamInterface<PixelCase> {};
+
+// What the hack leaves on its window after N frames is what render writes
+// for the same seed and size, byte for byte.
+TEST_P(HackPixels, WindowHoldsWhatRenderWrites)
+{
+    const PixelCase& c = GetParam();
+    const int server_side = c.target == Target::root_window ? 0 : 64;
+    start_server(c.width + server_side, c.height + server_side, c.depth);
+    const std::vector<std::string> run_args { "--seed", "5", "--frames", "60" };
+
+    std::string id;
+    std::map<std::string, std::string> env;
+    std::vector<std::string> args = c.hack_args + run_args;
+    if (c.target == Target::root_window) {
+        args.insert(args.begin(), "--root");
+        env["XSCREENSAVER_WINDOW"] = "";
+        id = "root";
+    } else {
+        id = create_window(c.width, c.height);
+        if (c.target == Target::window_id)
+            args = std::vector<std::string> { "--window-id", id } + args;
+        else {
+            args.insert(args.begin(), "-root");
+            env["XSCREENSAVER_WINDOW"] = id;
+        }
+    }
+    const Outcome hack = run(args, display_env(env));
+    ASSERT_EQ(hack.status, 0) << hack.err;
+    EXPECT_EQ(hack.err, "");
+
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+    std::string rendered = render(std::vector<std::string> { "--size", size } + run_args + c.render_args);
+    if (c.depth == 24)
+        rendered = without_fourth_bytes(rendered);
+    const std::string shown = capture(id);
+    ASSERT_EQ(shown.size(), rendered.size());
+    EXPECT_GT(nonzero_bytes(shown), 0u);
+    EXPECT_TRUE(shown == rendered) << c.what;
+}
+
+std::string case_name(const testing::TestParamInfo<PixelCase>& info)
+{
+    std::string name = info.param.what;
+    for (char& c : name)
+        c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, HackPixels, testing::ValuesIn(pixel_cases), case_name);
+
+TEST_F(HackDisplay, SignalEndsTheRunWithStopSaver)
+{
+    start_server(200, 150);
+    const std::string id = create_window(120, 90);
+    const std::filesystem::path log = path("probe.log");
+    const Started hack = start({ "--window-id", id, "--add-on", PROBE_ADDON_PATH }, { { "PROBE_LOG", log.string() } });
+    ASSERT_TRUE(wait_for_log(log, "draw 5 on the drawing thread")) << read_file(log);
+    kill(hack.pid, SIGTERM);
+    const Outcome o = wait(hack);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    const std::string calls = read_file(log);
+    EXPECT_NE(calls.find("\nstop\ndelete\n"), std::string::npos) << calls;
+}
+
+// The settings dialog destroys its preview pane while the hack draws on it.
+TEST_F(HackDisplay, DestroyedWindowEndsTheRunQuietly)
+{
+    start_server(200, 150);
+    const std::string id = create_window(120, 90);
+    const std::filesystem::path log = path("probe.log");
+    const Started hack = start({ "--window-id", id, "--add-on", PROBE_ADDON_PATH }, { { "PROBE_LOG", log.string() } });
+    ASSERT_TRUE(wait_for_log(log, "draw 3 on the drawing thread")) << read_file(log);
+    ASSERT_EQ(x_window({ "destroy", id }).status, 0);
+    const Outcome o = wait(hack);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    EXPECT_NE(read_file(log).find("\nstop\ndelete\n"), std::string::npos) << read_file(log);
+}
+
+TEST_F(HackDisplay, MissingWindowIsBadInput)
+{
+    start_server(200, 150);
+    const std::string id = create_window(20, 20);
+    ASSERT_EQ(x_window({ "destroy", id }).status, 0);
+    const Outcome o = run({ "--window-id", id, "--frames", "2" }, display_env());
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.err.find("no window " + id), std::string::npos) << o.err;
+}
+
+} // namespace
