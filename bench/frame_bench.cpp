@@ -5,8 +5,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "emulation/soft_screen.h"
+#include "emulation/display.h"
 #include "moteswarm.h"
+#include "runner/saver_runner.h"
 
 namespace {
 
@@ -24,9 +25,8 @@ struct Scene {
 
 void frame(benchmark::State& state, Scene scene)
 {
-    emulation::SoftScreen screen(scene.width, scene.height, B_RGB32);
-    BView view(BRect(0, 0, scene.width - 1, scene.height - 1), "saver", B_FOLLOW_ALL, B_WILL_DRAW);
-    emulation::attach(&view, &screen);
+    emulation::Display display(scene.width, scene.height, B_RGB32);
+    SaverRunner runner(display);
 
     BMessage settings;
     settings.AddInt32("num_sparks", scene.num_sparks);
@@ -34,26 +34,14 @@ void frame(benchmark::State& state, Scene scene)
     settings.AddFloat("gravity", scene.gravity);
     settings.AddBool("blending", scene.blending);
     auto saver = std::make_unique<Moteswarm>(&settings, 0);
-    saver->StartSaver(&view, false);
-    std::srand(1);
-    if (scene.direct) {
-        direct_buffer_info info {};
-        info.buffer_state = B_DIRECT_START;
-        info.bits = screen.Bits();
-        info.bytes_per_row = screen.BytesPerRow();
-        info.bits_per_pixel = 32;
-        info.pixel_format = B_RGB32;
-        info.window_bounds = clipping_rect { 0, 0, scene.width - 1, scene.height - 1 };
-        saver->DirectConnected(&info);
-    }
+    runner.start(*saver, 1, scene.direct ? FrameBufferAccess::direct : FrameBufferAccess::view_only);
 
     int32 f = 0;
     for (; f < warm_up_frames; f++)
-        saver->Draw(&view, f);
+        runner.draw(f);
     for (auto _ : state)
-        saver->Draw(&view, f++);
-
-    emulation::attach(&view, nullptr);
+        runner.draw(f++);
+    runner.stop();
 }
 
 } // namespace

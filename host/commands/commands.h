@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "displays/screen_layout.h"
 #include "runner/saver_runner.h"
 
 // What the command line asked for, checked for form by the parser. Each

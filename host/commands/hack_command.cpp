@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -10,8 +9,7 @@
 #include "cli/input_error.h"
 #include "commands/run_settings.h"
 #include "commands/window_id.h"
-#include "displays/foreign_window.h"
-#include "displays/x_window_watch.h"
+#include "displays/foreign_window_display.h"
 
 namespace {
 
@@ -30,12 +28,25 @@ std::optional<unsigned long> target_window(const HackRequest& request)
     return id;
 }
 
-void copy_into(const emulation::SoftScreen& screen, ForeignWindow& window)
+// Frames at the saver's tick until the window goes, a signal comes or the
+// frames asked for are drawn.
+void run_on(ForeignWindowDisplay& window, SaverRunner& runner, int32 frames)
 {
-    const size_t row = size_t(screen.Width()) * emulation::SoftScreen::PixelSize(screen.Format());
-    for (int32 y = 0; y < screen.Height(); y++)
-        std::memcpy(window.bits() + size_t(y) * window.bytes_per_row(), screen.Bits() + size_t(y) * screen.BytesPerRow(),
-            row);
+    const auto tick = std::chrono::microseconds(runner.tick());
+    auto deadline = std::chrono::steady_clock::now();
+    for (int32 frame = 0; frames == 0 || frame < frames; frame++) {
+        if (!window.follow(runner) || window.quit_asked())
+            return;
+        runner.draw(frame);
+        window.present();
+        // Deadlines stay on the tick's grid; after a slow frame the late
+        // ones are dropped rather than drawn in a burst.
+        deadline += tick;
+        const auto now = std::chrono::steady_clock::now();
+        if (deadline < now)
+            deadline += ((now - deadline) / tick + 1) * tick;
+        std::this_thread::sleep_until(deadline);
+    }
 }
 
 } // namespace
@@ -47,26 +58,11 @@ int run_hack(const HackRequest& request)
     BMessage settings = settings_for_run(addon, request.settings_file, request.overrides);
     const std::unique_ptr<BScreenSaver> saver = addon.instantiate(&settings);
 
-    XWindowWatch watch(target);
-    ForeignWindow window(watch.id());
-    watch.take_over_errors();
-    if (window.format() == B_NO_COLOR_SPACE)
-        throw std::runtime_error("FIXME: window format");
-    SaverRunner runner(*saver, ScreenLayout { window.width(), window.height(), window.format(), 0 });
-    runner.start(request.seed, request.access);
-    const auto tick = std::chrono::microseconds(runner.tick());
-    auto deadline = std::chrono::steady_clock::now();
-    for (int32 frame = 0; request.frames == 0 || frame < request.frames; frame++) {
-        if (!watch.poll() || window.quit_asked())
-            break;
-        runner.draw(frame);
-        copy_into(runner.screen(), window);
-        window.present();
-        if (!watch.poll())
-            break;
-        deadline += tick;
-        std::this_thread::sleep_until(deadline);
-    }
+    ForeignWindowDisplay window(target, request.access);
+    SaverRunner runner(window.display());
+    runner.start(*saver, request.seed, request.access);
+    run_on(window, runner, request.frames);
     runner.stop();
+    runner.pixels_leaving();
     return 0;
 }

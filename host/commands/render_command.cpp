@@ -7,6 +7,7 @@
 #include "cli/progress_bar.h"
 #include "commands/run_settings.h"
 #include "commands/setting_overrides.h"
+#include "runner/headless_run.h"
 
 namespace {
 
@@ -40,9 +41,11 @@ int run_render(const RenderRequest& request)
     // Opened before the run, so that a path that cannot be written fails
     // at once rather than after the last frame.
     SinkList sinks = output_sinks(request);
-    SaverRunner runner(*saver, request.screen);
+    const ScreenLayout& layout = request.screen;
+    emulation::Display display(layout.width, layout.height, layout.format, layout.bytes_per_row);
+    SaverRunner runner(display);
     ProgressBar progress("rendering", request.frames);
-    run_headless(runner,
+    run_headless(runner, *saver,
         HeadlessPlan { request.frames, request.seed, request.access, request.move_every }, sinks,
         [&progress](int32 done) { progress.update(done); });
     return 0;

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <vector>
+
 #include <GraphicsDefs.h>
+
+#include "displays/pixel_area.h"
+#include "emulation/frame_buffer.h"
 
 struct SDL_Surface;
 struct SDL_Window;
@@ -17,8 +22,9 @@ public:
     ForeignWindow& operator=(const ForeignWindow&) = delete;
 
     // SDL does not hear of a foreign window's new size: the window is taken
-    // again at the size its owner gave it, with a new framebuffer.
-    void resize();
+    // again at the size its owner gave it, with a new framebuffer. False when
+    // the window has gone meanwhile.
+    bool resize();
 
     int width() const;
     int height() const;
@@ -27,12 +33,15 @@ public:
     uint8* bits() const;
     int32 bytes_per_row() const;
 
-    void present();
+    // Writes `areas` of pixels of another layout into the window's own.
+    void convert_from(const emulation::FrameBuffer& pixels, const std::vector<PixelArea>& areas);
+    // Shows `areas` of the window's pixels.
+    void present(const std::vector<PixelArea>& areas);
     // True once SDL has been asked to quit: SIGTERM or SIGINT.
     bool quit_asked();
 
 private:
-    void take();
+    bool take();
     void release();
 
     unsigned long fId;

@@ -92,9 +92,17 @@ bool XWindowWatch::poll()
         if (e.type == DestroyNotify && e.xdestroywindow.window == fId)
             fGone = true;
         else if (e.type == ConfigureNotify && e.xconfigure.window == fId) {
+            fResized |= e.xconfigure.width != fWidth || e.xconfigure.height != fHeight;
             fWidth = e.xconfigure.width;
             fHeight = e.xconfigure.height;
         }
     }
     return !(fGone || window_gone);
+}
+
+bool XWindowWatch::take_resize()
+{
+    const bool resized = fResized;
+    fResized = false;
+    return resized;
 }

@@ -28,6 +28,8 @@ public:
     // Reads what happened to the window; true while it is there. The size is
     // the one the last event gave.
     bool poll();
+    // Whether the size changed since the last call.
+    bool take_resize();
 
 private:
     void* fDisplay;
@@ -35,4 +37,5 @@ private:
     int fWidth = 0;
     int fHeight = 0;
     bool fGone = false;
+    bool fResized = false;
 };

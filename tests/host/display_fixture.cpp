@@ -106,8 +106,13 @@ Outcome DisplayTest::wait(const Started& started)
 
 bool DisplayTest::wait_for_log(const std::filesystem::path& log, const std::string& line)
 {
+    return wait_for_log_part(log, "\n" + line + "\n");
+}
+
+bool DisplayTest::wait_for_log_part(const std::filesystem::path& log, const std::string& part)
+{
     for (int i = 0; i < log_polls; i++) {
-        if (read_file(log).find(line + "\n") != std::string::npos)
+        if (read_file(log).find(part) != std::string::npos)
             return true;
         std::this_thread::sleep_for(log_poll);
     }

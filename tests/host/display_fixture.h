@@ -29,6 +29,8 @@ protected:
     Outcome wait(const Started& started);
     // Waits until the probe add-on's log holds `line`, a few seconds at most.
     bool wait_for_log(const std::filesystem::path& log, const std::string& line);
+    // The same for a part of a line.
+    bool wait_for_log_part(const std::filesystem::path& log, const std::string& part);
 
 private:
     std::unique_ptr<XvfbServer> fServer;

@@ -3,6 +3,8 @@
 #include <signal.h>
 
 #include <cctype>
+#include <chrono>
+#include <thread>
 
 #include "display_fixture.h"
 
@@ -11,6 +13,14 @@
 namespace {
 
 using HackDisplay = DisplayTest;
+
+// StopSaver, then the frame buffer taken away before the window's pixels go,
+// then the saver deleted.
+bool ends_as_the_host_stops(const std::string& calls)
+{
+    const size_t stop = calls.rfind("\nstop\ndirect stop on another thread");
+    return stop != std::string::npos && calls.find("\ndelete\n", stop) == calls.size() - 8;
+}
 
 enum class Target { window_id, xscreensaver_window, root_window };
 
@@ -34,6 +44,11 @@ const std::vector<PixelCase> pixel_cases {
     { "blending", 24, 256, 160, Target::window_id, { "--blending" }, { "--set", "blending=true" } },
     { "through the view", 16, 256, 160, Target::window_id, { "--no-direct" }, { "--format", "rgb16", "--no-direct" } },
 };
+
+void PrintTo(const PixelCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
 
 class HackPixels : public DisplayTest, public testing::WithParamInterface<PixelCase> {};
 
@@ -97,8 +112,7 @@ TEST_F(HackDisplay, SignalEndsTheRunWithStopSaver)
     const Outcome o = wait(hack);
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.err, "");
-    const std::string calls = read_file(log);
-    EXPECT_NE(calls.find("\nstop\ndelete\n"), std::string::npos) << calls;
+    EXPECT_TRUE(ends_as_the_host_stops(read_file(log))) << read_file(log);
 }
 
 // The settings dialog destroys its preview pane while the hack draws on it.
@@ -113,7 +127,7 @@ TEST_F(HackDisplay, DestroyedWindowEndsTheRunQuietly)
     const Outcome o = wait(hack);
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.err, "");
-    EXPECT_NE(read_file(log).find("\nstop\ndelete\n"), std::string::npos) << read_file(log);
+    EXPECT_TRUE(ends_as_the_host_stops(read_file(log))) << read_file(log);
 }
 
 TEST_F(HackDisplay, MissingWindowIsBadInput)
@@ -124,6 +138,55 @@ TEST_F(HackDisplay, MissingWindowIsBadInput)
     const Outcome o = run({ "--window-id", id, "--frames", "2" }, display_env());
     EXPECT_EQ(o.status, 2);
     EXPECT_NE(o.err.find("no window " + id), std::string::npos) << o.err;
+}
+
+} // namespace
+
+namespace {
+
+// The settings dialog's preview pane changes size with the dialog.
+TEST_F(HackDisplay, ResizedWindowGetsNewFrameBuffers)
+{
+    start_server(400, 300);
+    const std::string id = create_window(120, 90);
+    const std::filesystem::path log = path("probe.log");
+    const Started hack = start({ "--window-id", id, "--add-on", PROBE_ADDON_PATH }, { { "PROBE_LOG", log.string() } });
+    ASSERT_TRUE(wait_for_log(log, "draw 2 on the drawing thread")) << read_file(log);
+    for (const auto& [size, bounds] : { std::pair { "160x100", "0,0,159,99" }, std::pair { "90x60", "0,0,89,59" } }) {
+        ASSERT_EQ(x_window({ "resize", id, size }).status, 0);
+        EXPECT_TRUE(wait_for_log_part(log, std::string(" window ") + bounds + " clip " + bounds)) << read_file(log);
+    }
+    ASSERT_EQ(x_window({ "destroy", id }).status, 0);
+    const Outcome o = wait(hack);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    const std::string calls = read_file(log);
+    // Each new frame buffer comes after the old one was taken away.
+    EXPECT_NE(calls.find("direct stop on another thread bpr 480 bpp 32 format 0x8 window 0,0,119,89"), std::string::npos)
+        << calls;
+    EXPECT_NE(calls.find("direct stop on another thread bpr 640 bpp 32 format 0x8 window 0,0,159,99"), std::string::npos)
+        << calls;
+}
+
+// The saver writes into the window's memory while it is replaced: under
+// AddressSanitizer a write to memory already given back would show here.
+TEST_F(HackDisplay, SaverDrawsThroughManyResizes)
+{
+    start_server(400, 300);
+    const std::string id = create_window(256, 160);
+    const Started hack = start({ "--window-id", id, "--num-sparks", "64", "--seed", "3" });
+    for (const char* size : { "300x200", "64x48", "250x250", "1x1", "320x180", "256x160" }) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        ASSERT_EQ(x_window({ "resize", id, size }).status, 0);
+    }
+    // By 60 frames at the last size the sparks are back in the field (at
+    // 256 x 160 they draw blocks of a pixel or more).
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_GT(nonzero_bytes(capture(id)), 0u);
+    ASSERT_EQ(x_window({ "destroy", id }).status, 0);
+    const Outcome o = wait(hack);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "");
 }
 
 } // namespace
