@@ -18,7 +18,8 @@ public:
     const std::vector<PixelArea>& update(const emulation::FrameBuffer& pixels);
 
 private:
-    bool same_tile(const emulation::FrameBuffer& pixels, int32 x, int32 y, int32 width, int32 height) const;
+    // Marks the tiles of the band of rows from y that differ from the copy.
+    void mark_band(const emulation::FrameBuffer& pixels, int32 y, int32 height);
     void keep_tile(const emulation::FrameBuffer& pixels, int32 x, int32 y, int32 width, int32 height);
 
     std::vector<uint8> fShown;
@@ -27,4 +28,5 @@ private:
     color_space fFormat = B_NO_COLOR_SPACE;
     int32 fRowBytes = 0;
     std::vector<PixelArea> fAreas;
+    std::vector<bool> fMarked; // one a tile of the band being compared
 };
