@@ -31,6 +31,7 @@ int main(int argc, char** argv)
     const std::vector<Command> commands = {
         add_hack_command(app),
         add_render_command(app),
+        add_run_command(app),
         add_settings_command(app),
     };
 
@@ -50,7 +51,8 @@ int main(int argc, char** argv)
             if (command.chosen ? command.chosen() : bool(*command.app))
                 return command.run();
         }
-        report_error("give a command, render or settings, or --root or --window-id ID\nRun with --help for more information.");
+        report_error("give a command, render, run or settings, or --root or --window-id ID\n"
+            "Run with --help for more information.");
         return exit_bad_input;
     } catch (const InputError& e) {
         report_error(e.what());

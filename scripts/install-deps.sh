@@ -6,10 +6,10 @@ packages=(
     g++ cmake make pkg-config
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libcli11-dev libpng-dev libwebp-dev
-    libx11-dev libsdl2-dev
-    # The display tests: an X server of their own, a tool that acts on its
-    # windows (XTEST for key presses), and the desktop-entry checker.
-    xvfb x11-utils libxtst-dev desktop-file-utils
+    libsdl2-dev libx11-dev xvfb x11-utils
+    # The display tests: a tool that acts on the windows of their X server
+    # (XTEST for key presses), and the desktop-entry checker.
+    libxtst-dev desktop-file-utils
 )
 
 missing=()

@@ -20,6 +20,7 @@ struct Command {
 };
 
 Command add_render_command(CLI::App& program);
+Command add_run_command(CLI::App& program);
 Command add_settings_command(CLI::App& program);
 // The screen-saver hack: options of the program itself, with no command word.
 Command add_hack_command(CLI::App& program);

@@ -1,15 +1,16 @@
 #include "commands/hack_request.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <thread>
 
 #include "addon/addon_loader.h"
 #include "cli/input_error.h"
-#include "commands/run_settings.h"
+#include "cli/stop_signals.h"
+#include "commands/saver_settings.h"
 #include "commands/window_id.h"
-#include "displays/foreign_window_display.h"
+#include "displays/foreign_window.h"
+#include "runner/live_run.h"
+#include "runner/tick_pacer.h"
 
 namespace {
 
@@ -28,41 +29,34 @@ std::optional<unsigned long> target_window(const HackRequest& request)
     return id;
 }
 
-// Frames at the saver's tick until the window goes, a signal comes or the
-// frames asked for are drawn.
-void run_on(ForeignWindowDisplay& window, SaverRunner& runner, int32 frames)
+// The daemon's settings, as --set would give them.
+std::vector<std::string> as_sets(const std::vector<SettingOverride>& overrides)
 {
-    const auto tick = std::chrono::microseconds(runner.tick());
-    auto deadline = std::chrono::steady_clock::now();
-    for (int32 frame = 0; frames == 0 || frame < frames; frame++) {
-        if (!window.follow(runner) || window.quit_asked())
-            return;
-        runner.draw(frame);
-        window.present();
-        // Deadlines stay on the tick's grid; after a slow frame the late
-        // ones are dropped rather than drawn in a burst.
-        deadline += tick;
-        const auto now = std::chrono::steady_clock::now();
-        if (deadline < now)
-            deadline += ((now - deadline) / tick + 1) * tick;
-        std::this_thread::sleep_until(deadline);
-    }
+    std::vector<std::string> sets;
+    for (const SettingOverride& o : overrides)
+        sets.push_back(o.key + "=" + o.value);
+    return sets;
 }
 
 } // namespace
 
 int run_hack(const HackRequest& request)
 {
+    // The daemon ends its hack with SIGTERM.
+    const StopSignals stop_signals;
     const std::optional<unsigned long> target = target_window(request);
     const AddOn addon(request.addon_path.empty() ? default_addon_path() : request.addon_path);
-    BMessage settings = settings_for_run(addon, request.settings_file, request.overrides);
+    BMessage settings = settings_for_run(addon, as_sets(request.overrides), request.settings_file);
     const std::unique_ptr<BScreenSaver> saver = addon.instantiate(&settings);
 
-    ForeignWindowDisplay window(target, request.access);
+    ForeignWindow window(target, request.access);
     SaverRunner runner(window.display());
-    runner.start(*saver, request.seed, request.access);
-    run_on(window, runner, request.frames);
-    runner.stop();
-    runner.pixels_leaving();
+    SteadyClock clock;
+    TickPacer pacer(clock);
+    std::optional<int32> frames;
+    if (request.frames > 0)
+        frames = request.frames;
+    run_live(runner, *saver, window, pacer, LivePlan { frames, request.seed, request.access },
+        [] { return StopSignals::received() != 0; });
     return 0;
 }

@@ -2,22 +2,12 @@
 
 #include "addon/addon_loader.h"
 #include "commands/commands.h"
-#include "cli/diagnostics.h"
 #include "outputs/file_sinks.h"
 #include "cli/progress_bar.h"
-#include "commands/run_settings.h"
-#include "commands/setting_overrides.h"
+#include "commands/saver_settings.h"
 #include "runner/headless_run.h"
 
 namespace {
-
-std::vector<SettingOverride> parsed_overrides(const RenderRequest& request)
-{
-    std::vector<SettingOverride> overrides;
-    for (const std::string& set : request.sets)
-        overrides.push_back(parse_override(set));
-    return overrides;
-}
 
 SinkList output_sinks(const RenderRequest& request)
 {
@@ -36,7 +26,7 @@ SinkList output_sinks(const RenderRequest& request)
 int run_render(const RenderRequest& request)
 {
     const AddOn addon(request.addon_path.empty() ? default_addon_path() : request.addon_path);
-    BMessage settings = settings_for_run(addon, request.settings_file, parsed_overrides(request));
+    BMessage settings = settings_for_run(addon, request.sets, request.settings_file);
     const std::unique_ptr<BScreenSaver> saver = addon.instantiate(&settings);
     // Opened before the run, so that a path that cannot be written fails
     // at once rather than after the last frame.

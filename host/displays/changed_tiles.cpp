@@ -7,66 +7,65 @@
 
 namespace {
 
-constexpr int32 tile_width = 64;
-constexpr int32 tile_height = 16;
+bool same_layout(const emulation::FrameBuffer& a, const emulation::FrameBuffer& b)
+{
+    return a.Width() == b.Width() && a.Height() == b.Height() && a.Format() == b.Format()
+        && a.BytesPerRow() == b.BytesPerRow();
+}
+
+size_t span_bytes(const emulation::FrameBuffer& frame, clipping_rect tile)
+{
+    return static_cast<size_t>(tile.right - tile.left + 1) * emulation::pixel_size(frame.Format());
+}
+
+uint8* span(const emulation::FrameBuffer& frame, clipping_rect tile, int32 y)
+{
+    return frame.RowAt(y) + int64(tile.left) * emulation::pixel_size(frame.Format());
+}
 
 } // namespace
 
-void ChangedTiles::mark_band(const emulation::FrameBuffer& pixels, int32 y, int32 height)
+bool ChangedTiles::tile_changed(const emulation::FrameBuffer& frame, clipping_rect tile) const
 {
-    const int32 size = emulation::pixel_size(fFormat);
-    std::fill(fMarked.begin(), fMarked.end(), false);
-    for (int32 row = y; row < y + height; row++) {
-        const uint8* now = pixels.RowAt(row);
-        const uint8* shown = fShown.data() + size_t(row) * fRowBytes;
-        // Most rows are as they were: one comparison each.
-        if (std::memcmp(now, shown, size_t(fRowBytes)) == 0)
-            continue;
-        for (size_t t = 0; t < fMarked.size(); t++) {
-            const int32 x = int32(t) * tile_width;
-            const size_t bytes = size_t(std::min(tile_width, fWidth - x)) * size;
-            fMarked[t] = fMarked[t] || std::memcmp(now + x * size, shown + x * size, bytes) != 0;
-        }
+    const size_t bytes = span_bytes(frame, tile);
+    for (int32 y = tile.top; y <= tile.bottom; y++) {
+        if (std::memcmp(span(frame, tile, y), span(*fPresented, tile, y), bytes) != 0)
+            return true;
     }
+    return false;
 }
 
-void ChangedTiles::keep_tile(const emulation::FrameBuffer& pixels, int32 x, int32 y, int32 width, int32 height)
+void ChangedTiles::keep_tile(const emulation::FrameBuffer& frame, clipping_rect tile)
 {
-    const int32 size = emulation::pixel_size(fFormat);
-    for (int32 row = y; row < y + height; row++)
-        std::memcpy(fShown.data() + size_t(row) * fRowBytes + x * size, pixels.RowAt(row) + x * size,
-            size_t(width) * size);
+    const size_t bytes = span_bytes(frame, tile);
+    for (int32 y = tile.top; y <= tile.bottom; y++)
+        std::memcpy(span(*fPresented, tile, y), span(frame, tile, y), bytes);
 }
 
-const std::vector<PixelArea>& ChangedTiles::update(const emulation::FrameBuffer& pixels)
+const std::vector<clipping_rect>& ChangedTiles::collect(const emulation::FrameBuffer& frame)
 {
-    fAreas.clear();
-    if (pixels.Width() != fWidth || pixels.Height() != fHeight || pixels.Format() != fFormat) {
-        fWidth = pixels.Width();
-        fHeight = pixels.Height();
-        fFormat = pixels.Format();
-        fRowBytes = fWidth * emulation::pixel_size(fFormat);
-        fShown.assign(size_t(fRowBytes) * fHeight, 0);
-        fMarked.assign(size_t((fWidth + tile_width - 1) / tile_width), false);
-        keep_tile(pixels, 0, 0, fWidth, fHeight);
-        fAreas.push_back({ 0, 0, fWidth, fHeight });
-        return fAreas;
+    fChanged.clear();
+    if (!fPresented || !same_layout(*fPresented, frame)) {
+        fPresented.emplace(emulation::FrameBuffer::CopyOf(frame));
+        fChanged.push_back(clipping_rect { 0, 0, frame.Width() - 1, frame.Height() - 1 });
+        return fChanged;
     }
-    for (int32 y = 0; y < fHeight; y += tile_height) {
-        const int32 height = std::min(tile_height, fHeight - y);
-        mark_band(pixels, y, height);
-        // Neighbouring changed tiles of a band go out as one strip.
-        for (int32 x = 0; x < fWidth; x += tile_width) {
-            const int32 width = std::min(tile_width, fWidth - x);
-            if (!fMarked[x / tile_width])
+    for (int32 top = 0; top < frame.Height(); top += tile_height) {
+        const int32 bottom = std::min(top + tile_height, frame.Height()) - 1;
+        bool in_run = false;
+        for (int32 left = 0; left < frame.Width(); left += tile_width) {
+            const clipping_rect tile { left, top, std::min(left + tile_width, frame.Width()) - 1, bottom };
+            if (!tile_changed(frame, tile)) {
+                in_run = false;
                 continue;
-            keep_tile(pixels, x, y, width, height);
-            PixelArea* last = fAreas.empty() ? nullptr : &fAreas.back();
-            if (last != nullptr && last->y == y && last->x + last->width == x)
-                last->width += width;
+            }
+            keep_tile(frame, tile);
+            if (in_run)
+                fChanged.back().right = tile.right;
             else
-                fAreas.push_back({ x, y, width, height });
+                fChanged.push_back(tile);
+            in_run = true;
         }
     }
-    return fAreas;
+    return fChanged;
 }

@@ -1,32 +1,30 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
-#include "displays/pixel_area.h"
 #include "emulation/frame_buffer.h"
 
-// Which parts of a frame buffer changed since they were last shown, found by
-// comparing tiles against a copy of what was shown. At the default settings
-// a frame changes a few per cent of the screen, and sending only that to the
-// X server costs it far less than a whole window each tick.
+// What changed in a frame since the last one presented: the frame is compared
+// with a copy of what was presented, tile by tile, and the copy brought up to
+// date. A saver changes a few per cent of its screen per frame at the
+// default settings; uploading only those tiles costs the X server far less
+// than the whole window.
 class ChangedTiles {
 public:
+    static constexpr int32 tile_width = 64;
+    static constexpr int32 tile_height = 16;
 
-    // The areas of `pixels` that differ from what was shown, as few wide
-    // strips; the copy then holds `pixels`. Everything counts as changed
-    // after a change of size or format.
-    const std::vector<PixelArea>& update(const emulation::FrameBuffer& pixels);
+    // The changed areas, in whole tiles cut to the frame, runs of changed
+    // tiles in a row of tiles merged into one. All of the frame the first
+    // time, after forget(), and when its layout changed.
+    const std::vector<clipping_rect>& collect(const emulation::FrameBuffer& frame);
+    void forget() { fPresented.reset(); }
 
 private:
-    // Marks the tiles of the band of rows from y that differ from the copy.
-    void mark_band(const emulation::FrameBuffer& pixels, int32 y, int32 height);
-    void keep_tile(const emulation::FrameBuffer& pixels, int32 x, int32 y, int32 width, int32 height);
+    bool tile_changed(const emulation::FrameBuffer& frame, clipping_rect tile) const;
+    void keep_tile(const emulation::FrameBuffer& frame, clipping_rect tile);
 
-    std::vector<uint8> fShown;
-    int32 fWidth = 0;
-    int32 fHeight = 0;
-    color_space fFormat = B_NO_COLOR_SPACE;
-    int32 fRowBytes = 0;
-    std::vector<PixelArea> fAreas;
-    std::vector<bool> fMarked; // one a tile of the band being compared
+    std::optional<emulation::FrameBuffer> fPresented;
+    std::vector<clipping_rect> fChanged;
 };

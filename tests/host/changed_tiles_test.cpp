@@ -1,52 +1,72 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <string>
+#include <vector>
 
 #include "displays/changed_tiles.h"
-
-// What a display sends to the X server after each frame.
-
-std::ostream& operator<<(std::ostream& out, const PixelArea& a)
-{
-    return out << a.width << "x" << a.height << "+" << a.x << "+" << a.y;
-}
+#include "emulation/painter.h"
 
 namespace {
 
-void poke(emulation::FrameBuffer& pixels, int32 x, int32 y)
+constexpr int32 tw = ChangedTiles::tile_width;
+constexpr int32 th = ChangedTiles::tile_height;
+// Three columns of tiles and a cut one; two rows and a cut one.
+constexpr int32 width = 3 * tw + 8;
+constexpr int32 height = 2 * th + 8;
+
+std::string text(const std::vector<clipping_rect>& rects)
 {
-    pixels.RowAt(y)[x * 4 + 1] ^= 0x40;
+    std::string out;
+    for (const clipping_rect& r : rects)
+        out += "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + ","
+            + std::to_string(r.bottom) + ")";
+    return out;
 }
 
-TEST(ChangedTiles, SendsOnlyTheTilesThatChanged)
+std::string rect(int32 left, int32 top, int32 right, int32 bottom)
 {
-    // Tiles are 64 x 16: this buffer has three columns and three bands, the
-    // last of each cut short.
-    emulation::FrameBuffer pixels(150, 40, B_RGB32, 150 * 4 + 8);
-    ChangedTiles changed;
-    using Areas = std::vector<PixelArea>;
-    EXPECT_EQ(changed.update(pixels), (Areas { { 0, 0, 150, 40 } }));
-    EXPECT_EQ(changed.update(pixels), Areas {});
+    return text({ clipping_rect { left, top, right, bottom } });
+}
 
-    poke(pixels, 149, 39);
-    EXPECT_EQ(changed.update(pixels), (Areas { { 128, 32, 22, 8 } }));
-    // Neighbours in a band go as one strip; bands apart.
-    poke(pixels, 10, 0);
-    poke(pixels, 70, 15);
-    poke(pixels, 70, 16);
-    EXPECT_EQ(changed.update(pixels), (Areas { { 0, 0, 128, 16 }, { 64, 16, 64, 16 } }));
-    // A pixel put back as it was shown counts as a change, once.
-    poke(pixels, 70, 16);
-    EXPECT_EQ(changed.update(pixels), (Areas { { 64, 16, 64, 16 } }));
-    EXPECT_EQ(changed.update(pixels), Areas {});
-    // Bytes between rows are not shown.
-    pixels.RowAt(3)[150 * 4 + 2] = 1;
-    EXPECT_EQ(changed.update(pixels), Areas {});
-
-    emulation::FrameBuffer bigger(151, 40, B_RGB32);
-    EXPECT_EQ(changed.update(bigger), (Areas { { 0, 0, 151, 40 } }));
-    emulation::FrameBuffer other_format(151, 40, B_RGB16);
-    EXPECT_EQ(changed.update(other_format), (Areas { { 0, 0, 151, 40 } }));
+void dot(emulation::FrameBuffer& frame, int32 x, int32 y, uint8 level = 200)
+{
+    const rgb_color c { level, level, level, 255 };
+    emulation::Painter(frame).FillRect(clipping_rect { x, y, x, y }, B_SOLID_HIGH, c, c, B_OP_COPY);
 }
 
 } // namespace
+
+TEST(ChangedTiles, ReportsWholeTilesOfWhatChangedSinceTheLastCollect)
+{
+    emulation::FrameBuffer frame(width, height, B_RGB16, width * 2 + 6);
+    ChangedTiles tiles;
+    EXPECT_EQ(text(tiles.collect(frame)), rect(0, 0, width - 1, height - 1)) << "the first frame is all new";
+    EXPECT_EQ(text(tiles.collect(frame)), "");
+
+    dot(frame, tw + 3, th + 2);
+    EXPECT_EQ(text(tiles.collect(frame)), rect(tw, th, 2 * tw - 1, 2 * th - 1));
+    EXPECT_EQ(text(tiles.collect(frame)), "") << "the copy was not brought up to date";
+
+    // Neighbours in a row of tiles merge; rows of tiles stay apart; the
+    // last tiles are cut to the frame.
+    dot(frame, 0, 0);
+    dot(frame, 2 * tw - 1, th - 1);
+    dot(frame, width - 1, height - 1);
+    dot(frame, 2 * tw, 0, 0); // the same black it was: no change
+    EXPECT_EQ(text(tiles.collect(frame)),
+        rect(0, 0, 2 * tw - 1, th - 1) + rect(3 * tw, 2 * th, width - 1, height - 1));
+}
+
+TEST(ChangedTiles, StartsAfreshWhenForgottenOrReshaped)
+{
+    emulation::FrameBuffer frame(width, height, B_RGB32);
+    ChangedTiles tiles;
+    tiles.collect(frame);
+    tiles.forget();
+    EXPECT_EQ(text(tiles.collect(frame)), rect(0, 0, width - 1, height - 1));
+
+    emulation::FrameBuffer smaller(width - 1, height, B_RGB32);
+    EXPECT_EQ(text(tiles.collect(smaller)), rect(0, 0, width - 2, height - 1));
+    emulation::FrameBuffer other_format(width - 1, height, B_RGB16);
+    EXPECT_EQ(text(tiles.collect(other_format)), rect(0, 0, width - 2, height - 1));
+}
