@@ -8,8 +8,9 @@ packages=(
     libcli11-dev libpng-dev libwebp-dev
     libsdl2-dev libx11-dev xvfb x11-utils
     # The display tests: a tool that acts on the windows of their X server
-    # (XTEST for key presses), and the desktop-entry checker.
-    libxtst-dev desktop-file-utils
+    # (XTEST for key presses), the desktop-entry checker, and a window
+    # manager for full screen.
+    libxtst-dev desktop-file-utils openbox
 )
 
 missing=()

@@ -60,12 +60,12 @@ std::string DisplayTest::capture(const std::string& id)
 }
 
 DisplayTest::Started DisplayTest::start(const std::vector<std::string>& args,
-    const std::map<std::string, std::string>& env)
+    const std::map<std::string, std::string>& env, const std::string& program)
 {
     Started started;
     started.scratch = path("started" + std::to_string(fStarted++));
     std::filesystem::create_directories(started.scratch);
-    std::vector<std::string> argv_text { MOTESWARM_PROGRAM };
+    std::vector<std::string> argv_text { program };
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     const std::map<std::string, std::string> all = display_env(env);
     std::vector<std::string> env_text;
@@ -84,10 +84,10 @@ DisplayTest::Started DisplayTest::start(const std::vector<std::string>& args,
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (posix_spawn(&started.pid, MOTESWARM_PROGRAM, &actions, nullptr, argv.data(), envp.data()) != 0)
+    if (posix_spawnp(&started.pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
         started.pid = -1;
     posix_spawn_file_actions_destroy(&actions);
-    EXPECT_GT(started.pid, 0) << "cannot start " << MOTESWARM_PROGRAM;
+    EXPECT_GT(started.pid, 0) << "cannot start " << program;
     return started;
 }
 
@@ -102,6 +102,16 @@ Outcome DisplayTest::wait(const Started& started)
     outcome.out = read_file(started.scratch / "stdout");
     outcome.err = read_file(started.scratch / "stderr");
     return outcome;
+}
+
+bool DisplayTest::wait_for_top_window(const std::string& geometry)
+{
+    for (int i = 0; i < log_polls; i++) {
+        if (x_window({ "top" }).out == geometry + "\n")
+            return true;
+        std::this_thread::sleep_for(log_poll);
+    }
+    return false;
 }
 
 bool DisplayTest::wait_for_log(const std::filesystem::path& log, const std::string& line)

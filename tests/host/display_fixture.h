@@ -25,8 +25,11 @@ protected:
         pid_t pid = -1;
         std::filesystem::path scratch;
     };
-    Started start(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {});
+    Started start(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {},
+        const std::string& program = MOTESWARM_PROGRAM);
     Outcome wait(const Started& started);
+    // Waits until `x_window top` says `geometry`, a few seconds at most.
+    bool wait_for_top_window(const std::string& geometry);
     // Waits until the probe add-on's log holds `line`, a few seconds at most.
     bool wait_for_log(const std::filesystem::path& log, const std::string& line);
     // The same for a part of a line.

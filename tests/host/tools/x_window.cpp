@@ -8,10 +8,12 @@
 //   x_window resize ID WxH       resize the window and wait until it is done
 //   x_window destroy ID
 //   x_window top                 print the geometry WxH+X+Y of the topmost
-//                                mapped window on the screen
+//                                window at the centre of the screen
+//   x_window wm                  succeed when a window manager runs
 //   x_window key                 press and release a key, as a user would
 // Exits 0 on success, 1 with a message otherwise.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -115,20 +117,33 @@ int destroy(Display* d, const char* id)
 
 int top(Display* d)
 {
-    Window root, parent, *children;
-    unsigned count;
-    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count))
-        return fail("cannot list the windows");
-    for (unsigned i = count; i-- > 0;) {
-        XWindowAttributes a;
-        if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable) {
-            std::printf("%dx%d+%d+%d\n", a.width, a.height, a.x, a.y);
-            XFree(children);
-            return 0;
-        }
-    }
-    XFree(children);
-    return fail("no window is mapped");
+    const Window root = DefaultRootWindow(d);
+    XWindowAttributes screen;
+    XGetWindowAttributes(d, root, &screen);
+    int x, y;
+    Window child;
+    XTranslateCoordinates(d, root, root, screen.width / 2, screen.height / 2, &x, &y, &child);
+    XWindowAttributes a;
+    if (child == None || !XGetWindowAttributes(d, child, &a))
+        return fail("no window is mapped");
+    std::printf("%dx%d+%d+%d\n", a.width, a.height, a.x, a.y);
+    return 0;
+}
+
+int window_manager(Display* d)
+{
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None)
+        return fail("no window manager runs");
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* value = nullptr;
+    const bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format,
+                           &count, &after, &value) == Success && count == 1;
+    if (value != nullptr)
+        XFree(value);
+    return found ? 0 : fail("no window manager runs");
 }
 
 int key(Display* d)
@@ -156,9 +171,11 @@ int act(Display* d, int argc, char** argv)
         return destroy(d, argv[2]);
     if (action == "top" && argc == 2)
         return top(d);
+    if (action == "wm" && argc == 2)
+        return window_manager(d);
     if (action == "key" && argc == 2)
         return key(d);
-    return fail("usage: x_window create WxH | capture ID FILE | resize ID WxH | destroy ID | top | key");
+    return fail("usage: x_window create WxH | capture ID FILE | resize ID WxH | destroy ID | top | wm | key");
 }
 
 } // namespace
