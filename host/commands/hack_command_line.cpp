@@ -92,6 +92,7 @@ void add_settings(CLI::App& program, HackOptions& o)
     for (size_t i = 0; i < setting_options.size(); i++) {
         const SettingOption& s = setting_options[i];
         o.value_options[i] = program.add_option(s.option, o.values[i], s.help)->group(group)->type_name(s.type_name)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
             ->check(value_of_type(s));
         o.given.push_back(o.value_options[i]);
     }

@@ -40,6 +40,8 @@ TEST_F(HackOptions, EachRunSaysWhatWasWrong)
         { "single-dash window id", { "-window-id", "0x40285D", "--blending", "--trail-length", "128" }, 1,
             { "display" }, { "replaced" } },
         { "window id in decimal", { "--window-id=4194305", "--no-blending" }, 1, { "display" } },
+        // xsecurelock hands the window over in decimal.
+        { "XSCREENSAVER_WINDOW in decimal", { "--root" }, 1, { "display" }, {}, "4194305" },
         { "a bad XSCREENSAVER_WINDOW", { "--root" }, 2, { "XSCREENSAVER_WINDOW", "0xzz" }, {}, "0xzz" },
     };
     for (const HackRun& r : runs) {
