@@ -48,12 +48,14 @@ struct HackOptions {
     std::array<std::string, setting_options.size()> values;
     bool root_flag = false;
     bool blending = false;
+    bool no_blending = false;
     bool no_direct = false;
     unsigned seed = 0;
     std::vector<CLI::Option*> given; // any of these chooses the hack
     CLI::Option* root = nullptr;
     CLI::Option* window = nullptr;
     CLI::Option* blending_option = nullptr;
+    CLI::Option* no_blending_option = nullptr;
     CLI::Option* seed_option = nullptr;
     std::array<CLI::Option*, setting_options.size()> value_options {};
 };
@@ -96,9 +98,12 @@ void add_settings(CLI::App& program, HackOptions& o)
             ->check(value_of_type(s));
         o.given.push_back(o.value_options[i]);
     }
-    o.blending_option = program.add_flag("--blending,!--no-blending", o.blending,
-        "Blend each block with what is on screen, or not")->group(group);
+    o.blending_option = program.add_flag("--blending", o.blending, "Blend each block with what is on screen")
+        ->group(group);
+    o.no_blending_option = program.add_flag("--no-blending", o.no_blending, "Draw each block over what is on screen")
+        ->group(group)->excludes(o.blending_option);
     o.given.push_back(o.blending_option);
+    o.given.push_back(o.no_blending_option);
 }
 
 void add_options(CLI::App& program, HackOptions& o)
@@ -114,7 +119,7 @@ void add_options(CLI::App& program, HackOptions& o)
     o.given.push_back(program.add_option("--frames", r.frames, "Stop after N frames (default: run until ended)")
         ->type_name("N")->group(group)->check(CLI::Range(1, INT32_MAX)));
     o.seed_option = program.add_option("--seed", o.seed, "Seed the random generator for a repeatable run")
-        ->group(group);
+        ->type_name("N")->group(group);
     o.given.push_back(o.seed_option);
     o.given.push_back(program.add_flag("--no-direct", o.no_direct,
         "Draw through the view only, without direct frame-buffer access")->group(group));
@@ -150,8 +155,8 @@ HackRequest finish(const CLI::App& program, const HackOptions& o)
         if (*o.value_options[i])
             r.overrides.push_back({ setting_options[i].key, within_slider(setting_options[i], o.values[i]) });
     }
-    if (*o.blending_option)
-        r.overrides.push_back({ "blending", o.blending ? "true" : "false" });
+    if (*o.blending_option || *o.no_blending_option)
+        r.overrides.push_back({ "blending", *o.blending_option ? "true" : "false" });
     if (*o.seed_option)
         r.seed = o.seed;
     r.access = o.no_direct ? FrameBufferAccess::view_only : FrameBufferAccess::direct;

@@ -29,6 +29,7 @@ TEST_F(HackOptions, EachRunSaysWhatWasWrong)
         { "sparks not a number", { "--root", "--num-sparks", "many" }, 2, { "--num-sparks", "many" } },
         { "trail not an integer", { "--root", "--trail-length", "2.5" }, 2, { "--trail-length", "2.5" } },
         { "gravity not a number", { "--root", "--gravity", "down" }, 2, { "--gravity", "down" } },
+        { "blending both ways", { "--root", "--blending", "--no-blending" }, 2, { "--blending", "--no-blending" } },
         { "frames of zero", { "--root", "--frames", "0" }, 2, { "--frames", "0" } },
         { "single-dash unknown option", { "-roots" }, 2, { "-roots" } },
         // Past the options, the settings are made before the display is opened.
