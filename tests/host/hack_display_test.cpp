@@ -190,3 +190,24 @@ TEST_F(HackDisplay, SaverDrawsThroughManyResizes)
 }
 
 } // namespace
+
+namespace {
+
+// The saver's frame buffer is the window's own memory, in its format: 32-bit
+// XRGB at depth 24, RGB565 at depth 16.
+TEST_F(HackDisplay, SaverDrawsInTheWindowsOwnFormat)
+{
+    for (const auto& [depth, described] : { std::pair { 24, "bpr 1280 bpp 32 format 0x8" },
+             std::pair { 16, "bpr 640 bpp 16 format 0x5" } }) {
+        start_server(400, 300, depth);
+        const std::string id = create_window(320, 180);
+        const std::filesystem::path log = path("probe-" + std::to_string(depth) + ".log");
+        const Outcome o = run({ "--window-id", id, "--add-on", PROBE_ADDON_PATH, "--frames", "3" },
+            display_env({ { "PROBE_LOG", log.string() } }));
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_NE(read_file(log).find(std::string("direct start on another thread ") + described), std::string::npos)
+            << depth << "\n" << read_file(log);
+    }
+}
+
+} // namespace
