@@ -33,6 +33,7 @@ int main(int argc, char** argv)
     // The hack comes first: it refuses a command word given with its options.
     const std::vector<Command> commands = {
         add_hack_command(app),
+        add_configure_command(app),
         add_render_command(app),
         add_run_command(app),
         add_settings_command(app),
@@ -54,7 +55,7 @@ int main(int argc, char** argv)
             if (command.chosen ? command.chosen() : bool(*command.app))
                 return command.run();
         }
-        report_error("give a command, render, run or settings, or --root or --window-id ID\n"
+        report_error("give a command: configure, render, run or settings; or --root or --window-id ID\n"
             "Run with --help for more information.");
         return exit_bad_input;
     } catch (const InputError& e) {

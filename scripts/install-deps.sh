@@ -7,7 +7,9 @@ packages=(
     g++ cmake make pkg-config
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libcli11-dev libpng-dev libwebp-dev
+    libfreetype-dev fonts-dejavu-core
     libsdl2-dev libx11-dev xvfb x11-utils
+    xdotool imagemagick
     # The display tests: a tool that acts on the windows of their X server
     # (XTEST for key presses), the desktop-entry checker, and a window
     # manager for full screen.
