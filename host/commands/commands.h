@@ -31,6 +31,7 @@ struct RunRequest {
     std::optional<int32> frames; // none: until the window is closed
     std::optional<unsigned> seed;
     FrameBufferAccess access;
+    bool present_whole;
     std::vector<std::string> sets;
     std::string settings_file; // empty: the stored settings
     std::string addon_path;    // empty: the default add-on

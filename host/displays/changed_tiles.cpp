@@ -25,14 +25,24 @@ uint8* span(const emulation::FrameBuffer& frame, clipping_rect tile, int32 y)
 
 } // namespace
 
-bool ChangedTiles::tile_changed(const emulation::FrameBuffer& frame, clipping_rect tile) const
+// Most rows of a frame are as they were: one comparison of the whole row
+// settles those, and only a row that differs is looked at tile by tile.
+void ChangedTiles::find_changed_tiles(const emulation::FrameBuffer& frame, int32 top, int32 bottom,
+    size_t row_bytes)
 {
-    const size_t bytes = span_bytes(frame, tile);
-    for (int32 y = tile.top; y <= tile.bottom; y++) {
-        if (std::memcmp(span(frame, tile, y), span(*fPresented, tile, y), bytes) != 0)
-            return true;
+    const int32 columns = (frame.Width() + tile_width - 1) / tile_width;
+    fTileChanged.assign(size_t(columns), false);
+    for (int32 y = top; y <= bottom; y++) {
+        if (std::memcmp(frame.RowAt(y), fPresented->RowAt(y), row_bytes) == 0)
+            continue;
+        for (int32 t = 0; t < columns; t++) {
+            if (fTileChanged[size_t(t)])
+                continue;
+            const clipping_rect tile { t * tile_width, y, std::min((t + 1) * tile_width, frame.Width()) - 1, y };
+            fTileChanged[size_t(t)]
+                = std::memcmp(span(frame, tile, y), span(*fPresented, tile, y), span_bytes(frame, tile)) != 0;
+        }
     }
-    return false;
 }
 
 void ChangedTiles::keep_tile(const emulation::FrameBuffer& frame, clipping_rect tile)
@@ -50,15 +60,18 @@ const std::vector<clipping_rect>& ChangedTiles::collect(const emulation::FrameBu
         fChanged.push_back(clipping_rect { 0, 0, frame.Width() - 1, frame.Height() - 1 });
         return fChanged;
     }
+    const size_t row_bytes = span_bytes(frame, clipping_rect { 0, 0, frame.Width() - 1, 0 });
     for (int32 top = 0; top < frame.Height(); top += tile_height) {
         const int32 bottom = std::min(top + tile_height, frame.Height()) - 1;
+        find_changed_tiles(frame, top, bottom, row_bytes);
         bool in_run = false;
-        for (int32 left = 0; left < frame.Width(); left += tile_width) {
-            const clipping_rect tile { left, top, std::min(left + tile_width, frame.Width()) - 1, bottom };
-            if (!tile_changed(frame, tile)) {
+        for (size_t t = 0; t < fTileChanged.size(); t++) {
+            if (!fTileChanged[t]) {
                 in_run = false;
                 continue;
             }
+            const int32 left = int32(t) * tile_width;
+            const clipping_rect tile { left, top, std::min(left + tile_width, frame.Width()) - 1, bottom };
             keep_tile(frame, tile);
             if (in_run)
                 fChanged.back().right = tile.right;

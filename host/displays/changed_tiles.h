@@ -22,9 +22,10 @@ public:
     void forget() { fPresented.reset(); }
 
 private:
-    bool tile_changed(const emulation::FrameBuffer& frame, clipping_rect tile) const;
+    void find_changed_tiles(const emulation::FrameBuffer& frame, int32 top, int32 bottom, size_t row_bytes);
     void keep_tile(const emulation::FrameBuffer& frame, clipping_rect tile);
 
     std::optional<emulation::FrameBuffer> fPresented;
     std::vector<clipping_rect> fChanged;
+    std::vector<bool> fTileChanged; // in the row of tiles at hand
 };

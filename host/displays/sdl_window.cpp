@@ -29,6 +29,7 @@ SdlWindow::SdlWindow(const WindowOptions& options)
 {
     try {
         fPixels.emplace(fWindow, options.access);
+        fPixels->present_whole(options.present_whole);
     } catch (...) {
         SDL_DestroyWindow(fWindow);
         throw;

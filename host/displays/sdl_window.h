@@ -13,6 +13,7 @@ struct WindowOptions {
     int32 height;
     bool fullscreen; // over the whole display, ended by any input
     FrameBufferAccess access;
+    bool present_whole = false; // every frame, not only what changed
 };
 
 // The run command's window: of the size asked for and resizable, or

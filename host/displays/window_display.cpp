@@ -104,7 +104,9 @@ void WindowDisplay::present(const Overlay& overlay)
 {
     std::vector<SDL_Rect> rects;
     fPresented = 0;
-    for (const clipping_rect& r : fChanges.collect(fDisplay.Pixels())) {
+    const emulation::FrameBuffer& pixels = fDisplay.Pixels();
+    const std::vector<clipping_rect> whole { { 0, 0, pixels.Width() - 1, pixels.Height() - 1 } };
+    for (const clipping_rect& r : fWhole ? whole : fChanges.collect(pixels)) {
         if (!fIntoWindow)
             convert_into_window(r);
         rects.push_back(sdl_rect(r));

@@ -50,9 +50,12 @@ public:
         int32 top;
     };
     // Puts on screen what changed since the last presentation (all of it
-    // after present_all_next()), with the overlay on top.
+    // after present_all_next(), or always with present_whole(true)), with
+    // the overlay on top.
     void present(const Overlay& overlay);
     void present_all_next() { fChanges.forget(); }
+    // Every frame whole: only for measuring what sending the changes saves.
+    void present_whole(bool whole) { fWhole = whole; }
 
     // What the last present() sent to the window, in pixels.
     int64_t pixels_presented() const { return fPresented; }
@@ -70,5 +73,6 @@ private:
     ChangedTiles fChanges;
     std::vector<uint8> fUnderOverlay;
     std::optional<clipping_rect> fLastOverlay;
+    bool fWhole = false;
     int64_t fPresented = 0;
 };
