@@ -28,6 +28,7 @@ int main(int argc, char** argv)
         return std::string("moteswarm: error: ") + e.what() + "\nRun with --help for more information.\n";
     });
     const std::vector<Command> commands = {
+        add_configure_command(app),
         add_render_command(app),
         add_run_command(app),
         add_settings_command(app),
@@ -44,7 +45,7 @@ int main(int argc, char** argv)
             if (*command.app)
                 return command.run();
         }
-        report_error("give a command, render, run or settings\nRun with --help for more information.");
+        report_error("give a command: configure, render, run or settings\nRun with --help for more information.");
         return exit_bad_input;
     } catch (const InputError& e) {
         report_error(e.what());

@@ -6,7 +6,9 @@ packages=(
     g++ cmake make pkg-config
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libcli11-dev libpng-dev libwebp-dev
+    libfreetype-dev fonts-dejavu-core
     libsdl2-dev xvfb x11-utils
+    xdotool imagemagick
 )
 
 missing=()

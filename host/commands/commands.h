@@ -37,6 +37,11 @@ struct RunRequest {
     std::string addon_path;    // empty: the default add-on
 };
 
+struct ConfigureRequest {
+    std::string settings_file; // empty: the stored settings
+    std::string addon_path;    // empty: the default add-on
+};
+
 struct SettingsRequest {
     std::vector<std::string> sets;
     bool reset = false;
@@ -47,3 +52,4 @@ struct SettingsRequest {
 int run_render(const RenderRequest& request);
 int run_settings(const SettingsRequest& request);
 int run_window(const RunRequest& request);
+int run_configure(const ConfigureRequest& request);
