@@ -17,7 +17,8 @@ int run_window(const RunRequest& request)
     BMessage settings = settings_for_run(addon, request.sets, request.settings_file);
     const std::unique_ptr<BScreenSaver> saver = addon.instantiate(&settings);
     SdlWindow window(
-        WindowOptions { request.width, request.height, request.fullscreen, request.access, request.present_whole });
+        WindowOptions { request.width, request.height, request.fullscreen, request.access, request.present_whole,
+            request.show_fps });
     SaverRunner runner(window.display());
     SteadyClock clock;
     TickPacer pacer(clock);

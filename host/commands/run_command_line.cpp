@@ -33,6 +33,7 @@ void add_options(CLI::App* run, RunOptions& o)
         ->type_name("N")->check(CLI::Range(1, INT32_MAX));
     o.seed_option = run->add_option("--seed", o.seed, "Seed the random generator for a repeatable run");
     run->add_flag("--no-direct", o.no_direct, "Draw through the view only, without direct access to the window's pixels");
+    run->add_flag("--fps", r.show_fps, "Show frames a second and the CPU load in a corner of the window");
     run->add_flag("--present-all", r.present_whole,
         "Send the whole window to the X server every frame, not only what changed (to compare their cost)");
     run->add_option("--set", r.sets, "Override a setting for this run (repeatable)")->type_name("KEY=VALUE")

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,3 +127,45 @@ TEST_P(XWindowDisplay, ShowsWhatTheSaverDrawsInMemory)
 INSTANTIATE_TEST_SUITE_P(Depths, XWindowDisplay,
     testing::Values(DepthCase { 24, B_RGB32, 3 }, DepthCase { 16, B_RGB16, 2 }),
     [](const testing::TestParamInfo<DepthCase>& info) { return "depth" + std::to_string(info.param.depth); });
+
+// The figures of --fps show on screen over the swarm; the saver's own pixels
+// never hold them.
+TEST_P(XWindowDisplay, TheFpsOverlayIsShownButNotDrawnIntoTheSaversPixels)
+{
+    const DepthCase& c = GetParam();
+    const std::vector<uint8> expected = in_memory(*saver(), c.format, c.colour_bytes, FrameBufferAccess::direct);
+    WindowOptions options { width, height, false, FrameBufferAccess::direct };
+    options.show_fps = true;
+    SdlWindow window(options);
+    SaverRunner runner(window.display());
+    InstantClock clock;
+    TickPacer pacer(clock);
+    const std::unique_ptr<BScreenSaver> s = saver();
+    run_live(runner, *s, window, pacer, LivePlan { frames, seed, FrameBufferAccess::direct }, [] { return false; });
+
+    const emulation::FrameBuffer& pixels = window.display().Pixels();
+    std::vector<uint8> saver_pixels;
+    const int size = c.colour_bytes == 3 ? 4 : c.colour_bytes;
+    for (int32 y = 0; y < height; y++) {
+        for (int32 x = 0; x < width; x++)
+            saver_pixels.insert(saver_pixels.end(), pixels.RowAt(y) + x * size, pixels.RowAt(y) + x * size + c.colour_bytes);
+    }
+    EXPECT_EQ(first_difference(saver_pixels, expected, c.colour_bytes), "none");
+
+    // Bright text in the bottom left corner, and nowhere else a difference.
+    const std::vector<uint8> shown = colour_of(read_back(window.window()), c.colour_bytes);
+    ASSERT_EQ(shown.size(), expected.size());
+    int64 lit_in_corner = 0;
+    int64 differ_elsewhere = 0;
+    for (int32 y = 0; y < height; y++) {
+        for (int32 x = 0; x < width; x++) {
+            const size_t at = (size_t(y) * width + x) * size_t(c.colour_bytes);
+            const bool differs = std::memcmp(&shown[at], &expected[at], size_t(c.colour_bytes)) != 0;
+            const bool corner = x < 200 && y >= height - 60;
+            lit_in_corner += corner && shown[at] > 0xc0 && shown[at + 1] > 0xc0;
+            differ_elsewhere += !corner && differs;
+        }
+    }
+    EXPECT_GT(lit_in_corner, 20);
+    EXPECT_EQ(differ_elsewhere, 0);
+}
