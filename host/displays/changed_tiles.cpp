@@ -57,6 +57,13 @@ const std::vector<clipping_rect>& ChangedTiles::collect(const emulation::FrameBu
     fChanged.clear();
     if (!fPresented || !same_layout(*fPresented, frame)) {
         fPresented.emplace(emulation::FrameBuffer::CopyOf(frame));
+        fStale = true;
+    } else if (fStale) {
+        std::memcpy(fPresented->Bits(), frame.Bits(), frame.SizeInBytes());
+    }
+    fCompared = !fStale;
+    if (fStale) {
+        fStale = false;
         fChanged.push_back(clipping_rect { 0, 0, frame.Width() - 1, frame.Height() - 1 });
         return fChanged;
     }

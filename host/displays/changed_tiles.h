@@ -19,13 +19,17 @@ public:
     // tiles in a row of tiles merged into one. All of the frame the first
     // time, after forget(), and when its layout changed.
     const std::vector<clipping_rect>& collect(const emulation::FrameBuffer& frame);
-    void forget() { fPresented.reset(); }
+    void forget() { fStale = true; }
+    // Whether the last collect compared, rather than taking a fresh copy.
+    bool compared() const { return fCompared; }
 
 private:
     void find_changed_tiles(const emulation::FrameBuffer& frame, int32 top, int32 bottom, size_t row_bytes);
     void keep_tile(const emulation::FrameBuffer& frame, clipping_rect tile);
 
     std::optional<emulation::FrameBuffer> fPresented;
+    bool fStale = true;
+    bool fCompared = false;
     std::vector<clipping_rect> fChanged;
     std::vector<bool> fTileChanged; // in the row of tiles at hand
 };

@@ -12,6 +12,12 @@
 
 namespace {
 
+// When most of a frame changed, comparing costs more than it saves: the next
+// second of frames goes whole, then the comparison tries again.
+constexpr int64 busy_share_numerator = 1;
+constexpr int64 busy_share_denominator = 2;
+constexpr int32 busy_frames = 40;
+
 SDL_Rect sdl_rect(const clipping_rect& r)
 {
     return SDL_Rect { r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1 };
@@ -100,13 +106,32 @@ bool WindowDisplay::place_overlay(const Overlay& overlay, clipping_rect* area)
     return true;
 }
 
+const std::vector<clipping_rect>& WindowDisplay::areas_to_present()
+{
+    const emulation::FrameBuffer& pixels = fDisplay.Pixels();
+    fWholeArea.assign(1, clipping_rect { 0, 0, pixels.Width() - 1, pixels.Height() - 1 });
+    if (fWhole)
+        return fWholeArea;
+    if (fBusyFrames > 0) {
+        // The next comparison starts from a fresh copy.
+        if (--fBusyFrames == 0)
+            fChanges.forget();
+        return fWholeArea;
+    }
+    const std::vector<clipping_rect>& changed = fChanges.collect(pixels);
+    int64 area = 0;
+    for (const clipping_rect& r : changed)
+        area += area_of(r);
+    if (fChanges.compared() && area * busy_share_denominator > area_of(fWholeArea[0]) * busy_share_numerator)
+        fBusyFrames = busy_frames;
+    return changed;
+}
+
 void WindowDisplay::present(const Overlay& overlay)
 {
     std::vector<SDL_Rect> rects;
     fPresented = 0;
-    const emulation::FrameBuffer& pixels = fDisplay.Pixels();
-    const std::vector<clipping_rect> whole { { 0, 0, pixels.Width() - 1, pixels.Height() - 1 } };
-    for (const clipping_rect& r : fWhole ? whole : fChanges.collect(pixels)) {
+    for (const clipping_rect& r : areas_to_present()) {
         if (!fIntoWindow)
             convert_into_window(r);
         rects.push_back(sdl_rect(r));

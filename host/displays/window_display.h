@@ -62,6 +62,7 @@ public:
 
 private:
     emulation::FrameBuffer take_surface();
+    const std::vector<clipping_rect>& areas_to_present();
     void convert_into_window(const clipping_rect& area);
     bool place_overlay(const Overlay& overlay, clipping_rect* area);
 
@@ -72,7 +73,10 @@ private:
     emulation::Display fDisplay;
     ChangedTiles fChanges;
     std::vector<uint8> fUnderOverlay;
+    std::vector<clipping_rect> fWholeArea;
     std::optional<clipping_rect> fLastOverlay;
     bool fWhole = false;
+    // Frames still to go whole, uncompared, after one in which most changed.
+    int32 fBusyFrames = 0;
     int64_t fPresented = 0;
 };

@@ -169,3 +169,67 @@ TEST_P(XWindowDisplay, TheFpsOverlayIsShownButNotDrawnIntoTheSaversPixels)
     EXPECT_GT(lit_in_corner, 20);
     EXPECT_EQ(differ_elsewhere, 0);
 }
+
+namespace {
+
+// Changes the whole screen on each of its first frames, then one small block
+// a frame: presentation goes whole while most changes, then back to tiles.
+class BusyThenQuiet : public BScreenSaver {
+public:
+    static constexpr int32 busy = 60;
+
+    BusyThenQuiet() : BScreenSaver(nullptr, 0) {}
+    void Draw(BView* view, int32 frame) override
+    {
+        const uint8 level = static_cast<uint8>(frame * 37);
+        view->SetHighColor(level, uint8(255 - level), uint8(level / 2));
+        if (frame < busy)
+            view->FillRect(view->Bounds());
+        else
+            view->FillRect(BRect(frame % 50 * 10, 40, frame % 50 * 10 + 7, 47));
+    }
+};
+
+} // namespace
+
+TEST_P(XWindowDisplay, PresentsWholeFramesWhileMostChangesThenTilesAgain)
+{
+    SdlWindow window(WindowOptions { width, height, false, FrameBufferAccess::view_only });
+    SaverRunner runner(window.display());
+    InstantClock clock;
+    TickPacer pacer(clock);
+    BusyThenQuiet saver;
+    const int64 whole = int64(width) * height;
+    std::vector<int64> presented;
+    class Watch : public LiveOutput {
+    public:
+        Watch(SdlWindow& w, std::vector<int64>& p) : fWindow(w), fPresented(p) {}
+        emulation::Display& display() override { return fWindow.display(); }
+        bool handle_events(SaverRunner& r) override { return fWindow.handle_events(r); }
+        void present() override
+        {
+            fWindow.present();
+            fPresented.push_back(fWindow.pixels().pixels_presented());
+        }
+
+    private:
+        SdlWindow& fWindow;
+        std::vector<int64>& fPresented;
+    } watch(window, presented);
+    run_live(runner, saver, watch, pacer, LivePlan { BusyThenQuiet::busy + 50, 1, FrameBufferAccess::view_only },
+        [] { return false; });
+
+    ASSERT_EQ(presented.size(), size_t(BusyThenQuiet::busy + 50));
+    EXPECT_EQ(presented[1], whole) << "a frame that changed all of the window";
+    EXPECT_EQ(presented[20], whole);
+    EXPECT_LT(presented.back(), whole / 20);
+    const emulation::FrameBuffer& p = window.display().Pixels();
+    const int size = GetParam().colour_bytes == 3 ? 4 : GetParam().colour_bytes;
+    std::vector<uint8> expected;
+    for (int32 y = 0; y < height; y++) {
+        for (int32 x = 0; x < width; x++)
+            expected.insert(expected.end(), p.RowAt(y) + x * size, p.RowAt(y) + x * size + GetParam().colour_bytes);
+    }
+    EXPECT_EQ(first_difference(colour_of(read_back(window.window()), GetParam().colour_bytes), expected,
+                  GetParam().colour_bytes), "none");
+}
