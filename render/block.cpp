@@ -1,5 +1,6 @@
 #include "block.h"
 
+#include <cassert>
 #include <cstring>
 
 int32 encode_pixel(const ColorTables& t, color_space format, Rgb c, uint8* out)
@@ -42,10 +43,27 @@ template <size_t bytes> void repeat_pixel(uint8* row, const uint8* pixel, int32 
 
 } // namespace
 
+namespace {
+
+[[maybe_unused]] bool inside_window(const BlockWriter& w, const uint8* address)
+{
+    if (w.window_bits == nullptr)
+        return true;
+    const intptr_t offset = address - w.window_bits;
+    if (offset < 0)
+        return false;
+    const intptr_t row = offset / w.bytes_per_row;
+    const intptr_t column = offset % w.bytes_per_row;
+    return column + intptr_t(w.block_w) * w.pixel_size <= w.window_row_bytes && row + w.block_h <= w.window_rows;
+}
+
+} // namespace
+
 void fill_block(const BlockWriter& w, uint8* address, Rgb color)
 {
     if (w.block_w <= 0 || w.block_h <= 0)
         return;
+    assert(inside_window(w, address) && "block outside the frame buffer's window");
     uint8 pixel[4];
     encode_pixel(*w.tables, w.format, color, pixel);
     // A 4-byte pixel's fourth byte is 0, as the zero-filled scratch row holds.

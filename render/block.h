@@ -18,6 +18,12 @@ struct BlockWriter {
     int32 block_w;
     int32 block_h;
     uint8* scratch_row; // block_w * 4 bytes, zero at the start of the frame
+    // The window in the frame buffer, for debug builds to check that every
+    // block lies inside: its top-left pixel, the bytes of its rows and their
+    // number. Null: unchecked.
+    const uint8* window_bits = nullptr;
+    int32 window_row_bytes = 0;
+    int32 window_rows = 0;
 };
 
 // A block_w x block_h block whose top-left pixel is at `address`.

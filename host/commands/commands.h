@@ -22,6 +22,8 @@ struct RenderRequest {
     std::string png;
     std::string raw;
     std::string animation;
+    bool quiet = false;   // no progress display
+    bool verbose = false; // a summary line when there is no terminal
 };
 
 struct RunRequest {

@@ -13,24 +13,26 @@ constexpr uint8 widen6(uint32 v) { return static_cast<uint8>((v << 2) | (v >> 4)
 
 bool is_supported(color_space format)
 {
-    return pixel_size(format) != 0;
-}
-
-int32 pixel_size(color_space format)
-{
     switch (format) {
     case B_RGB32:
     case B_RGBA32:
-        return 4;
     case B_RGB24:
-        return 3;
     case B_RGB16:
     case B_RGB15:
     case B_RGBA15:
-        return 2;
+        return true;
     default:
-        return 0;
+        return false;
     }
+}
+
+// The kits say how wide a pixel of each format is; a screen holds only some.
+int32 pixel_size(color_space format)
+{
+    size_t size = 0;
+    if (!is_supported(format) || !get_pixel_size_for(format, &size, nullptr, nullptr))
+        return 0;
+    return static_cast<int32>(size);
 }
 
 int32 bits_per_pixel(color_space format)
