@@ -54,9 +54,9 @@ void ChangedTiles::keep_tile(const emulation::FrameBuffer& frame, clipping_rect 
 
 const std::vector<clipping_rect>& ChangedTiles::collect(const emulation::FrameBuffer& frame)
 {
-    fChanged.clear();
     if (!fPresented || !same_layout(*fPresented, frame)) {
         fPresented.emplace(emulation::FrameBuffer::CopyOf(frame));
+        fGrid.emplace(frame.Width(), frame.Height(), tile_width, tile_height);
         fStale = true;
     } else if (fStale) {
         std::memcpy(fPresented->Bits(), frame.Bits(), frame.SizeInBytes());
@@ -64,28 +64,21 @@ const std::vector<clipping_rect>& ChangedTiles::collect(const emulation::FrameBu
     fCompared = !fStale;
     if (fStale) {
         fStale = false;
-        fChanged.push_back(clipping_rect { 0, 0, frame.Width() - 1, frame.Height() - 1 });
-        return fChanged;
+        fGrid->MarkAll();
+        return fGrid->Take();
     }
     const size_t row_bytes = span_bytes(frame, clipping_rect { 0, 0, frame.Width() - 1, 0 });
     for (int32 top = 0; top < frame.Height(); top += tile_height) {
         const int32 bottom = std::min(top + tile_height, frame.Height()) - 1;
         find_changed_tiles(frame, top, bottom, row_bytes);
-        bool in_run = false;
         for (size_t t = 0; t < fTileChanged.size(); t++) {
-            if (!fTileChanged[t]) {
-                in_run = false;
+            if (!fTileChanged[t])
                 continue;
-            }
             const int32 left = int32(t) * tile_width;
             const clipping_rect tile { left, top, std::min(left + tile_width, frame.Width()) - 1, bottom };
             keep_tile(frame, tile);
-            if (in_run)
-                fChanged.back().right = tile.right;
-            else
-                fChanged.push_back(tile);
-            in_run = true;
+            fGrid->Mark(tile);
         }
     }
-    return fChanged;
+    return fGrid->Take();
 }

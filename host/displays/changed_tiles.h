@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "emulation/frame_buffer.h"
+#include "emulation/tile_grid.h"
 
 // What changed in a frame since the last one presented: the frame is compared
 // with a copy of what was presented, tile by tile, and the copy brought up to
@@ -30,6 +31,6 @@ private:
     std::optional<emulation::FrameBuffer> fPresented;
     bool fStale = true;
     bool fCompared = false;
-    std::vector<clipping_rect> fChanged;
+    std::optional<emulation::TileGrid> fGrid;
     std::vector<bool> fTileChanged; // in the row of tiles at hand
 };

@@ -38,6 +38,7 @@ int64 area_of(const clipping_rect& r)
 WindowDisplay::WindowDisplay(SDL_Window* window, FrameBufferAccess access)
     : fWindow(window), fAccess(access), fDisplay(take_surface())
 {
+    fDisplay.TrackDrawing(ChangedTiles::tile_width, ChangedTiles::tile_height);
 }
 
 emulation::FrameBuffer WindowDisplay::take_surface()
@@ -106,12 +107,26 @@ bool WindowDisplay::place_overlay(const Overlay& overlay, clipping_rect* area)
     return true;
 }
 
+bool WindowDisplay::mostly(const std::vector<clipping_rect>& areas) const
+{
+    int64 area = 0;
+    for (const clipping_rect& r : areas)
+        area += area_of(r);
+    return area * busy_share_denominator > area_of(fWholeArea[0]) * busy_share_numerator;
+}
+
 const std::vector<clipping_rect>& WindowDisplay::areas_to_present()
 {
     const emulation::FrameBuffer& pixels = fDisplay.Pixels();
     fWholeArea.assign(1, clipping_rect { 0, 0, pixels.Width() - 1, pixels.Height() - 1 });
     if (fWhole)
         return fWholeArea;
+    // Only views draw into a screen of the host's: their painters marked
+    // where, and nothing need be compared.
+    if (!fIntoWindow) {
+        const std::vector<clipping_rect>& drawn = fDisplay.Drawn()->Take();
+        return mostly(drawn) ? fWholeArea : drawn;
+    }
     if (fBusyFrames > 0) {
         // The next comparison starts from a fresh copy.
         if (--fBusyFrames == 0)
@@ -119,10 +134,7 @@ const std::vector<clipping_rect>& WindowDisplay::areas_to_present()
         return fWholeArea;
     }
     const std::vector<clipping_rect>& changed = fChanges.collect(pixels);
-    int64 area = 0;
-    for (const clipping_rect& r : changed)
-        area += area_of(r);
-    if (fChanges.compared() && area * busy_share_denominator > area_of(fWholeArea[0]) * busy_share_numerator)
+    if (fChanges.compared() && mostly(changed))
         fBusyFrames = busy_frames;
     return changed;
 }
