@@ -54,6 +54,10 @@ std::vector<BadRun> bad_runs(const std::string& png)
         { "--set without a value", { "render", "--set", "num_sparks", "--png", png }, 2, { "--set", "num_sparks" } },
         { "stored --set of an unknown key", { "settings", "--set", "speed=3" }, 2, { "speed", keys } },
         { "--set and --reset", { "settings", "--set", "num_sparks=3", "--reset" }, 2, { "--set", "--reset" } },
+        { "run with no display", { "run", "--frames", "1" }, 1, { "cannot open the display", "DISPLAY is not set" },
+            { { "DISPLAY", "" }, { "SDL_VIDEODRIVER", "" } } },
+        { "run of no frames", { "run", "--frames", "0" }, 2, { "--frames", "0" } },
+        { "run window of zero width", { "run", "--size", "0x48" }, 2, { "--size", "0x48" } },
         { "output that cannot be written", { "render", "--size", "8x8", "--frames", "1", "--png", "/nonexistent/o.png" },
             1, { "/nonexistent/o.png" } },
     };
