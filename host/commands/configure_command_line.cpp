@@ -10,9 +10,10 @@ Command add_configure_command(CLI::App& program)
 {
     auto r = std::make_shared<ConfigureRequest>();
     CLI::App* configure = program.add_subcommand("configure",
-        "Open the settings panel beside a live preview; closing stores the settings");
-    configure->add_option("--settings", r->settings_file, "Read and store the settings in FILE instead of the stored ones")
-        ->type_name("FILE");
-    configure->add_option("--add-on", r->addon_path, "The add-on whose settings these are")->type_name("PATH");
+        "Choose the settings in the saver's own panel, beside a live preview");
+    configure->add_option("--settings", r->settings_file, "Read the settings from FILE and store them there")
+        ->type_name("FILE")->default_str("the add-on's file in the configuration directory");
+    configure->add_option("--add-on", r->addon_path, "The add-on whose panel to show")->type_name("PATH")
+        ->default_str("Moteswarm, installed with the program");
     return { configure, [r] { return run_configure(*r); } };
 }

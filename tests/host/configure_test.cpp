@@ -203,6 +203,16 @@ TEST_F(Configure, AnUnreadableFileIsKeptUntilTheUserChoosesToReplaceIt)
     ASSERT_NE(warning, nullptr);
     EXPECT_NE(std::string(warning->Text()).find(settings().string()), std::string::npos) << warning->Text();
     EXPECT_NE(std::string(warning->Text()).find("kept"), std::string::npos) << warning->Text();
+    // The line is drawn, in its red.
+    int32 red = 0;
+    const BRect frame = warning->Frame();
+    for (int32 y = int32(frame.top); y <= int32(frame.bottom); y++) {
+        for (int32 x = int32(frame.left); x <= int32(frame.right); x++) {
+            const rgb_color c = display->Pixels().PixelAt(x, y);
+            red += c.red > c.green + 60;
+        }
+    }
+    EXPECT_GT(red, 50);
     key(escape);
     session->tick();
     EXPECT_EQ(session->close(), "kept " + settings().string() + " as it was; the settings chosen were not stored");

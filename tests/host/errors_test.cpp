@@ -58,6 +58,12 @@ std::vector<BadRun> bad_runs(const std::string& png)
             { { "DISPLAY", "" }, { "SDL_VIDEODRIVER", "" } } },
         { "run of no frames", { "run", "--frames", "0" }, 2, { "--frames", "0" } },
         { "run window of zero width", { "run", "--size", "0x48" }, 2, { "--size", "0x48" } },
+        { "configure with no add-on file", { "configure", "--add-on", "/nonexistent/Saver" }, 2,
+            { "/nonexistent/Saver", "No such file" } },
+        // Nothing is stored when the window cannot open (the settings file
+        // here is the path that must not appear).
+        { "configure without a display", { "configure", "--settings", png }, 1, { "cannot open the display" },
+            { { "DISPLAY", "" }, { "SDL_VIDEODRIVER", "x11" } } },
         { "output that cannot be written", { "render", "--size", "8x8", "--frames", "1", "--png", "/nonexistent/o.png" },
             1, { "/nonexistent/o.png" } },
     };
@@ -82,7 +88,7 @@ TEST_F(Errors, EachBadRunFailsWithAClearMessage)
 TEST_F(Errors, HelpOnEveryCommand)
 {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>> {
-             { "--help" }, { "render", "--help" }, { "settings", "--help" } }) {
+             { "--help" }, { "render", "--help" }, { "settings", "--help" }, { "configure", "--help" } }) {
         const Outcome o = run(args);
         EXPECT_EQ(o.status, 0) << args[0];
         EXPECT_NE(o.out.find("Usage: moteswarm"), std::string::npos) << o.out;

@@ -30,9 +30,11 @@ complete_words() {
         _moteswarm; printf "%s\n" "${COMPREPLY[@]}"' _ "$completion" "$@"
 }
 
+# Captured first: grep -q closing a pipe early would fail the pipeline under pipefail.
+offered_commands=$(complete_words moteswarm "")
 for command in $commands; do
     grep -q "^\.B $command\$" "$page" || fail "the manual page has no command $command"
-    complete_words moteswarm "" | grep -qx "$command" || fail "the completion offers no command $command"
+    grep -qx "$command" <<<"$offered_commands" || fail "the completion offers no command $command"
     offered=$(complete_words moteswarm "$command" --)
     for option in $(options_of "$command"); do
         in_page "$option" || fail "the manual page has no $command $option"

@@ -29,8 +29,11 @@ fi
 file -L "$program" "$private/add-ons/Moteswarm" "$private/libmoteswarm-kits.so.0" | grep -v ', stripped' \
     && fail "not stripped"
 
-"$program" --help | grep -q 'render' || fail "--help names no render command"
-"$program" --version | grep -q '^moteswarm [0-9]' || fail "--version gives no version"
+# Captured first: grep -q closing a pipe early would fail the pipeline under pipefail.
+help=$("$program" --help)
+version=$("$program" --version)
+grep -q 'render' <<<"$help" || fail "--help names no render command"
+grep -q '^moteswarm [0-9]' <<<"$version" || fail "--version gives no version"
 
 home="$scratch/home"
 rm -rf "$home" && mkdir -p "$home"
