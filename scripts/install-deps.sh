@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     g++ cmake make pkg-config
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    libcli11-dev libpng-dev libwebp-dev
+    libcli11-dev libpng-dev libwebp-dev python3
 )
 
 missing=()
