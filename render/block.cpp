@@ -1,6 +1,6 @@
 #include "block.h"
 
-#include <cstring>
+#include "block_rows.h"
 
 int32 encode_pixel(const ColorTables& t, color_space format, Rgb c, uint8* out)
 {
@@ -33,11 +33,27 @@ int32 encode_pixel(const ColorTables& t, color_space format, Rgb c, uint8* out)
 
 namespace {
 
-// Fixed-size copies, so that each pixel store is a single move.
-template <size_t bytes> void repeat_pixel(uint8* row, const uint8* pixel, int32 count)
+template <int32 pixel_size, int32 block_w>
+void write_rows(const BlockWriter& w, uint8* address, const RowPattern& p)
 {
-    for (int32 i = 0; i < count; i++)
-        std::memcpy(row + i * int32(bytes), pixel, bytes);
+    const int32 bytes = (block_w > 0 ? block_w : w.block_w) * pixel_size;
+    for (int32 r = 0; r < w.block_h; r++)
+        write_row<pixel_size>(address + intptr_t(r) * w.bytes_per_row, bytes, p);
+}
+
+// The rows of a block; the widths of the common screen sizes (1024 to 3840
+// pixels wide) each get their own fixed run of stores, any other width a loop.
+template <int32 pixel_size> void write_block(const BlockWriter& w, uint8* address, const RowPattern& p)
+{
+    switch (w.block_w) {
+    case 4: return write_rows<pixel_size, 4>(w, address, p);
+    case 6: return write_rows<pixel_size, 6>(w, address, p);
+    case 7: return write_rows<pixel_size, 7>(w, address, p);
+    case 9: return write_rows<pixel_size, 9>(w, address, p);
+    case 12: return write_rows<pixel_size, 12>(w, address, p);
+    case 18: return write_rows<pixel_size, 18>(w, address, p);
+    default: return write_rows<pixel_size, 0>(w, address, p);
+    }
 }
 
 } // namespace
@@ -48,19 +64,23 @@ void fill_block(const BlockWriter& w, uint8* address, Rgb color)
         return;
     uint8 pixel[4];
     encode_pixel(*w.tables, w.format, color, pixel);
-    // A 4-byte pixel's fourth byte is 0, as the zero-filled scratch row holds.
+    // The row is held in registers; the scratch row gets the same bytes, as
+    // the frame's one buffer for a block's row.
     switch (w.pixel_size) {
-    case 4:
-        repeat_pixel<4>(w.scratch_row, pixel, w.block_w);
-        break;
-    case 3:
-        repeat_pixel<3>(w.scratch_row, pixel, w.block_w);
-        break;
-    default:
-        repeat_pixel<2>(w.scratch_row, pixel, w.block_w);
-        break;
+    case 4: {
+        const RowPattern p = row_pattern<4>(pixel);
+        write_row<4>(w.scratch_row, w.block_w * 4, p);
+        return write_block<4>(w, address, p);
     }
-    const size_t row_bytes = static_cast<size_t>(w.block_w * w.pixel_size);
-    for (int32 r = 0; r < w.block_h; r++)
-        std::memcpy(address + intptr_t(r) * w.bytes_per_row, w.scratch_row, row_bytes);
+    case 3: {
+        const RowPattern p = row_pattern<3>(pixel);
+        write_row<3>(w.scratch_row, w.block_w * 3, p);
+        return write_block<3>(w, address, p);
+    }
+    default: {
+        const RowPattern p = row_pattern<2>(pixel);
+        write_row<2>(w.scratch_row, w.block_w * 2, p);
+        return write_block<2>(w, address, p);
+    }
+    }
 }
