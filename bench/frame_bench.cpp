@@ -48,7 +48,7 @@ void frame(benchmark::State& state, SceneSpec spec)
         run.render();
     }
     const double per_frame = bytes / double(state.iterations());
-    const double limit = byte_limit_seconds(run.screen.Bits(), run.screen.SizeInBytes(), per_frame);
+    const double limit = byte_limit_seconds(run.screen.pixels().Bits(), run.screen.pixels().SizeInBytes(), per_frame);
     state.counters["MB_drawn"] = per_frame * 1e-6;
     state.counters["byte_limit_ms"] = limit * 1e3;
     // CPU time per frame over the byte limit.

@@ -10,18 +10,18 @@ SceneRun::SceneRun(const SceneSpec& spec)
       settings { spec.num_sparks, spec.trail_length, spec.gravity, spec.blending },
       sparks(static_cast<size_t>(spec.num_sparks))
 {
-    emulation::attach(&view, &screen);
+    screen.attach(&view);
     const BRect bounds = view.Bounds();
     geometry = frame_geometry(bounds.right - bounds.left, bounds.bottom - bounds.top, spec.gravity);
     if (spec.direct && !spec.blending) {
-        const direct_buffer_info info = screen.Describe(B_DIRECT_START);
+        const direct_buffer_info info = screen.pixels().Describe(B_DIRECT_START);
         direct_connected(direct, &info);
     }
 }
 
 SceneRun::~SceneRun()
 {
-    emulation::attach(&view, nullptr);
+    screen.detach(&view);
 }
 
 void SceneRun::start(unsigned seed)
@@ -71,5 +71,5 @@ double SceneRun::drawn_bytes() const
     const bool direct_frame = direct.direct_ok && !settings.blending;
     const double pixels = direct_frame ? double(g.block_w) * g.block_h
                                        : double(g.block_w + 1) * (g.block_h + 1);
-    return points * pixels * emulation::SoftScreen::PixelSize(screen.Format());
+    return points * pixels * bytes_per_pixel(screen.pixels().Format());
 }

@@ -4,8 +4,8 @@
 
 #include <View.h>
 
-#include "emulation/soft_screen.h"
 #include "render_pass.h"
+#include "scene_screen.h"
 
 // A scene as the bench draws it: the saver's frame (set-up, interaction,
 // update, render pass), with the swarm in reach so that the bytes a frame
@@ -39,7 +39,7 @@ public:
     // through the view.
     double drawn_bytes() const;
 
-    emulation::SoftScreen screen;
+    SceneScreen screen;
     BView view;
     Settings settings;
     FrameGeometry geometry;

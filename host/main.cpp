@@ -29,6 +29,7 @@ int main(int argc, char** argv)
     });
     const std::vector<Command> commands = {
         add_render_command(app),
+        add_run_command(app),
         add_settings_command(app),
     };
 
@@ -43,7 +44,7 @@ int main(int argc, char** argv)
             if (*command.app)
                 return command.run();
         }
-        report_error("give a command, render or settings\nRun with --help for more information.");
+        report_error("give a command, render, run or settings\nRun with --help for more information.");
         return exit_bad_input;
     } catch (const InputError& e) {
         report_error(e.what());

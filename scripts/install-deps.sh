@@ -6,6 +6,7 @@ packages=(
     g++ cmake make pkg-config
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libcli11-dev libpng-dev libwebp-dev python3
+    libsdl2-dev xvfb x11-utils
 )
 
 missing=()

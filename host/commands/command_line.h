@@ -15,4 +15,5 @@ struct Command {
 };
 
 Command add_render_command(CLI::App& program);
+Command add_run_command(CLI::App& program);
 Command add_settings_command(CLI::App& program);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "displays/screen_layout.h"
 #include "runner/saver_runner.h"
 
 // What the command line asked for, checked for form by the parser. Each
@@ -23,6 +24,18 @@ struct RenderRequest {
     std::string animation;
 };
 
+struct RunRequest {
+    int32 width;
+    int32 height;
+    bool fullscreen;
+    std::optional<int32> frames; // none: until the window is closed
+    std::optional<unsigned> seed;
+    FrameBufferAccess access;
+    std::vector<std::string> sets;
+    std::string settings_file; // empty: the stored settings
+    std::string addon_path;    // empty: the default add-on
+};
+
 struct SettingsRequest {
     std::vector<std::string> sets;
     bool reset = false;
@@ -32,3 +45,4 @@ struct SettingsRequest {
 
 int run_render(const RenderRequest& request);
 int run_settings(const SettingsRequest& request);
+int run_window(const RunRequest& request);

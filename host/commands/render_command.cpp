@@ -2,32 +2,12 @@
 
 #include "addon/addon_loader.h"
 #include "commands/commands.h"
-#include "cli/diagnostics.h"
 #include "outputs/file_sinks.h"
 #include "cli/progress_bar.h"
-#include "commands/setting_overrides.h"
-#include "settings/settings_store.h"
+#include "commands/saver_settings.h"
+#include "runner/headless_run.h"
 
 namespace {
-
-BMessage settings_for_run(const AddOn& addon, const RenderRequest& request)
-{
-    const std::filesystem::path path = request.settings_file.empty()
-        ? settings_path_for(addon.path()) : std::filesystem::path(request.settings_file);
-    const StoredSettings stored = load_settings(path);
-    if (stored.problem)
-        warn(*stored.problem + "; going on with the module's defaults");
-    if (request.sets.empty())
-        return stored.message;
-
-    std::vector<SettingOverride> overrides;
-    for (const std::string& set : request.sets)
-        overrides.push_back(parse_override(set));
-    const BMessage message = apply_overrides(stored.message, module_state(addon, stored.message), overrides);
-    for (const std::string& line : replaced_overrides(message, module_state(addon, message), overrides))
-        note(line);
-    return message;
-}
 
 SinkList output_sinks(const RenderRequest& request)
 {
@@ -46,14 +26,16 @@ SinkList output_sinks(const RenderRequest& request)
 int run_render(const RenderRequest& request)
 {
     const AddOn addon(request.addon_path.empty() ? default_addon_path() : request.addon_path);
-    BMessage settings = settings_for_run(addon, request);
+    BMessage settings = settings_for_run(addon, request.sets, request.settings_file);
     const std::unique_ptr<BScreenSaver> saver = addon.instantiate(&settings);
     // Opened before the run, so that a path that cannot be written fails
     // at once rather than after the last frame.
     SinkList sinks = output_sinks(request);
-    SaverRunner runner(*saver, request.screen);
+    const ScreenLayout& layout = request.screen;
+    emulation::Display display(layout.width, layout.height, layout.format, layout.bytes_per_row);
+    SaverRunner runner(display);
     ProgressBar progress("rendering", request.frames);
-    run_headless(runner,
+    run_headless(runner, *saver,
         HeadlessPlan { request.frames, request.seed, request.access, request.move_every }, sinks,
         [&progress](int32 done) { progress.update(done); });
     return 0;

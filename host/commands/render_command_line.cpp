@@ -8,7 +8,7 @@
 #include "cli/screen_options.h"
 #include "commands/command_line.h"
 #include "commands/commands.h"
-#include "emulation/soft_screen.h"
+#include "emulation/pixel_codec.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ struct RenderOptions {
 
 void check_stride(const RenderRequest& r, const std::string& format_name)
 {
-    const int64 row = int64(r.screen.width) * emulation::SoftScreen::PixelSize(r.screen.format);
+    const int64 row = int64(r.screen.width) * emulation::pixel_size(r.screen.format);
     if (r.screen.bytes_per_row != 0 && r.screen.bytes_per_row < row)
         throw InputError("--stride: " + std::to_string(r.screen.bytes_per_row) + " is less than a row of "
             + std::to_string(r.screen.width) + " " + format_name + " pixels (" + std::to_string(row) + " bytes)");

@@ -57,7 +57,7 @@ AnimationFile::~AnimationFile()
     WebPAnimEncoderDelete(fEncoder);
 }
 
-void AnimationFile::add(const emulation::SoftScreen& screen, int start_ms)
+void AnimationFile::add(const emulation::FrameBuffer& screen, int start_ms)
 {
     WebPPicture& picture = fEncoding->picture;
     if (!fEncoding->pixels)

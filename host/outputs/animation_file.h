@@ -5,7 +5,7 @@
 
 #include <SupportDefs.h>
 
-#include "emulation/soft_screen.h"
+#include "emulation/frame_buffer.h"
 
 struct WebPAnimEncoder;
 
@@ -21,7 +21,7 @@ public:
     AnimationFile& operator=(const AnimationFile&) = delete;
 
     // The screen as it is now, shown from `start_ms` on.
-    void add(const emulation::SoftScreen& screen, int start_ms);
+    void add(const emulation::FrameBuffer& screen, int start_ms);
     // Closes the animation, the last frame showing until `end_ms`, and writes
     // it to `file`.
     void write(std::FILE* file, const std::string& path, int end_ms);

@@ -43,13 +43,13 @@ private:
     std::FILE* fFile;
 };
 
-using StillWriter = void (*)(std::FILE*, const std::string&, const emulation::SoftScreen&);
+using StillWriter = void (*)(std::FILE*, const std::string&, const emulation::FrameBuffer&);
 
 class StillImageSink : public FrameSink {
 public:
     StillImageSink(const std::string& path, StillWriter writer) : fFile(path), fWriter(writer) {}
 
-    void end(const emulation::SoftScreen& screen) override
+    void end(const emulation::FrameBuffer& screen) override
     {
         fWriter(fFile.get(), fFile.path(), screen);
         fFile.close();
@@ -64,17 +64,17 @@ class AnimationSink : public FrameSink {
 public:
     explicit AnimationSink(const std::string& path) : fFile(path) {}
 
-    void begin(const emulation::SoftScreen& screen, bigtime_t tick) override
+    void begin(const emulation::FrameBuffer& screen, bigtime_t tick) override
     {
         fAnimation.emplace(screen.Width(), screen.Height());
         fTick = tick;
     }
-    void frame(const emulation::SoftScreen& screen, int32 number) override
+    void frame(const emulation::FrameBuffer& screen, int32 number) override
     {
         fAnimation->add(screen, ms_at(number));
         fFrames = number + 1;
     }
-    void end(const emulation::SoftScreen&) override
+    void end(const emulation::FrameBuffer&) override
     {
         fAnimation->write(fFile.get(), fFile.path(), ms_at(fFrames));
         fFile.close();

@@ -11,7 +11,7 @@ namespace {
 
 constexpr int rgb_channels = 3;
 
-std::vector<uint8> rgb_pixels(const emulation::SoftScreen& screen)
+std::vector<uint8> rgb_pixels(const emulation::FrameBuffer& screen)
 {
     const ScreenPixels pixels(screen.Format());
     std::vector<uint32> row(static_cast<size_t>(screen.Width()));
@@ -30,7 +30,7 @@ std::vector<uint8> rgb_pixels(const emulation::SoftScreen& screen)
 
 } // namespace
 
-void write_png(std::FILE* file, const std::string& path, const emulation::SoftScreen& screen)
+void write_png(std::FILE* file, const std::string& path, const emulation::FrameBuffer& screen)
 {
     const std::vector<uint8> rgb = rgb_pixels(screen);
     png_image image {};
@@ -46,7 +46,7 @@ void write_png(std::FILE* file, const std::string& path, const emulation::SoftSc
         throw std::runtime_error("cannot write " + path + ": " + (written ? "write failed" : message));
 }
 
-void write_raw(std::FILE* file, const std::string& path, const emulation::SoftScreen& screen)
+void write_raw(std::FILE* file, const std::string& path, const emulation::FrameBuffer& screen)
 {
     if (std::fwrite(screen.Bits(), 1, screen.SizeInBytes(), file) != screen.SizeInBytes()
         || std::fflush(file) != 0)

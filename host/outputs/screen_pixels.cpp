@@ -1,5 +1,7 @@
 #include "outputs/screen_pixels.h"
 
+#include "emulation/pixel_codec.h"
+
 namespace {
 
 constexpr uint32 opaque = 0xff000000u;
@@ -13,18 +15,18 @@ uint32 word(rgb_color c)
 } // namespace
 
 ScreenPixels::ScreenPixels(color_space format)
-    : fFormat(format), fPixelSize(emulation::SoftScreen::PixelSize(format))
+    : fFormat(format), fPixelSize(emulation::pixel_size(format))
 {
     if (fPixelSize != 2)
         return;
     fWide.resize(two_byte_pixels);
     for (uint32 v = 0; v < two_byte_pixels; v++) {
         const uint8 bytes[2] = { static_cast<uint8>(v), static_cast<uint8>(v >> 8) };
-        fWide[v] = word(emulation::SoftScreen::Decode(fFormat, bytes));
+        fWide[v] = word(emulation::decode_pixel(fFormat, bytes));
     }
 }
 
-void ScreenPixels::read_row(const emulation::SoftScreen& screen, int32 y, uint32* out) const
+void ScreenPixels::read_row(const emulation::FrameBuffer& screen, int32 y, uint32* out) const
 {
     const uint8* p = screen.Bits() + int64(y) * screen.BytesPerRow();
     const int32 width = screen.Width();

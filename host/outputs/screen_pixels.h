@@ -4,16 +4,16 @@
 
 #include <SupportDefs.h>
 
-#include "emulation/soft_screen.h"
+#include "emulation/frame_buffer.h"
 
 // Reads a screen's pixels as 0xffRRGGBB words, each channel widened to 8 bits
-// exactly as the screen reads it back (SoftScreen::Decode), a row at a time.
+// exactly as the frame buffer reads it back (decode_pixel), a row at a time.
 class ScreenPixels {
 public:
     explicit ScreenPixels(color_space format);
 
     // `out` holds the screen's width.
-    void read_row(const emulation::SoftScreen& screen, int32 y, uint32* out) const;
+    void read_row(const emulation::FrameBuffer& screen, int32 y, uint32* out) const;
 
 private:
     color_space fFormat;

@@ -3,15 +3,19 @@
 #include <cstdlib>
 #include <thread>
 
-#include "emulation/retrace.h"
-#include "outputs/frame_sink.h"
+namespace {
 
-SaverRunner::SaverRunner(BScreenSaver& saver, const ScreenLayout& layout)
-    : fSaver(saver),
-      fScreen(layout.width, layout.height, layout.format, layout.bytes_per_row),
-      fView(BRect(0, 0, layout.width - 1, layout.height - 1), "saver", B_FOLLOW_ALL, B_WILL_DRAW)
+BRect covering(const emulation::FrameBuffer& pixels)
 {
-    emulation::attach(&fView, &fScreen);
+    return BRect(0, 0, pixels.Width() - 1, pixels.Height() - 1);
+}
+
+} // namespace
+
+SaverRunner::SaverRunner(emulation::Display& display)
+    : fDisplay(display), fView(covering(display.Pixels()), "saver", B_FOLLOW_ALL, B_WILL_DRAW)
+{
+    emulation::attach(&fView, &fDisplay);
 }
 
 SaverRunner::~SaverRunner()
@@ -19,59 +23,61 @@ SaverRunner::~SaverRunner()
     emulation::attach(&fView, nullptr);
 }
 
-void SaverRunner::start(std::optional<unsigned> seed, FrameBufferAccess access)
+void SaverRunner::start(BScreenSaver& saver, std::optional<unsigned> seed, FrameBufferAccess access)
 {
-    fSaver.StartSaver(&fView, false);
+    fSaver = &saver;
+    fAccess = access;
+    fSaver->StartSaver(&fView, false);
     if (seed)
         std::srand(*seed);
-    fDirect = access == FrameBufferAccess::direct;
-    if (fDirect)
-        connect(B_DIRECT_START);
+    if (fAccess == FrameBufferAccess::direct) {
+        connect(fDisplay.Pixels().Describe(B_DIRECT_START));
+        fConnected = true;
+    }
 }
 
 void SaverRunner::draw(int32 frame)
 {
-    fSaver.Draw(&fView, frame);
-}
-
-void SaverRunner::move_frame_buffer()
-{
-    if (!fDirect)
-        return;
-    connect(B_DIRECT_STOP);
-    fScreen.Relocate();
-    connect(B_DIRECT_START);
+    fSaver->Draw(&fView, frame);
 }
 
 void SaverRunner::stop()
 {
-    fSaver.StopSaver();
+    fSaver->StopSaver();
 }
 
-void SaverRunner::connect(direct_buffer_state state)
+void SaverRunner::pixels_leaving()
 {
-    direct_buffer_info info = fScreen.Describe(state);
+    if (!fConnected)
+        return;
+    connect(fDisplay.Pixels().Describe(B_DIRECT_STOP));
+    fConnected = false;
+}
 
+void SaverRunner::pixels_arrived()
+{
+    const BRect bounds = covering(fDisplay.Pixels());
+    if (fView.Bounds() != bounds)
+        fView.ResizeTo(bounds.Width(), bounds.Height());
+    if (fSaver != nullptr && fAccess == FrameBufferAccess::direct && !fConnected) {
+        connect(fDisplay.Pixels().Describe(B_DIRECT_START));
+        fConnected = true;
+    }
+}
+
+void SaverRunner::move_frame_buffer()
+{
+    if (!fConnected)
+        return;
+    pixels_leaving();
+    fDisplay.SetPixels(emulation::FrameBuffer::CopyOf(fDisplay.Pixels()));
+    pixels_arrived();
+}
+
+void SaverRunner::connect(direct_buffer_info info)
+{
     // As on the platform, the display's own thread tells the saver; joining
     // it means the saver has taken the change before the next frame.
-    std::thread display([this, &info] { fSaver.DirectConnected(&info); });
+    std::thread display([this, &info] { fSaver->DirectConnected(&info); });
     display.join();
-}
-
-void run_headless(SaverRunner& runner, const HeadlessPlan& plan, FrameSink& sink,
-    const std::function<void(int32 frames_done)>& progress)
-{
-    emulation::set_retrace_source({});
-    runner.start(plan.seed, plan.access);
-    sink.begin(runner.screen(), runner.tick());
-    for (int32 f = 0; f < plan.frames; f++) {
-        if (plan.move_every > 0 && f > 0 && f % plan.move_every == 0)
-            runner.move_frame_buffer();
-        runner.draw(f);
-        sink.frame(runner.screen(), f);
-        if (progress)
-            progress(f + 1);
-    }
-    sink.end(runner.screen());
-    runner.stop();
 }

@@ -1,31 +1,22 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 
 #include <ScreenSaver.h>
 #include <View.h>
 
-#include "emulation/soft_screen.h"
-
-class FrameSink;
-
-struct ScreenLayout {
-    int32 width;
-    int32 height;
-    color_space format;
-    int32 bytes_per_row; // 0: rows of exactly width pixels
-};
+#include "emulation/display.h"
 
 enum class FrameBufferAccess { direct, view_only };
 
-// Plays the screen-saver host for one saver: owns the screen and the view that
-// covers it, and makes the host's calls in the host's order. Draw runs on the
-// caller's thread; DirectConnected always on another, finished before the
-// call returns.
+// Plays the screen-saver host for one saver on one display: owns the view
+// that covers the display and makes the host's calls in the host's order.
+// Draw runs on the caller's thread; DirectConnected always on another,
+// finished before the call returns. Every host (files, a window, a test, the
+// benchmark) drives its saver through one of these.
 class SaverRunner {
 public:
-    SaverRunner(BScreenSaver& saver, const ScreenLayout& layout);
+    explicit SaverRunner(emulation::Display& display);
     ~SaverRunner();
 
     SaverRunner(const SaverRunner&) = delete;
@@ -33,33 +24,34 @@ public:
 
     // StartSaver; then srand(seed) when given, overriding the saver's own
     // seeding; then, with direct access, DirectConnected(B_DIRECT_START).
-    void start(std::optional<unsigned> seed, FrameBufferAccess access);
+    void start(BScreenSaver& saver, std::optional<unsigned> seed, FrameBufferAccess access);
     void draw(int32 frame);
-    // DirectConnected(B_DIRECT_STOP), the frame buffer moved to new memory
-    // holding the same pixels, DirectConnected(B_DIRECT_START).
-    void move_frame_buffer();
     void stop();
 
-    const emulation::SoftScreen& screen() const { return fScreen; }
-    bigtime_t tick() const { return fSaver.TickSize(); }
+    // Before the display's pixels go away: DirectConnected(B_DIRECT_STOP)
+    // when the saver draws directly.
+    void pixels_leaving();
+    // Once the display holds its new pixels: the view takes their size (the
+    // saver's geometry follows on its next frame) and, with direct access,
+    // DirectConnected(B_DIRECT_START) describes them.
+    void pixels_arrived();
+    // Moves the pixels to new memory holding the same bytes, as a display that
+    // changes its frame buffer does; only with direct access.
+    void move_frame_buffer();
+
+    // Hands `info` to the saver from the display's own thread.
+    void connect(direct_buffer_info info);
+
+    emulation::Display& display() const { return fDisplay; }
+    const emulation::FrameBuffer& pixels() const { return fDisplay.Pixels(); }
+    BView& view() { return fView; }
+    bigtime_t tick() const { return fSaver->TickSize(); }
+    bool draws_directly() const { return fConnected; }
 
 private:
-    void connect(direct_buffer_state state);
-
-    BScreenSaver& fSaver;
-    emulation::SoftScreen fScreen;
+    emulation::Display& fDisplay;
     BView fView;
-    bool fDirect = false;
+    BScreenSaver* fSaver = nullptr;
+    FrameBufferAccess fAccess = FrameBufferAccess::view_only;
+    bool fConnected = false;
 };
-
-struct HeadlessPlan {
-    int32 frames;
-    std::optional<unsigned> seed;
-    FrameBufferAccess access;
-    int32 move_every; // 0: never move the frame buffer
-};
-
-// Runs the saver from start to stop as fast as the machine allows, with no
-// display: the retrace wait returns at once.
-void run_headless(SaverRunner& runner, const HeadlessPlan& plan, FrameSink& sink,
-    const std::function<void(int32 frames_done)>& progress);

@@ -4,13 +4,22 @@
 #include <cmath>
 #include <cstring>
 
-#include "../emulation/soft_screen.h"
+#include "../emulation/display.h"
+#include "../emulation/painter.h"
 
 namespace {
 
 int32 nearest(float v)
 {
     return static_cast<int32>(std::floor(v + 0.5f));
+}
+
+// The pixels whose centres lie in `r`, a rectangle in coordinates whose
+// (0, 0) lies at `origin` on the display.
+clipping_rect on_display(BRect r, BPoint origin)
+{
+    return clipping_rect { nearest(r.left + origin.x), nearest(r.top + origin.y),
+        nearest(r.right + origin.x), nearest(r.bottom + origin.y) };
 }
 
 } // namespace
@@ -127,34 +136,41 @@ void BView::attached(bool attached)
     }
 }
 
-emulation::SoftScreen* BView::screen(BPoint* origin) const
+BPoint BView::origin() const
 {
     BPoint at(0, 0);
-    const BView* view = this;
-    while (view->fParent != nullptr) {
+    for (const BView* view = this; view != nullptr; view = view->fParent) {
         at.x += view->fFrame.left;
         at.y += view->fFrame.top;
-        view = view->fParent;
     }
-    at.x += view->fFrame.left;
-    at.y += view->fFrame.top;
-    *origin = at;
-    return view->fScreen;
+    return at;
+}
+
+emulation::Display* BView::display() const
+{
+    const BView* view = this;
+    while (view->fParent != nullptr)
+        view = view->fParent;
+    return view->fDisplay;
+}
+
+void BView::clip_to_ancestors(emulation::Painter& painter) const
+{
+    for (const BView* view = fParent; view != nullptr; view = view->fParent)
+        painter.AddClipRect(on_display(view->Bounds(), view->origin()));
 }
 
 void BView::FillRect(BRect rect, pattern p)
 {
-    BPoint origin;
-    emulation::SoftScreen* target = screen(&origin);
+    emulation::Display* target = display();
     if (target == nullptr || !fAttached)
         return;
     const BRect clipped = rect & Bounds();
     if (!clipped.IsValid())
         return;
-    // FIXME: a child is clipped to itself, not to its ancestors.
-    const clipping_rect area { nearest(clipped.left + origin.x), nearest(clipped.top + origin.y),
-        nearest(clipped.right + origin.x), nearest(clipped.bottom + origin.y) };
-    target->Fill(area, p, fHighColor, fLowColor, fDrawingMode);
+    emulation::Painter painter(target->Pixels());
+    clip_to_ancestors(painter);
+    painter.FillRect(on_display(clipped, origin()), p, fHighColor, fLowColor, fDrawingMode);
 }
 
 void BView::DrawHierarchy()
@@ -175,13 +191,13 @@ void BView::DrawHierarchy()
 
 namespace emulation {
 
-void attach(BView* root, SoftScreen* screen)
+void attach(BView* root, Display* display)
 {
     if (root == nullptr || root->fParent != nullptr)
         return;
-    root->fScreen = screen;
-    if ((screen != nullptr) != root->fAttached)
-        root->attached(screen != nullptr);
+    root->fDisplay = display;
+    if ((display != nullptr) != root->fAttached)
+        root->attached(display != nullptr);
 }
 
 } // namespace emulation

@@ -11,10 +11,11 @@
 class BView;
 
 namespace emulation {
-class SoftScreen;
-// Makes `root` the top of a hierarchy that draws onto `screen`, and calls
-// AttachedToWindow down the hierarchy; a null screen detaches it.
-void attach(BView* root, SoftScreen* screen);
+class Display;
+class Painter;
+// Makes `root` the top of a hierarchy that draws onto `display`, and calls
+// AttachedToWindow down the hierarchy; a null display detaches it.
+void attach(BView* root, Display* display);
 }
 
 // Resizing modes: which edges of the parent a view's edges follow.
@@ -42,7 +43,8 @@ enum : uint32 {
 };
 
 // A rectangle of the screen that draws. The host attaches a root view to a
-// software screen; children draw through their parents onto the same screen.
+// display; children draw onto the same display, each clipped to itself and
+// to every ancestor.
 class BView : public BHandler {
 public:
     BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags);
@@ -92,17 +94,22 @@ public:
     float StringWidth(const char* string) const { return fFont.StringWidth(string); }
 
     // Fills every pixel whose centre lies between the edges, both included,
-    // clipped to the view and the screen.
+    // clipped to the view, its ancestors and the screen.
     void FillRect(BRect rect, pattern p = B_SOLID_HIGH);
 
-    // Draws this view and then its children, each clipped to itself.
+    // Draws this view and then its children, each clipped as FillRect is.
     void DrawHierarchy();
 
 private:
-    friend void emulation::attach(BView*, emulation::SoftScreen*);
+    friend void emulation::attach(BView*, emulation::Display*);
 
     void attached(bool attached);
-    emulation::SoftScreen* screen(BPoint* origin) const;
+    // Where the view's (0, 0) lies on the display.
+    BPoint origin() const;
+    // The display of the hierarchy; null when it is not attached.
+    emulation::Display* display() const;
+    // Narrows `painter` to the pixels of every ancestor.
+    void clip_to_ancestors(emulation::Painter& painter) const;
 
     BRect fFrame;
     uint32 fResizingMode;
@@ -110,7 +117,7 @@ private:
     BView* fParent = nullptr;
     std::vector<BView*> fChildren;
     bool fAttached = false;
-    emulation::SoftScreen* fScreen = nullptr; // only on an attached root
+    emulation::Display* fDisplay = nullptr; // only on an attached root
 
     rgb_color fViewColor { 255, 255, 255, 255 };
     rgb_color fHighColor { 0, 0, 0, 255 };

@@ -3,7 +3,7 @@
 #include <png.h>
 #include <webp/demux.h>
 
-#include "emulation/soft_screen.h"
+#include "emulation/pixel_codec.h"
 #include "host_fixture.h"
 
 namespace {
@@ -39,8 +39,8 @@ Rgb8 widen_raw(const std::string& raw, color_space format, int stride)
     Rgb8 out { {}, width, height };
     for (int y = 0; y < height; y++) {
         for (int x = 0; x < width; x++) {
-            const rgb_color c = emulation::SoftScreen::Decode(format,
-                reinterpret_cast<const uint8*>(raw.data()) + y * stride + x * emulation::SoftScreen::PixelSize(format));
+            const rgb_color c = emulation::decode_pixel(format,
+                reinterpret_cast<const uint8*>(raw.data()) + y * stride + x * emulation::pixel_size(format));
             out.pixels.insert(out.pixels.end(), { c.red, c.green, c.blue });
         }
     }

@@ -5,9 +5,9 @@
 
 #include <View.h>
 
-#include "emulation/soft_screen.h"
+#include "emulation/display.h"
 
-using emulation::SoftScreen;
+using emulation::Display;
 
 namespace {
 
@@ -18,8 +18,9 @@ constexpr int32 screen_width = 8;
 constexpr int32 screen_height = 6;
 
 // The screen as text: '.' black, 'H' the high colour, 'L' the low one.
-std::string picture(const SoftScreen& s)
+std::string picture(const Display& display)
 {
+    const emulation::FrameBuffer& s = display.Pixels();
     std::string out;
     for (int32 y = 0; y < s.Height(); y++) {
         for (int32 x = 0; x < s.Width(); x++) {
@@ -76,7 +77,7 @@ protected:
     }
     ~ViewDrawing() override { emulation::attach(&root, nullptr); }
 
-    SoftScreen screen { screen_width, screen_height, B_RGB32 };
+    Display screen { screen_width, screen_height, B_RGB32 };
     BView root { BRect(0, 0, screen_width - 1, screen_height - 1), "root", B_FOLLOW_ALL, B_WILL_DRAW };
 };
 
@@ -117,7 +118,7 @@ TEST_F(ViewDrawing, ClipsToTheViewAndTheScreen)
     }));
 
     // A root bigger than the screen draws only what the screen holds.
-    SoftScreen small(3, 2, B_RGB32);
+    Display small(3, 2, B_RGB32);
     BView big(BRect(0, 0, 99, 99), "big", B_FOLLOW_NONE, 0);
     big.SetHighColor(high);
     emulation::attach(&big, &small);
@@ -158,6 +159,44 @@ TEST_F(ViewDrawing, AChildDrawsAtItsOffsetClippedToItself)
     }));
 }
 
+// A grandchild reaching past its parent, and a child past the root, draw
+// only where every ancestor lies; DrawHierarchy clips the same way.
+TEST_F(ViewDrawing, AChildIsClippedToEveryAncestor)
+{
+    BView* child = new BView(BRect(1, 1, 4, 3), "child", B_FOLLOW_NONE, 0);
+    BView* grandchild = new BView(BRect(2, -1, 9, 1), "grandchild", B_FOLLOW_NONE, 0);
+    BView* wide = new BView(BRect(6, 4, 20, 20), "wide", B_FOLLOW_NONE, 0);
+    root.AddChild(child);
+    root.AddChild(wide);
+    child->AddChild(grandchild);
+    grandchild->SetHighColor(high);
+    grandchild->FillRect(grandchild->Bounds());
+    wide->SetLowColor(low);
+    wide->FillRect(wide->Bounds(), B_SOLID_LOW);
+    EXPECT_EQ(picture(screen), rows({
+        "........",
+        "...HH...",
+        "...HH...",
+        "........",
+        "......LL",
+        "......LL",
+    }));
+
+    root.SetViewColor(black);
+    child->SetViewColor(black);
+    grandchild->SetViewColor(low);
+    wide->SetViewColor(high);
+    root.DrawHierarchy();
+    EXPECT_EQ(picture(screen), rows({
+        "........",
+        "...LL...",
+        "...LL...",
+        "........",
+        "......HH",
+        "......HH",
+    }));
+}
+
 TEST_F(ViewDrawing, DrawsWithTheModeAndColoursSet)
 {
     root.SetHighColor(rgb_color { 10, 20, 30, 255 });
@@ -171,17 +210,17 @@ TEST_F(ViewDrawing, DrawsWithTheModeAndColoursSet)
     EXPECT_EQ(root.DrawingMode(), B_OP_BLEND);
     root.SetHighColor(rgb_color { 0, 255, 10, 255 });
     root.FillRect(BRect(0, 0, 0, 0));
-    EXPECT_EQ(screen.PixelAt(0, 0), (rgb_color { 100, 177, 30, 255 }));
-    EXPECT_EQ(screen.PixelAt(1, 0), (rgb_color { 200, 100, 50, 255 }));
+    EXPECT_EQ(screen.Pixels().PixelAt(0, 0), (rgb_color { 100, 177, 30, 255 }));
+    EXPECT_EQ(screen.Pixels().PixelAt(1, 0), (rgb_color { 200, 100, 50, 255 }));
 
     root.SetDrawingMode(B_OP_COPY);
     root.FillRect(BRect(1, 0, 1, 0));
-    EXPECT_EQ(screen.PixelAt(1, 0), (rgb_color { 0, 255, 10, 255 }));
+    EXPECT_EQ(screen.Pixels().PixelAt(1, 0), (rgb_color { 0, 255, 10, 255 }));
 }
 
 TEST(BView, DrawsNothingUnlessAttached)
 {
-    SoftScreen screen(4, 3, B_RGB32);
+    Display screen(4, 3, B_RGB32);
     BView root(BRect(0, 0, 3, 2), "root", B_FOLLOW_ALL, 0);
     BView* child = new BView(BRect(0, 0, 3, 2), "child", B_FOLLOW_NONE, 0);
     root.AddChild(child);
@@ -211,7 +250,7 @@ TEST(BView, DrawsNothingUnlessAttached)
 
 TEST(BView, AttachingReachesEveryDescendantOnce)
 {
-    SoftScreen screen(4, 3, B_RGB32);
+    Display screen(4, 3, B_RGB32);
     std::string order;
     ProbeView root(BRect(0, 0, 3, 2), nullptr, &order, "root");
     auto* child = new ProbeView(BRect(0, 0, 1, 1), nullptr, &order, "child");

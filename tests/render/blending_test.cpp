@@ -26,7 +26,7 @@ Spark row_spark(int32 row, int32 life)
 TEST(Blending, OldestPointsAndErasesAreCopiedTheRestBlended)
 {
     RenderStage stage(width, height, 1, 1);
-    emulation::SoftScreen frame_buffer(width, height, B_RGB32);
+    emulation::FrameBuffer frame_buffer(width, height, B_RGB32);
     stage.connect(frame_buffer);
     stage.settings.blending = true;
     stage.paint();

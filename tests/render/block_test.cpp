@@ -24,7 +24,7 @@ std::vector<int> reference(color_space format, Rgb color)
 {
     uint8 out[4];
     const int32 size
-        = emulation::SoftScreen::Encode(format, opaque(color.red, color.green, color.blue), out);
+        = emulation::encode_pixel(format, opaque(color.red, color.green, color.blue), out);
     return std::vector<int>(out, out + size);
 }
 

@@ -66,7 +66,7 @@ TEST(LifeCountdown, FadingErasesGoThroughTheViewInADirectFrame)
     constexpr int32 width = 16;
     constexpr int32 height = 12;
     RenderStage stage(width, height, 2, 2);
-    emulation::SoftScreen frame_buffer(width, height, B_RGB32);
+    emulation::FrameBuffer frame_buffer(width, height, B_RGB32);
     stage.connect(frame_buffer);
     stage.paint();
     Spark fading = hand_spark({ 40, 80, 120 }, 3, 3, 0);

@@ -42,7 +42,7 @@ template <size_t n> bool is_one_of(const int32 (&chosen)[n], int32 frame)
     return std::find(std::begin(chosen), std::end(chosen), frame) != std::end(chosen);
 }
 
-size_t screen_hash(const emulation::SoftScreen& s)
+size_t screen_hash(const emulation::FrameBuffer& s)
 {
     return std::hash<std::string_view> {}(
         std::string_view(reinterpret_cast<const char*>(s.Bits()), s.SizeInBytes()));
@@ -51,7 +51,7 @@ size_t screen_hash(const emulation::SoftScreen& s)
 void move_buffer(SwarmRun& run, bool stop_first)
 {
     direct_buffer_info old = describe(run.screen);
-    run.screen.Relocate();
+    run.relocate();
     ASSERT_NE(static_cast<void*>(run.screen.Bits()), old.bits);
     if (stop_first) {
         old.buffer_state = B_DIRECT_STOP;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "emulation/retrace.h"
 #include "render_stage.h"
 
 namespace {
@@ -180,19 +179,6 @@ TEST(RenderPass, DrawsThroughTheViewWithoutAUsableFrameBuffer)
     }
 }
 
-namespace {
-
-// Installs a retrace wait for one test.
-class RetraceProbe {
-public:
-    explicit RetraceProbe(std::function<void()> wait) { emulation::set_retrace_source(std::move(wait)); }
-    ~RetraceProbe() { emulation::set_retrace_source({}); }
-    RetraceProbe(const RetraceProbe&) = delete;
-    RetraceProbe& operator=(const RetraceProbe&) = delete;
-};
-
-} // namespace
-
 // The retrace wait comes before anything is drawn or locked; a direct frame
 // holds the lock through the countdown's host calls and gives it back; a
 // frame through the view never takes it.
@@ -209,7 +195,7 @@ TEST(RenderPass, LocksADirectFrameAfterTheRetraceWait)
     int waits = 0;
     bool locked_at_wait = true;
     bool drawn_at_wait = true;
-    const RetraceProbe probe([&] {
+    stage.display.SetRetraceSource([&] {
         waits++;
         locked_at_wait = stage.direct.direct_lock.IsLocked();
         drawn_at_wait = stage.screen.PixelAt(4, 5) != backdrop;

@@ -49,7 +49,7 @@ const char* format_name(color_space format)
     return "an unnamed format";
 }
 
-direct_buffer_info describe(const emulation::SoftScreen& target, uint32 state)
+direct_buffer_info describe(const emulation::FrameBuffer& target, uint32 state)
 {
     return target.Describe(static_cast<direct_buffer_state>(state));
 }
@@ -67,7 +67,7 @@ void PixelMap::fill(int32 left, int32 top, int32 right, int32 bottom, rgb_color 
     }
 }
 
-::testing::AssertionResult screen_matches(const emulation::SoftScreen& screen, const PixelMap& expected)
+::testing::AssertionResult screen_matches(const emulation::FrameBuffer& screen, const PixelMap& expected)
 {
     if (screen.Width() != expected.width() || screen.Height() != expected.height())
         return ::testing::AssertionFailure() << "the screen is " << screen.Width() << " x "
@@ -95,7 +95,7 @@ void PixelMap::fill(int32 left, int32 top, int32 right, int32 bottom, rgb_color 
                                          << " pixels differ:" << report.str();
 }
 
-::testing::AssertionResult all_zero(const emulation::SoftScreen& screen)
+::testing::AssertionResult all_zero(const emulation::FrameBuffer& screen)
 {
     const uint8* bits = screen.Bits();
     const uint8* end = bits + screen.SizeInBytes();
@@ -127,11 +127,11 @@ void place(Spark& spark, int32 slot, int32 x, int32 y)
 }
 
 RenderStage::RenderStage(int32 width, int32 height, int32 block_w, int32 block_h, color_space format)
-    : screen(width, height, format),
+    : display(width, height, format), screen(display.Pixels()),
       view(BRect(0, 0, width - 1, height - 1), "render", B_FOLLOW_ALL, B_WILL_DRAW),
       geometry { float(width - 1), float(height - 1), block_w, block_h, 1, 1, 0 }
 {
-    emulation::attach(&view, &screen);
+    emulation::attach(&view, &display);
     build_color_tables(tables);
 }
 
@@ -149,7 +149,7 @@ void RenderStage::paint(rgb_color color)
     view.SetDrawingMode(mode);
 }
 
-void RenderStage::connect(const emulation::SoftScreen& target, uint32 state)
+void RenderStage::connect(const emulation::FrameBuffer& target, uint32 state)
 {
     const direct_buffer_info info = describe(target, state);
     direct_connected(direct, &info);

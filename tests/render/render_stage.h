@@ -9,7 +9,8 @@
 #include <DirectWindow.h>
 #include <View.h>
 
-#include "emulation/soft_screen.h"
+#include "emulation/display.h"
+#include "emulation/pixel_codec.h"
 #include "render_pass.h"
 
 constexpr rgb_color opaque(uint8 red, uint8 green, uint8 blue)
@@ -32,7 +33,7 @@ void PrintTo(const Rgb& color, std::ostream* out);
 const char* format_name(color_space format);
 
 // The description a host gives of `target` when the window covers all of it.
-direct_buffer_info describe(const emulation::SoftScreen& target, uint32 state = B_DIRECT_START);
+direct_buffer_info describe(const emulation::FrameBuffer& target, uint32 state = B_DIRECT_START);
 
 // The colour every pixel of a screen should have.
 class PixelMap {
@@ -63,9 +64,9 @@ private:
 };
 
 // Every pixel, read back through the screen; names the first few that differ.
-::testing::AssertionResult screen_matches(const emulation::SoftScreen& screen, const PixelMap& expected);
+::testing::AssertionResult screen_matches(const emulation::FrameBuffer& screen, const PixelMap& expected);
 // Every byte, padding included: nothing was written.
-::testing::AssertionResult all_zero(const emulation::SoftScreen& screen);
+::testing::AssertionResult all_zero(const emulation::FrameBuffer& screen);
 
 // A living spark whose slots all lie off screen; tests place the points they need.
 Spark hand_spark(Rgb color_step, int32 head, int32 trail_count, int32 life = 1000);
@@ -84,7 +85,7 @@ struct RenderStage {
     // Fills the view in copy mode, leaving its drawing mode as it was.
     void paint(rgb_color color = backdrop);
     // Hands `target` to the renderer as the frame buffer.
-    void connect(const emulation::SoftScreen& target, uint32 state = B_DIRECT_START);
+    void connect(const emulation::FrameBuffer& target, uint32 state = B_DIRECT_START);
     void connect(uint32 state = B_DIRECT_START) { connect(screen, state); }
     // One render pass over every spark in `sparks`.
     void pass();
@@ -93,7 +94,8 @@ struct RenderStage {
         return PixelMap(screen.Width(), screen.Height(), fill);
     }
 
-    emulation::SoftScreen screen;
+    emulation::Display display;
+    emulation::FrameBuffer& screen; // the display's pixels
     BView view;
     FrameGeometry geometry;
     Settings settings { 0, 24, 0, false };

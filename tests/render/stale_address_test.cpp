@@ -38,7 +38,7 @@ uint8 shade(int32 j)
 TEST(StaleAddresses, RecordedUnderAnEarlierDescription)
 {
     RenderStage stage(width, height, 2, 2);
-    emulation::SoftScreen old_buffer(width, height, B_RGB32);
+    emulation::FrameBuffer old_buffer(width, height, B_RGB32);
     stage.connect(old_buffer);
     Spark s = moving_spark(3);
     for (int frame = 0; frame < 3; frame++)
@@ -60,7 +60,7 @@ TEST(StaleAddresses, RecordedUnderAnEarlierDescription)
 TEST(StaleAddresses, RecordedWhileDirectDrawingWasOff)
 {
     RenderStage stage(width, height, 2, 2);
-    emulation::SoftScreen decoy(width, height, B_RGB32);
+    emulation::FrameBuffer decoy(width, height, B_RGB32);
     Spark s = moving_spark(4);
     std::fill(std::begin(s.trail_addr), std::end(s.trail_addr), decoy.Bits() + decoy.BytesPerRow());
     step(stage, s);
@@ -109,7 +109,7 @@ TEST(StaleAddresses, BlocksCrossingTheWindowBoundsAreNotWritten)
                                           << ", " << c.bounds.right << ", " << c.bounds.bottom
                                           << "), point (" << c.x << ", " << c.y << ")");
         RenderStage stage(w, h, 2, 2);
-        emulation::SoftScreen frame_buffer(w, h, B_RGB32);
+        emulation::FrameBuffer frame_buffer(w, h, B_RGB32);
         direct_buffer_info info = describe(frame_buffer);
         info.window_bounds = c.bounds;
         direct_connected(stage.direct, &info);

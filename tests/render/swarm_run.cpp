@@ -6,11 +6,11 @@
 
 SwarmRun::SwarmRun(int32 width, int32 height, color_space format, int32 bytes_per_row,
     const Settings& s)
-    : screen(width, height, format, bytes_per_row),
+    : display(width, height, format, bytes_per_row), screen(display.Pixels()),
       view(BRect(0, 0, width - 1, height - 1), "swarm", B_FOLLOW_ALL, B_WILL_DRAW), settings(s),
       sparks(static_cast<size_t>(s.num_sparks))
 {
-    emulation::attach(&view, &screen);
+    emulation::attach(&view, &display);
     const BRect bounds = view.Bounds();
     geometry = frame_geometry(bounds.right - bounds.left, bounds.bottom - bounds.top, s.gravity);
     build_color_tables(tables);

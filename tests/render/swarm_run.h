@@ -4,7 +4,7 @@
 
 #include <View.h>
 
-#include "emulation/soft_screen.h"
+#include "emulation/display.h"
 #include "render_pass.h"
 
 // A swarm driven by the real engine, frame by frame as the saver drives it,
@@ -30,8 +30,11 @@ public:
     }
     // Describes the screen's memory as it is now.
     void connect(uint32 state = B_DIRECT_START);
+    // Moves the pixels to new memory holding the same bytes and frees the old.
+    void relocate() { display.SetPixels(emulation::FrameBuffer::CopyOf(screen)); }
 
-    emulation::SoftScreen screen;
+    emulation::Display display;
+    emulation::FrameBuffer& screen; // the display's pixels
     BView view;
     Settings settings;
     FrameGeometry geometry;

@@ -62,8 +62,8 @@ std::vector<uint8> run_addon(int32 frames, int64* coloured = nullptr)
         BScreenSaver* saver = factory(&settings, 1);
         SaverStage stage(1024, 768);
         stage.start(*saver, 2024, true);
-        stage.run(*saver, 0, frames);
-        saver->StopSaver();
+        stage.run(0, frames);
+        stage.runner.stop();
         delete saver;
         if (coloured != nullptr)
             *coloured = coloured_pixels(stage.screen);

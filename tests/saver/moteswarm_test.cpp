@@ -17,7 +17,7 @@ std::unique_ptr<Moteswarm> make_saver(bool blending = false)
     return std::make_unique<Moteswarm>(&settings, 0);
 }
 
-bool all_zero(const emulation::SoftScreen& s)
+bool all_zero(const emulation::FrameBuffer& s)
 {
     const uint8* bits = s.Bits();
     for (size_t i = 0; i < s.SizeInBytes(); i++) {
@@ -44,9 +44,9 @@ TEST(Moteswarm, FirstFrameClearsTheViewAndDrawsNothing)
     stage.view.SetHighColor(255, 255, 255);
     stage.view.FillRect(stage.view.Bounds());
     stage.start(*saver, 1, true);
-    stage.run(*saver, 0, 1);
+    stage.run(0, 1);
     EXPECT_TRUE(all_black(stage.screen));
-    stage.run(*saver, 1, 300);
+    stage.run(1, 300);
     EXPECT_GT(coloured_pixels(stage.screen), 0);
 }
 
@@ -56,9 +56,9 @@ TEST(Moteswarm, DrawsStraightIntoTheFrameBufferWhenItCan)
 {
     auto saver = make_saver();
     SaverStage stage(256, 192);
-    emulation::SoftScreen frame_buffer(256, 192, B_RGB32);
+    emulation::FrameBuffer frame_buffer(256, 192, B_RGB32);
     stage.start(*saver, 3, true, &frame_buffer);
-    stage.run(*saver, 0, 300);
+    stage.run(0, 300);
     EXPECT_GT(coloured_pixels(frame_buffer), 0);
     EXPECT_EQ(coloured_pixels(stage.screen), 0);
 }
@@ -67,9 +67,9 @@ TEST(Moteswarm, BlendingAlwaysDrawsThroughTheView)
 {
     auto saver = make_saver(true);
     SaverStage stage(256, 192);
-    emulation::SoftScreen frame_buffer(256, 192, B_RGB32);
+    emulation::FrameBuffer frame_buffer(256, 192, B_RGB32);
     stage.start(*saver, 3, true, &frame_buffer);
-    stage.run(*saver, 0, 300);
+    stage.run(0, 300);
     EXPECT_TRUE(all_zero(frame_buffer));
     EXPECT_GT(coloured_pixels(stage.screen), 0);
 }
@@ -80,9 +80,9 @@ TEST(Moteswarm, AfterBlendingTheViewIsUsedUntilTheHostReconnects)
     settings.AddBool("blending", true);
     auto saver = std::make_unique<Moteswarm>(&settings, 0);
     SaverStage stage(256, 192);
-    emulation::SoftScreen frame_buffer(256, 192, B_RGB32);
+    emulation::FrameBuffer frame_buffer(256, 192, B_RGB32);
     stage.start(*saver, 5, true, &frame_buffer);
-    stage.run(*saver, 0, 10);
+    stage.run(0, 10);
 
     // Blending off through the panel: a restart, still through the view.
     SaverStage window(320, 400);
@@ -90,12 +90,12 @@ TEST(Moteswarm, AfterBlendingTheViewIsUsedUntilTheHostReconnects)
     auto* box = dynamic_cast<BControl*>(window.view.FindView("const:checkbox1"));
     box->SetValue(B_CONTROL_OFF);
     box->Invoke();
-    stage.run(*saver, 10, 300);
+    stage.run(10, 300);
     EXPECT_TRUE(all_zero(frame_buffer));
 
     direct_buffer_info info = frame_buffer.Describe(B_DIRECT_START);
     saver->DirectConnected(&info);
-    stage.run(*saver, 310, 300);
+    stage.run(310, 300);
     EXPECT_GT(coloured_pixels(frame_buffer), 0);
 }
 
@@ -106,8 +106,8 @@ TEST(Moteswarm, SameSeedSameFrames)
     SaverStage a(320, 240);
     SaverStage b(320, 240);
     a.start(*first, 42, true);
-    a.run(*first, 0, 150);
+    a.run(0, 150);
     b.start(*second, 42, true);
-    b.run(*second, 0, 150);
+    b.run(0, 150);
     EXPECT_EQ(std::memcmp(a.screen.Bits(), b.screen.Bits(), a.screen.SizeInBytes()), 0);
 }

@@ -194,18 +194,18 @@ TEST(PanelAndSaver, ChangeRestartsTheSwarmOnTheNextFrame)
     ASSERT_NE(settings_window.view.FindView("configs"), nullptr);
 
     stage.start(*saver, 7, false);
-    stage.run(*saver, 0, 200);
+    stage.run(0, 200);
     ASSERT_GT(coloured_pixels(stage.screen), 0);
 
     // Left where it is, the slider restores the same count: no restart.
     auto* sparks = dynamic_cast<BSlider*>(settings_window.view.FindView("const:slider1"));
     sparks->Invoke();
-    stage.run(*saver, 200, 1);
+    stage.run(200, 1);
     EXPECT_GT(coloured_pixels(stage.screen), 0);
 
     sparks->SetPosition(0.25f);
     sparks->Invoke();
-    stage.run(*saver, 201, 1);
+    stage.run(201, 1);
     EXPECT_TRUE(all_black(stage.screen));
     BMessage stored;
     saver->SaveState(&stored);

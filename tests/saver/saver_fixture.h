@@ -1,48 +1,46 @@
 #pragma once
 
-#include <cstdlib>
 #include <memory>
 
 #include <Message.h>
 #include <ScreenSaver.h>
 #include <View.h>
 
-#include "emulation/soft_screen.h"
+#include "emulation/display.h"
+#include "runner/saver_runner.h"
 
-// A screen, a view over it and the frame-buffer description of some memory,
-// as a host would hand them to a saver.
+// A display in memory with the host's runner over it, as the host would
+// start a saver on it.
 struct SaverStage {
-    emulation::SoftScreen screen;
-    BView view;
+    emulation::Display display;
+    const emulation::FrameBuffer& screen; // the display's pixels
+    SaverRunner runner;
+    BView& view;
 
     SaverStage(int32 width, int32 height, color_space format = B_RGB32)
-        : screen(width, height, format), view(BRect(0, 0, width - 1, height - 1), "saver", B_FOLLOW_ALL, B_WILL_DRAW)
+        : display(width, height, format), screen(display.Pixels()), runner(display), view(runner.view())
     {
-        emulation::attach(&view, &screen);
     }
-    ~SaverStage() { emulation::attach(&view, nullptr); }
 
     // Starts the saver with a fixed seed; with `direct`, hands it the frame
     // buffer `target` (the stage's own screen when null).
     void start(BScreenSaver& saver, unsigned seed, bool direct,
-        emulation::SoftScreen* target = nullptr)
+        const emulation::FrameBuffer* target = nullptr)
     {
-        saver.StartSaver(&view, false);
-        std::srand(seed);
-        if (direct) {
-            direct_buffer_info info = (target ? *target : screen).Describe(B_DIRECT_START);
-            saver.DirectConnected(&info);
-        }
+        const bool own = direct && target == nullptr;
+        runner.start(saver, seed, own ? FrameBufferAccess::direct : FrameBufferAccess::view_only);
+        if (direct && !own)
+            runner.connect(target->Describe(B_DIRECT_START));
     }
 
-    void run(BScreenSaver& saver, int32 first, int32 count)
+    void run(int32 first, int32 count)
     {
         for (int32 f = first; f < first + count; f++)
-            saver.Draw(&view, f);
+            runner.draw(f);
     }
 };
 
-inline bool all_black(const emulation::SoftScreen& s)
+inline bool all_black(const emulation::FrameBuffer& s)
 {
     for (int32 y = 0; y < s.Height(); y++) {
         for (int32 x = 0; x < s.Width(); x++) {
@@ -54,7 +52,7 @@ inline bool all_black(const emulation::SoftScreen& s)
     return true;
 }
 
-inline int64 coloured_pixels(const emulation::SoftScreen& s)
+inline int64 coloured_pixels(const emulation::FrameBuffer& s)
 {
     int64 count = 0;
     for (int32 y = 0; y < s.Height(); y++) {

@@ -10,10 +10,11 @@
 #include <ostream>
 
 #include <Message.h>
-#include <View.h>
 
-#include "emulation/soft_screen.h"
+#include "emulation/display.h"
+#include "emulation/pixel_codec.h"
 #include "moteswarm.h"
+#include "runner/saver_runner.h"
 
 namespace {
 
@@ -79,10 +80,9 @@ uint64 fold(uint64 hash, const uint8* bytes, size_t size)
 
 uint64 run_scene(const SceneCase& c)
 {
-    const int32 pixel_size = emulation::SoftScreen::PixelSize(c.format);
-    emulation::SoftScreen screen(width, height, c.format, width * pixel_size + c.row_padding);
-    BView view(BRect(0, 0, width - 1, height - 1), "saver", B_FOLLOW_ALL, B_WILL_DRAW);
-    emulation::attach(&view, &screen);
+    const int32 pixel_size = emulation::pixel_size(c.format);
+    emulation::Display display(width, height, c.format, width * pixel_size + c.row_padding);
+    SaverRunner runner(display);
 
     BMessage settings;
     settings.AddInt32("num_sparks", 512);
@@ -90,20 +90,16 @@ uint64 run_scene(const SceneCase& c)
     settings.AddFloat("gravity", -3);
     settings.AddBool("blending", c.path == Path::blend);
     auto saver = std::make_unique<Moteswarm>(&settings, 0);
-    saver->StartSaver(&view, false);
-    std::srand(seed);
-    if (c.path == Path::direct) {
-        direct_buffer_info info = screen.Describe(B_DIRECT_START);
-        saver->DirectConnected(&info);
-    }
+    runner.start(*saver, seed, c.path == Path::direct ? FrameBufferAccess::direct : FrameBufferAccess::view_only);
 
+    const emulation::FrameBuffer& screen = display.Pixels();
     uint64 hash = 0xcbf29ce484222325ull;
     for (int32 f = 0; f < frames; f++) {
-        saver->Draw(&view, f);
+        runner.draw(f);
         if ((f + 1) % hash_every == 0)
             hash = fold(hash, screen.Bits(), screen.SizeInBytes());
     }
-    emulation::attach(&view, nullptr);
+    runner.stop();
     return hash;
 }
 

@@ -1,0 +1,48 @@
+#include "cli/stop_signals.h"
+
+#include <signal.h>
+
+namespace {
+
+constexpr int stop_signals[] = { SIGINT, SIGTERM };
+
+volatile sig_atomic_t first_received = 0;
+struct sigaction previous[sizeof stop_signals / sizeof stop_signals[0]];
+struct sigaction previous_pipe;
+
+void note_signal(int signal)
+{
+    if (first_received == 0)
+        first_received = signal;
+}
+
+} // namespace
+
+StopSignals::StopSignals()
+{
+    first_received = 0;
+    struct sigaction action {};
+    action.sa_handler = note_signal;
+    sigemptyset(&action.sa_mask);
+    // Interrupted system calls restart: the work looks at the flag only
+    // between its steps.
+    action.sa_flags = SA_RESTART;
+    for (size_t i = 0; i < sizeof stop_signals / sizeof stop_signals[0]; i++)
+        sigaction(stop_signals[i], &action, &previous[i]);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &previous_pipe);
+}
+
+StopSignals::~StopSignals()
+{
+    for (size_t i = 0; i < sizeof stop_signals / sizeof stop_signals[0]; i++)
+        sigaction(stop_signals[i], &previous[i], nullptr);
+    sigaction(SIGPIPE, &previous_pipe, nullptr);
+}
+
+int StopSignals::received()
+{
+    return first_received;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+// While one of these lives, SIGINT and SIGTERM no longer kill the process:
+// they ask the work in hand to stop at its next check, so that it can clean
+// up and leave no half-written file behind. SIGPIPE is ignored, so that a
+// reader that goes away shows as a failed write (EPIPE). The signals'
+// dispositions are restored on destruction.
+class StopSignals {
+public:
+    StopSignals();
+    ~StopSignals();
+
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+    // The first stop signal received, or 0.
+    static int received();
+    // The shell's status for a process that a signal stopped: 128 + signal.
+    static int exit_status(int signal) { return 128 + signal; }
+};

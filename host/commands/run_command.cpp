@@ -1,0 +1,26 @@
+#include <chrono>
+#include <memory>
+
+#include "addon/addon_loader.h"
+#include "cli/stop_signals.h"
+#include "commands/commands.h"
+#include "commands/saver_settings.h"
+#include "displays/sdl_window.h"
+#include "runner/live_run.h"
+#include "runner/tick_pacer.h"
+
+int run_window(const RunRequest& request)
+{
+    // A stop signal ends the run as closing the window does.
+    const StopSignals stop_signals;
+    const AddOn addon(request.addon_path.empty() ? default_addon_path() : request.addon_path);
+    BMessage settings = settings_for_run(addon, request.sets, request.settings_file);
+    const std::unique_ptr<BScreenSaver> saver = addon.instantiate(&settings);
+    SdlWindow window(WindowOptions { request.width, request.height, request.fullscreen, request.access });
+    SaverRunner runner(window.display());
+    SteadyClock clock;
+    TickPacer pacer(clock);
+    run_live(runner, *saver, window, pacer, LivePlan { request.frames, request.seed, request.access },
+        [] { return StopSignals::received() != 0; });
+    return 0;
+}

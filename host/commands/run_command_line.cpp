@@ -1,0 +1,63 @@
+// The options of `moteswarm run`.
+#include <CLI/CLI.hpp>
+
+#include <climits>
+#include <memory>
+
+#include "cli/screen_options.h"
+#include "commands/command_line.h"
+#include "commands/commands.h"
+
+namespace {
+
+constexpr int32 default_width = 1024;
+constexpr int32 default_height = 768;
+
+struct RunOptions {
+    RunRequest request {};
+    std::string size = std::to_string(default_width) + "x" + std::to_string(default_height);
+    int32 frames = 0;
+    unsigned seed = 0;
+    bool no_direct = false;
+    CLI::Option* frames_option = nullptr;
+    CLI::Option* seed_option = nullptr;
+};
+
+void add_options(CLI::App* run, RunOptions& o)
+{
+    RunRequest& r = o.request;
+    run->add_option("--size", o.size, "Window size in pixels")->type_name("WxH")->capture_default_str()
+        ->check(CLI::Validator([](std::string& s) { int32 w, h; return parse_size(s, &w, &h); }, ""));
+    run->add_flag("--fullscreen", r.fullscreen, "Cover the whole display; any key, click or move ends the run");
+    o.frames_option = run->add_option("--frames", o.frames, "Stop after N frames (default: run until closed)")
+        ->type_name("N")->check(CLI::Range(1, INT32_MAX));
+    o.seed_option = run->add_option("--seed", o.seed, "Seed the random generator for a repeatable run");
+    run->add_flag("--no-direct", o.no_direct, "Draw through the view only, without direct access to the window's pixels");
+    run->add_option("--set", r.sets, "Override a setting for this run (repeatable)")->type_name("KEY=VALUE")
+        ->allow_extra_args(false);
+    run->add_option("--settings", r.settings_file, "Read the settings from FILE instead of the stored ones")
+        ->type_name("FILE")->check(CLI::ExistingFile);
+    run->add_option("--add-on", r.addon_path, "Load another screen-saver add-on")->type_name("PATH");
+}
+
+RunRequest finish(const RunOptions& o)
+{
+    RunRequest r = o.request;
+    parse_size(o.size, &r.width, &r.height);
+    if (*o.frames_option)
+        r.frames = o.frames;
+    if (*o.seed_option)
+        r.seed = o.seed;
+    r.access = o.no_direct ? FrameBufferAccess::view_only : FrameBufferAccess::direct;
+    return r;
+}
+
+} // namespace
+
+Command add_run_command(CLI::App& program)
+{
+    auto options = std::make_shared<RunOptions>();
+    CLI::App* run = program.add_subcommand("run", "Run the saver in a window, at its own pace, until it is closed");
+    add_options(run, *options);
+    return { run, [options] { return run_window(finish(*options)); } };
+}

@@ -1,0 +1,28 @@
+#include "commands/saver_settings.h"
+
+#include <filesystem>
+
+#include "addon/addon_loader.h"
+#include "cli/diagnostics.h"
+#include "commands/setting_overrides.h"
+#include "settings/settings_store.h"
+
+BMessage settings_for_run(const AddOn& addon, const std::vector<std::string>& sets,
+    const std::string& settings_file)
+{
+    const std::filesystem::path path = settings_file.empty()
+        ? settings_path_for(addon.path()) : std::filesystem::path(settings_file);
+    const StoredSettings stored = load_settings(path);
+    if (stored.problem)
+        warn(*stored.problem + "; going on with the module's defaults");
+    if (sets.empty())
+        return stored.message;
+
+    std::vector<SettingOverride> overrides;
+    for (const std::string& set : sets)
+        overrides.push_back(parse_override(set));
+    const BMessage message = apply_overrides(stored.message, module_state(addon, stored.message), overrides);
+    for (const std::string& line : replaced_overrides(message, module_state(addon, message), overrides))
+        note(line);
+    return message;
+}

@@ -1,0 +1,71 @@
+#include "displays/changed_tiles.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "emulation/pixel_codec.h"
+
+namespace {
+
+bool same_layout(const emulation::FrameBuffer& a, const emulation::FrameBuffer& b)
+{
+    return a.Width() == b.Width() && a.Height() == b.Height() && a.Format() == b.Format()
+        && a.BytesPerRow() == b.BytesPerRow();
+}
+
+size_t span_bytes(const emulation::FrameBuffer& frame, clipping_rect tile)
+{
+    return static_cast<size_t>(tile.right - tile.left + 1) * emulation::pixel_size(frame.Format());
+}
+
+uint8* span(const emulation::FrameBuffer& frame, clipping_rect tile, int32 y)
+{
+    return frame.RowAt(y) + int64(tile.left) * emulation::pixel_size(frame.Format());
+}
+
+} // namespace
+
+bool ChangedTiles::tile_changed(const emulation::FrameBuffer& frame, clipping_rect tile) const
+{
+    const size_t bytes = span_bytes(frame, tile);
+    for (int32 y = tile.top; y <= tile.bottom; y++) {
+        if (std::memcmp(span(frame, tile, y), span(*fPresented, tile, y), bytes) != 0)
+            return true;
+    }
+    return false;
+}
+
+void ChangedTiles::keep_tile(const emulation::FrameBuffer& frame, clipping_rect tile)
+{
+    const size_t bytes = span_bytes(frame, tile);
+    for (int32 y = tile.top; y <= tile.bottom; y++)
+        std::memcpy(span(*fPresented, tile, y), span(frame, tile, y), bytes);
+}
+
+const std::vector<clipping_rect>& ChangedTiles::collect(const emulation::FrameBuffer& frame)
+{
+    fChanged.clear();
+    if (!fPresented || !same_layout(*fPresented, frame)) {
+        fPresented.emplace(emulation::FrameBuffer::CopyOf(frame));
+        fChanged.push_back(clipping_rect { 0, 0, frame.Width() - 1, frame.Height() - 1 });
+        return fChanged;
+    }
+    for (int32 top = 0; top < frame.Height(); top += tile_height) {
+        const int32 bottom = std::min(top + tile_height, frame.Height()) - 1;
+        bool in_run = false;
+        for (int32 left = 0; left < frame.Width(); left += tile_width) {
+            const clipping_rect tile { left, top, std::min(left + tile_width, frame.Width()) - 1, bottom };
+            if (!tile_changed(frame, tile)) {
+                in_run = false;
+                continue;
+            }
+            keep_tile(frame, tile);
+            if (in_run)
+                fChanged.back().right = tile.right;
+            else
+                fChanged.push_back(tile);
+            in_run = true;
+        }
+    }
+    return fChanged;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "displays/quit_input.h"
+#include "displays/sdl_video.h"
+#include "displays/window_display.h"
+#include "runner/live_run.h"
+
+struct WindowOptions {
+    int32 width;
+    int32 height;
+    bool fullscreen; // over the whole display, ended by any input
+    FrameBufferAccess access;
+};
+
+// The run command's window: of the size asked for and resizable, or
+// covering the whole display.
+class SdlWindow : public LiveOutput {
+public:
+    // Throws std::runtime_error when no window can be opened.
+    explicit SdlWindow(const WindowOptions& options);
+    ~SdlWindow() override;
+
+    emulation::Display& display() override { return fPixels->display(); }
+    bool handle_events(SaverRunner& runner) override;
+    void present() override;
+
+    WindowDisplay& pixels() { return *fPixels; }
+    SDL_Window* window() const { return fWindow; }
+
+private:
+    SdlVideo fVideo;
+    SDL_Window* fWindow = nullptr;
+    std::optional<WindowDisplay> fPixels;
+    QuitInput fQuit;
+};

@@ -1,0 +1,133 @@
+#include "displays/window_display.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "displays/surface_formats.h"
+#include "emulation/pixel_codec.h"
+
+namespace {
+
+SDL_Rect sdl_rect(const clipping_rect& r)
+{
+    return SDL_Rect { r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1 };
+}
+
+uint8* surface_at(SDL_Surface* s, int32 x, int32 y)
+{
+    return static_cast<uint8*>(s->pixels) + int64(y) * s->pitch + int64(x) * s->format->BytesPerPixel;
+}
+
+int64 area_of(const clipping_rect& r)
+{
+    return int64(r.right - r.left + 1) * (r.bottom - r.top + 1);
+}
+
+} // namespace
+
+WindowDisplay::WindowDisplay(SDL_Window* window, FrameBufferAccess access)
+    : fWindow(window), fAccess(access), fDisplay(take_surface())
+{
+}
+
+emulation::FrameBuffer WindowDisplay::take_surface()
+{
+    // Frees the surface before, if the window's size changed.
+    fSurface = SDL_GetWindowSurface(fWindow);
+    if (fSurface == nullptr)
+        throw std::runtime_error(std::string("the window has no pixels: ") + SDL_GetError());
+    SDL_FillRect(fSurface, nullptr, SDL_MapRGB(fSurface->format, 0, 0, 0));
+    const color_space window_format = kits_format(fSurface->format->format);
+    fIntoWindow = fAccess == FrameBufferAccess::direct && window_format != B_NO_COLOR_SPACE;
+    if (fIntoWindow)
+        return emulation::FrameBuffer::Wrap(fSurface->w, fSurface->h, window_format, fSurface->pitch,
+            static_cast<uint8*>(fSurface->pixels));
+    return emulation::FrameBuffer(fSurface->w, fSurface->h,
+        window_format != B_NO_COLOR_SPACE ? window_format : B_RGB32);
+}
+
+bool WindowDisplay::size_changed() const
+{
+    int width;
+    int height;
+    SDL_GetWindowSize(fWindow, &width, &height);
+    return width != fDisplay.Pixels().Width() || height != fDisplay.Pixels().Height();
+}
+
+void WindowDisplay::follow_resize(SaverRunner& runner)
+{
+    runner.pixels_leaving();
+    fDisplay.SetPixels(take_surface());
+    fChanges.forget();
+    fLastOverlay.reset();
+    runner.pixels_arrived();
+}
+
+void WindowDisplay::convert_into_window(const clipping_rect& r)
+{
+    const emulation::FrameBuffer& screen = fDisplay.Pixels();
+    const uint8* from = screen.RowAt(r.top) + int64(r.left) * emulation::pixel_size(screen.Format());
+    SDL_ConvertPixels(r.right - r.left + 1, r.bottom - r.top + 1, sdl_format(screen.Format()), from,
+        screen.BytesPerRow(), fSurface->format->format, surface_at(fSurface, r.left, r.top),
+        fSurface->pitch);
+}
+
+bool WindowDisplay::place_overlay(const Overlay& overlay, clipping_rect* area)
+{
+    if (overlay.image == nullptr)
+        return false;
+    const emulation::FrameBuffer& image = *overlay.image;
+    const clipping_rect r { std::max(overlay.left, 0), std::max(overlay.top, 0),
+        std::min(overlay.left + image.Width(), fSurface->w) - 1,
+        std::min(overlay.top + image.Height(), fSurface->h) - 1 };
+    if (r.left > r.right || r.top > r.bottom)
+        return false;
+    // What lies under it goes back once it is on screen.
+    const size_t row_bytes = size_t(r.right - r.left + 1) * fSurface->format->BytesPerPixel;
+    fUnderOverlay.resize(row_bytes * size_t(r.bottom - r.top + 1));
+    for (int32 y = r.top; y <= r.bottom; y++)
+        std::memcpy(&fUnderOverlay[row_bytes * size_t(y - r.top)], surface_at(fSurface, r.left, y), row_bytes);
+    const uint8* from = image.RowAt(r.top - overlay.top) + int64(r.left - overlay.left) * emulation::pixel_size(image.Format());
+    SDL_ConvertPixels(r.right - r.left + 1, r.bottom - r.top + 1, sdl_format(image.Format()), from,
+        image.BytesPerRow(), fSurface->format->format, surface_at(fSurface, r.left, r.top), fSurface->pitch);
+    *area = r;
+    return true;
+}
+
+void WindowDisplay::present(const Overlay& overlay)
+{
+    std::vector<SDL_Rect> rects;
+    fPresented = 0;
+    for (const clipping_rect& r : fChanges.collect(fDisplay.Pixels())) {
+        if (!fIntoWindow)
+            convert_into_window(r);
+        rects.push_back(sdl_rect(r));
+        fPresented += area_of(r);
+    }
+    // Where the overlay was shows the saver's pixels again unless covered anew.
+    if (fLastOverlay) {
+        rects.push_back(sdl_rect(*fLastOverlay));
+        fPresented += area_of(*fLastOverlay);
+    }
+    clipping_rect placed;
+    const bool overlaid = place_overlay(overlay, &placed);
+    if (overlaid) {
+        rects.push_back(sdl_rect(placed));
+        fPresented += area_of(placed);
+        fLastOverlay = placed;
+    } else {
+        fLastOverlay.reset();
+    }
+    if (!rects.empty())
+        SDL_UpdateWindowSurfaceRects(fWindow, rects.data(), static_cast<int>(rects.size()));
+    if (overlaid) {
+        const size_t row_bytes = size_t(placed.right - placed.left + 1) * fSurface->format->BytesPerPixel;
+        for (int32 y = placed.top; y <= placed.bottom; y++)
+            std::memcpy(surface_at(fSurface, placed.left, y), &fUnderOverlay[row_bytes * size_t(y - placed.top)],
+                row_bytes);
+    }
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "displays/changed_tiles.h"
+#include "emulation/display.h"
+#include "runner/saver_runner.h"
+
+struct SDL_Surface;
+struct SDL_Window;
+
+// An SDL window's pixels as the display a saver draws on. When the window's
+// surface is in a format of the kits and direct access is wanted, the display
+// wraps the surface itself: the saver, directly or through its view, draws
+// into the window's own pixels, and nothing is copied. Otherwise the saver
+// draws into a screen of the host's (in the window's format when the kits
+// have it, else B_RGB32), converted into the window as it is presented.
+//
+// The window may be one of ours or one that another program made; either way
+// the surface goes when the window's size changes, and follow_resize() must
+// come first.
+class WindowDisplay {
+public:
+    // Throws std::runtime_error when the window has no surface.
+    WindowDisplay(SDL_Window* window, FrameBufferAccess access);
+
+    WindowDisplay(const WindowDisplay&) = delete;
+    WindowDisplay& operator=(const WindowDisplay&) = delete;
+
+    emulation::Display& display() { return fDisplay; }
+    bool draws_into_window() const { return fIntoWindow; }
+
+    // Whether the window's size differs from the pixels'.
+    bool size_changed() const;
+    // The saver hears B_DIRECT_STOP while the old pixels still exist; then
+    // the new surface, all black, becomes the display's pixels, the view
+    // takes their size and the saver hears B_DIRECT_START.
+    void follow_resize(SaverRunner& runner);
+
+    // A small image drawn over what is presented, never into the saver's
+    // pixels; null for none.
+    struct Overlay {
+        const emulation::FrameBuffer* image;
+        int32 left;
+        int32 top;
+    };
+    // Puts on screen what changed since the last presentation (all of it
+    // after present_all_next()), with the overlay on top.
+    void present(const Overlay& overlay);
+    void present_all_next() { fChanges.forget(); }
+
+    // What the last present() sent to the window, in pixels.
+    int64_t pixels_presented() const { return fPresented; }
+
+private:
+    emulation::FrameBuffer take_surface();
+    void convert_into_window(const clipping_rect& area);
+    bool place_overlay(const Overlay& overlay, clipping_rect* area);
+
+    SDL_Window* fWindow;
+    FrameBufferAccess fAccess;
+    SDL_Surface* fSurface = nullptr;
+    bool fIntoWindow = false;
+    emulation::Display fDisplay;
+    ChangedTiles fChanges;
+    std::vector<uint8> fUnderOverlay;
+    std::optional<clipping_rect> fLastOverlay;
+    int64_t fPresented = 0;
+};

@@ -1,0 +1,20 @@
+#include "runner/headless_run.h"
+
+#include "outputs/frame_sink.h"
+
+void run_headless(SaverRunner& runner, BScreenSaver& saver, const HeadlessPlan& plan, FrameSink& sink,
+    const std::function<void(int32 frames_done)>& progress)
+{
+    runner.start(saver, plan.seed, plan.access);
+    sink.begin(runner.pixels(), runner.tick());
+    for (int32 f = 0; f < plan.frames; f++) {
+        if (plan.move_every > 0 && f > 0 && f % plan.move_every == 0)
+            runner.move_frame_buffer();
+        runner.draw(f);
+        sink.frame(runner.pixels(), f);
+        if (progress)
+            progress(f + 1);
+    }
+    sink.end(runner.pixels());
+    runner.stop();
+}

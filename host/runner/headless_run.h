@@ -1,0 +1,20 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "runner/saver_runner.h"
+
+class FrameSink;
+
+struct HeadlessPlan {
+    int32 frames;
+    std::optional<unsigned> seed;
+    FrameBufferAccess access;
+    int32 move_every; // 0: never move the frame buffer
+};
+
+// Runs the saver from start to stop as fast as the machine allows, on a
+// display with no retrace to wait for, handing every frame to `sink`.
+void run_headless(SaverRunner& runner, BScreenSaver& saver, const HeadlessPlan& plan, FrameSink& sink,
+    const std::function<void(int32 frames_done)>& progress);

@@ -1,0 +1,43 @@
+#include "runner/live_run.h"
+
+namespace {
+
+// The display waits on the pacer only while the run lasts.
+class RetraceFromPacer {
+public:
+    RetraceFromPacer(emulation::Display& display, TickPacer& pacer) : fDisplay(display)
+    {
+        fDisplay.SetRetraceSource([&pacer] { pacer.wait_for_next_tick(); });
+    }
+    ~RetraceFromPacer() { fDisplay.SetRetraceSource({}); }
+    RetraceFromPacer(const RetraceFromPacer&) = delete;
+    RetraceFromPacer& operator=(const RetraceFromPacer&) = delete;
+
+private:
+    emulation::Display& fDisplay;
+};
+
+} // namespace
+
+int32 run_live(SaverRunner& runner, BScreenSaver& saver, LiveOutput& output, TickPacer& pacer,
+    const LivePlan& plan, const std::function<bool()>& stop_requested)
+{
+    const RetraceFromPacer retrace(output.display(), pacer);
+    runner.start(saver, plan.seed, plan.access);
+    // The saver sets its tick as it starts.
+    pacer.start(HostClock::duration(saver.TickSize()));
+    int32 f = 0;
+    for (; !plan.frames || f < *plan.frames; f++) {
+        if (stop_requested() || !output.handle_events(runner))
+            break;
+        const int64_t waits = pacer.ticks_waited();
+        runner.draw(f);
+        if (pacer.ticks_waited() == waits)
+            pacer.wait_for_next_tick();
+        output.present();
+    }
+    runner.stop();
+    // The window goes after this.
+    runner.pixels_leaving();
+    return f;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "runner/saver_runner.h"
+#include "runner/tick_pacer.h"
+
+// Where a live run shows its frames: a window of the host's own, or one that
+// another program made. Its display exists before the saver starts.
+class LiveOutput {
+public:
+    virtual ~LiveOutput() = default;
+
+    virtual emulation::Display& display() = 0;
+    // Takes the events that came in, following a change of the window's size
+    // through the runner; false when the run should end.
+    virtual bool handle_events(SaverRunner& runner) = 0;
+    // Shows the frame just drawn.
+    virtual void present() = 0;
+};
+
+struct LivePlan {
+    std::optional<int32> frames; // none: until the output or a stop ends it
+    std::optional<unsigned> seed;
+    FrameBufferAccess access;
+};
+
+// Runs the saver on `output` at the pacer's ticks until the plan's frames are
+// drawn, the output ends the run, or `stop_requested` says so; then stops it
+// and, when it draws directly, tells it B_DIRECT_STOP before the pixels go.
+// Each frame: events, Draw, present. The display's retrace is the pacer's
+// next tick, so that a saver which waits for the retrace draws on the tick;
+// for one that does not, the host waits after Draw. The saver never sleeps.
+// Returns the number of frames drawn.
+int32 run_live(SaverRunner& runner, BScreenSaver& saver, LiveOutput& output, TickPacer& pacer,
+    const LivePlan& plan, const std::function<bool()>& stop_requested);

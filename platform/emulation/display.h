@@ -1,0 +1,45 @@
+#pragma once
+
+#include <functional>
+#include <mutex>
+
+#include "frame_buffer.h"
+
+namespace emulation {
+
+// The screen that the host drives: the pixels that an attached hierarchy of
+// views draws into, which the host shows, and the retrace that
+// BScreen::WaitForRetrace waits for. While it exists it is the main screen;
+// of several, the one made last.
+//
+// The host changes the pixels only between frames, on the drawing thread.
+class Display {
+public:
+    explicit Display(FrameBuffer pixels);
+    // Owns zeroed pixels; throws as FrameBuffer does.
+    Display(int32 width, int32 height, color_space format, int32 bytes_per_row = 0);
+    ~Display();
+
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
+
+    FrameBuffer& Pixels() { return fPixels; }
+    const FrameBuffer& Pixels() const { return fPixels; }
+    // Views draw into `pixels` from now on; the old ones are given up.
+    void SetPixels(FrameBuffer pixels) { fPixels = std::move(pixels); }
+
+    // Without a source the wait returns at once. An empty function removes it.
+    void SetRetraceSource(std::function<void()> wait);
+    void WaitForRetrace();
+
+private:
+    FrameBuffer fPixels;
+    std::mutex fRetraceLock;
+    std::function<void()> fRetrace;
+};
+
+// Waits for the main screen's next retrace; returns at once when there is
+// no display.
+void wait_for_main_retrace();
+
+} // namespace emulation

@@ -1,0 +1,125 @@
+#include "painter.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "pixel_codec.h"
+
+namespace emulation {
+
+namespace {
+
+bool pattern_is(const pattern& p, uint8 value)
+{
+    return std::all_of(std::begin(p.data), std::end(p.data), [value](uint8 d) { return d == value; });
+}
+
+clipping_rect intersection(clipping_rect a, clipping_rect b)
+{
+    return clipping_rect { std::max(a.left, b.left), std::max(a.top, b.top),
+        std::min(a.right, b.right), std::min(a.bottom, b.bottom) };
+}
+
+} // namespace
+
+Painter::Painter(FrameBuffer& target)
+    : fTarget(target), fClip { 0, 0, target.Width() - 1, target.Height() - 1 }
+{
+}
+
+void Painter::AddClipRect(clipping_rect rect)
+{
+    fClip = intersection(fClip, rect);
+}
+
+namespace {
+
+// The pixels of a clipped rectangle, row by row.
+struct Span {
+    uint8* first;
+    size_t row_bytes;
+    int32 stride;
+    clipping_rect r;
+    int32 size;
+    color_space format;
+
+    uint8* row(int32 y) const { return first + int64(y - r.top) * stride; }
+};
+
+// One row of encoded pixels, copied down.
+void copy_solid(const Span& s, rgb_color color)
+{
+    uint8 bytes[4];
+    encode_pixel(s.format, color, bytes);
+    for (uint8* pixel = s.first; pixel < s.first + s.row_bytes; pixel += s.size)
+        std::memcpy(pixel, bytes, static_cast<size_t>(s.size));
+    for (int32 y = s.r.top + 1; y <= s.r.bottom; y++)
+        std::memcpy(s.row(y), s.first, s.row_bytes);
+}
+
+// Into 8-bit channels: average the bytes.
+void blend_solid_bytes(const Span& s, rgb_color high)
+{
+    for (int32 y = s.r.top; y <= s.r.bottom; y++) {
+        uint8* row = s.row(y);
+        for (uint8* pixel = row; pixel < row + s.row_bytes; pixel += s.size) {
+            pixel[0] = static_cast<uint8>((high.blue + pixel[0]) >> 1);
+            pixel[1] = static_cast<uint8>((high.green + pixel[1]) >> 1);
+            pixel[2] = static_cast<uint8>((high.red + pixel[2]) >> 1);
+            if (s.size == 4)
+                pixel[3] = 0;
+        }
+    }
+}
+
+rgb_color average(rgb_color a, rgb_color b)
+{
+    return rgb_color { static_cast<uint8>((a.red + b.red) >> 1),
+        static_cast<uint8>((a.green + b.green) >> 1), static_cast<uint8>((a.blue + b.blue) >> 1), 255 };
+}
+
+// Pixel by pixel, any pattern, in any format.
+void fill_pattern(const Span& s, const pattern& p, rgb_color high, rgb_color low, drawing_mode mode)
+{
+    uint8 high_bytes[4];
+    uint8 low_bytes[4];
+    encode_pixel(s.format, high, high_bytes);
+    encode_pixel(s.format, low, low_bytes);
+    for (int32 y = s.r.top; y <= s.r.bottom; y++) {
+        uint8* pixel = s.row(y);
+        const uint8 row_bits = p.data[y & 7];
+        for (int32 x = s.r.left; x <= s.r.right; x++, pixel += s.size) {
+            const bool is_high = row_bits >> (7 - (x & 7)) & 1;
+            if (mode == B_OP_BLEND)
+                encode_pixel(s.format, average(is_high ? high : low, decode_pixel(s.format, pixel)), pixel);
+            else
+                std::memcpy(pixel, is_high ? high_bytes : low_bytes, static_cast<size_t>(s.size));
+        }
+    }
+}
+
+} // namespace
+
+// FIXME: modes other than copy and blend draw as copy.
+void Painter::FillRect(clipping_rect area, const pattern& p, rgb_color high, rgb_color low,
+    drawing_mode mode)
+{
+    const clipping_rect r = intersection(area, fClip);
+    if (r.left > r.right || r.top > r.bottom)
+        return;
+
+    const int32 size = pixel_size(fTarget.Format());
+    const Span span { fTarget.RowAt(r.top) + int64(r.left) * size,
+        static_cast<size_t>(r.right - r.left + 1) * size, fTarget.BytesPerRow(), r, size,
+        fTarget.Format() };
+    const bool solid_high = pattern_is(p, 0xff);
+    const bool solid_low = pattern_is(p, 0);
+    if (mode != B_OP_BLEND && (solid_high || solid_low))
+        copy_solid(span, solid_high ? high : low);
+    else if (mode == B_OP_BLEND && solid_high && size >= 3)
+        blend_solid_bytes(span, high);
+    else
+        fill_pattern(span, p, high, low, mode);
+}
+
+} // namespace emulation
