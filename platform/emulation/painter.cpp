@@ -12,7 +12,9 @@ namespace {
 
 bool pattern_is(const pattern& p, uint8 value)
 {
-    return std::all_of(std::begin(p.data), std::end(p.data), [value](uint8 d) { return d == value; });
+    uint64 bits;
+    std::memcpy(&bits, p.data, sizeof bits);
+    return bits == value * 0x0101010101010101ull;
 }
 
 clipping_rect intersection(clipping_rect a, clipping_rect b)

@@ -71,13 +71,10 @@ void fill_narrow(const SpanRows& s, const uint8* pixel, int32 size)
 
 } // namespace
 
-void fill_solid(const SpanRows& s, rgb_color color)
+namespace {
+
+template <int32 size> void fill_rows(const SpanRows& s, const Pattern& p)
 {
-    uint8 pixel[4];
-    const int32 size = encode_pixel(s.format, color, pixel);
-    if (s.row_bytes < chunk)
-        return fill_narrow(s, pixel, size);
-    const Pattern p(pixel, size);
     // The last store of a row ends at its end and may overlap the one before:
     // it starts at a whole pixel, so it holds the same bytes there.
     const int32 last = s.row_bytes - chunk;
@@ -86,6 +83,25 @@ void fill_solid(const SpanRows& s, rgb_color color)
         for (int32 o = 0; o < last; o += chunk)
             store(row + o, p.at(o, size));
         store(row + last, p.at(last, size));
+    }
+}
+
+} // namespace
+
+void fill_solid(const SpanRows& s, rgb_color color)
+{
+    uint8 pixel[4];
+    const int32 size = encode_pixel(s.format, color, pixel);
+    if (s.row_bytes < chunk)
+        return fill_narrow(s, pixel, size);
+    const Pattern p(pixel, size);
+    switch (size) {
+    case 4:
+        return fill_rows<4>(s, p);
+    case 3:
+        return fill_rows<3>(s, p);
+    default:
+        return fill_rows<2>(s, p);
     }
 }
 
