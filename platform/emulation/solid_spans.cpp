@@ -137,22 +137,31 @@ void blend_bytes(const SpanRows& s, const uint8* pixel, int32 size)
     for (int32 r = 0; r < s.rows; r++) {
         uint8* row = s.first + int64(r) * s.stride;
         int32 o = 0;
-        for (; o + chunk <= s.row_bytes; o += chunk)
-            store(row + o, average_bytes(load(row + o), p.at(o, size)) & kept);
-        // The rest of the row in smaller words: a store may neither reach past
-        // the row nor average a byte twice. The rest starts at a whole pixel.
-        const uint8* colour = reinterpret_cast<const uint8*>(&p.at(o, size));
+        if (s.row_bytes >= chunk) {
+            // The row's last chunk may overlap the one before; it is read
+            // before either is written, so that its overlap is blended from
+            // the same bytes, to the same bytes.
+            const int32 last = s.row_bytes - chunk;
+            const u8x16 tail = load(row + last);
+            for (; o < last; o += chunk)
+                store(row + o, average_bytes(load(row + o), p.at(o, size)) & kept);
+            store(row + last, average_bytes(tail, p.at(last, size)) & kept);
+            continue;
+        }
+        // Rows narrower than a chunk in smaller words, none reaching past
+        // the row.
+        const uint8* colour = reinterpret_cast<const uint8*>(&p.at(0, size));
         int32 t = 0;
-        if (s.row_bytes - o >= 8) {
-            average_word<uint64>(row + o, colour, kept_bytes);
+        if (s.row_bytes >= 8) {
+            average_word<uint64>(row, colour, kept_bytes);
             t = 8;
         }
-        if (s.row_bytes - o - t >= 4) {
-            average_word<uint32>(row + o + t, colour + t, kept_bytes + t);
+        if (s.row_bytes - t >= 4) {
+            average_word<uint32>(row + t, colour + t, kept_bytes + t);
             t += 4;
         }
-        for (; o + t < s.row_bytes; t++)
-            row[o + t] = static_cast<uint8>((row[o + t] + colour[t]) >> 1 & kept_bytes[t]);
+        for (; t < s.row_bytes; t++)
+            row[t] = static_cast<uint8>((row[t] + colour[t]) >> 1 & kept_bytes[t]);
     }
 }
 
@@ -192,22 +201,37 @@ template <typename T> inline T blend_555(T v, rgb_color c)
     return divide_by_255<T>(red * 31) << 10 | divide_by_255<T>(green * 31) << 5 | divide_by_255<T>(blue * 31);
 }
 
+// Eight pixels, stored low byte first whatever the machine's byte order.
+inline u16x8 load_words(const uint8* at)
+{
+    u16x8 v;
+    std::memcpy(&v, at, chunk);
+    if constexpr (std::endian::native == std::endian::big)
+        v = v << 8 | v >> 8;
+    return v;
+}
+
+inline void store_words(uint8* at, u16x8 v)
+{
+    if constexpr (std::endian::native == std::endian::big)
+        v = v << 8 | v >> 8;
+    std::memcpy(at, &v, chunk);
+}
+
 template <bool six_bit_green> void blend_words(const SpanRows& s, rgb_color c)
 {
     const auto blend = [c]<typename T>(T v) { return six_bit_green ? blend_565<T>(v, c) : blend_555<T>(v, c); };
     for (int32 r = 0; r < s.rows; r++) {
         uint8* row = s.first + int64(r) * s.stride;
         int32 o = 0;
-        for (; o + chunk <= s.row_bytes; o += chunk) {
-            u16x8 v;
-            std::memcpy(&v, row + o, chunk);
-            // The pixels are stored low byte first, whatever the machine's order.
-            if constexpr (std::endian::native == std::endian::big)
-                v = v << 8 | v >> 8;
-            v = blend(v);
-            if constexpr (std::endian::native == std::endian::big)
-                v = v << 8 | v >> 8;
-            std::memcpy(row + o, &v, chunk);
+        if (s.row_bytes >= chunk) {
+            // As blend_bytes: the last chunk is read before any is written.
+            const int32 last = s.row_bytes - chunk;
+            const u16x8 tail = load_words(row + last);
+            for (; o < last; o += chunk)
+                store_words(row + o, blend(load_words(row + o)));
+            store_words(row + last, blend(tail));
+            continue;
         }
         for (; o < s.row_bytes; o += 2) {
             const uint32 v = blend(uint32(row[o] | row[o + 1] << 8));
