@@ -25,11 +25,6 @@ clipping_rect intersection(clipping_rect a, clipping_rect b)
 
 } // namespace
 
-Painter::Painter(FrameBuffer& target)
-    : fTarget(target), fClip { 0, 0, target.Width() - 1, target.Height() - 1 }
-{
-}
-
 void Painter::AddClipRect(clipping_rect rect)
 {
     fClip = intersection(fClip, rect);

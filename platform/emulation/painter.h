@@ -15,7 +15,10 @@ namespace emulation {
 // wide.
 class Painter {
 public:
-    explicit Painter(FrameBuffer& target);
+    explicit Painter(FrameBuffer& target)
+        : fTarget(target), fClip { 0, 0, target.Width() - 1, target.Height() - 1 }
+    {
+    }
 
     void AddClipRect(clipping_rect rect);
     clipping_rect ClipRect() const { return fClip; }
