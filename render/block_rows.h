@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstring>
 
 #include <SupportDefs.h>
@@ -22,13 +23,21 @@ template <int32 pixel_size> inline RowPattern row_pattern(const uint8* pixel)
 {
     RowPattern p;
     if constexpr (pixel_size == 3) {
-        // Ten bytes hold eight from every phase; memory order, whatever the
-        // machine's byte order.
-        uint8 bytes[10];
-        for (int32 i = 0; i < 10; i++)
-            bytes[i] = pixel[i % 3];
-        for (int32 phase = 0; phase < 3; phase++)
-            std::memcpy(&p.word[phase], bytes + phase, 8);
+        if constexpr (std::endian::native == std::endian::little) {
+            // In registers: the pixel from each phase, repeated.
+            const uint64 b0 = pixel[0], b1 = pixel[1], b2 = pixel[2];
+            const uint64 from[3] = { b0 | b1 << 8 | b2 << 16, b1 | b2 << 8 | b0 << 16,
+                b2 | b0 << 8 | b1 << 16 };
+            for (int32 phase = 0; phase < 3; phase++)
+                p.word[phase] = from[phase] | from[phase] << 24 | from[phase] << 48;
+        } else {
+            // Ten bytes hold eight from every phase, in memory order.
+            uint8 bytes[10];
+            for (int32 i = 0; i < 10; i++)
+                bytes[i] = pixel[i % 3];
+            for (int32 phase = 0; phase < 3; phase++)
+                std::memcpy(&p.word[phase], bytes + phase, 8);
+        }
         // The second 8 bytes of a chunk start 8 bytes on, two phases later.
         for (int32 phase = 0; phase < 3; phase++)
             p.chunk[phase] = row_chunk { p.word[phase], p.word[(phase + 2) % 3] };
