@@ -1,7 +1,7 @@
-# The two commands of the README. Everything else is CMake.
+# The commands of the README. Everything else is CMake.
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build test demo clean
+.PHONY: all deps build test demo package clean
 
 all: build
 
@@ -20,8 +20,15 @@ test: deps
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
-demo: build
+# Only what the demo runs: the program, which brings the kits and the add-on.
+demo: deps
+	cmake --preset default
+	cmake --build --preset default -j $(JOBS) --target moteswarm
 	@bash scripts/demo.sh
+
+# The Debian package, checked with lintian; its path is the last line printed.
+package: deps
+	JOBS=$(JOBS) bash scripts/package.sh
 
 clean:
 	rm -rf build

@@ -1,6 +1,7 @@
 #include "step.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 namespace {
@@ -57,6 +58,7 @@ void update_spark(Spark& s, const FrameGeometry& g, const AddressMap& addresses)
     s.pos.x = s.pos.x + s.vel.x;
     s.pos.y = s.pos.y + s.vel.y;
 
+    assert(s.head >= 0 && s.head < trail_ring_size && "trail head outside its ring");
     s.head = s.head + 1 > trail_ring_mask ? 0 : s.head + 1;
     // The product of two floats is exact in double; truncating it, not its
     // float rounding, gives the pixel.

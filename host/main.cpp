@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "cli/diagnostics.h"
+#include "cli/help_format.h"
 #include "cli/input_error.h"
 #include "commands/command_line.h"
+#include "moteswarm_version.h"
 
 namespace {
 
@@ -21,13 +23,15 @@ constexpr int exit_bad_input = 2;
 int main(int argc, char** argv)
 {
     CLI::App app("Runs the Moteswarm screen saver, a swarm of sparks, on Linux.", "moteswarm");
-    app.set_version_flag("--version", "moteswarm " MOTESWARM_VERSION);
+    use_help_format(app);
+    app.set_version_flag("--version", std::string("moteswarm ") + moteswarm_version, "Show the version and exit");
     // Commands are checked after parsing, so that a mistyped one is named.
     app.require_subcommand(0, 1);
     app.failure_message([](const CLI::App*, const CLI::Error& e) {
         return std::string("moteswarm: error: ") + e.what() + "\nRun with --help for more information.\n";
     });
     const std::vector<Command> commands = {
+        add_configure_command(app),
         add_render_command(app),
         add_run_command(app),
         add_settings_command(app),
@@ -44,7 +48,7 @@ int main(int argc, char** argv)
             if (*command.app)
                 return command.run();
         }
-        report_error("give a command, render, run or settings\nRun with --help for more information.");
+        report_error("give a command: configure, render, run or settings\nRun with --help for more information.");
         return exit_bad_input;
     } catch (const InputError& e) {
         report_error(e.what());

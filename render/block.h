@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cassert>
+
 #include <GraphicsDefs.h>
 
 #include "block_rows.h"
@@ -46,6 +48,12 @@ struct BlockWriter {
     int32 block_w;
     int32 block_h;
     uint8* scratch_row; // block_w * 4 bytes, zero at the start of the frame
+    // The window in the frame buffer, for debug builds to check that every
+    // block lies inside: its top-left pixel, the bytes of its rows and their
+    // number. Null: unchecked.
+    const uint8* window_bits = nullptr;
+    int32 window_row_bytes = 0;
+    int32 window_rows = 0;
 };
 
 // A block_w x block_h block whose top-left pixel is at `address`.
@@ -56,9 +64,24 @@ void fill_block(const BlockWriter& writer, uint8* address, Rgb color);
 // width is `block_w` (0: any), for loops that write many blocks. The pixel is
 // encoded once; the scratch row takes the block's row, and each of the
 // block's rows is a fixed run of stores of it. Blocks must not be empty.
+// Whether the block at `address` lies inside the writer's window; debug
+// builds check every block.
+[[maybe_unused]] inline bool inside_window(const BlockWriter& w, const uint8* address)
+{
+    if (w.window_bits == nullptr)
+        return true;
+    const intptr_t offset = address - w.window_bits;
+    if (offset < 0)
+        return false;
+    const intptr_t row = offset / w.bytes_per_row;
+    const intptr_t column = offset % w.bytes_per_row;
+    return column + intptr_t(w.block_w) * w.pixel_size <= w.window_row_bytes && row + w.block_h <= w.window_rows;
+}
+
 template <int32 pixel_size, int32 block_w>
 inline void fill_block_as(const BlockWriter& w, uint8* address, Rgb color)
 {
+    assert(inside_window(w, address) && "block outside the frame buffer's window");
     uint8 pixel[4] = {};
     encode_pixel(*w.tables, w.format, color, pixel);
     const RowPattern p = row_pattern<pixel_size>(pixel);

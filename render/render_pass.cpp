@@ -3,6 +3,7 @@
 #include <Screen.h>
 
 #include <algorithm>
+#include <cassert>
 #include <memory>
 
 #include "block.h"
@@ -105,6 +106,7 @@ struct TrailPainter {
         if (direct_trail != nullptr)
             return direct_trail(*this, s);
         const int32 count = s.trail_count;
+        assert(count >= 0 && count <= trail_ring_size && "trail longer than its ring");
         int32 k = (s.head - count) & trail_ring_mask;
         Rgb ramp {};
         for (int32 j = 0; j < count; j++) {
@@ -140,6 +142,7 @@ template <int32 pixel_size, int32 block_w> void draw_direct_trail(const TrailPai
     const AddressMap addresses = t.addresses;
     const Rgb step = s.color_step;
     const int32 count = s.trail_count;
+    assert(count >= 0 && count <= trail_ring_size && "trail longer than its ring");
     // A recorded address is used only if it was formed under the description
     // in force; any other point is placed from its coordinates.
     const bool same_description = s.addr_generation == t.addresses.generation;
@@ -218,7 +221,9 @@ void render_pass(const RenderFrame& f)
         addresses.generation = d.fb_generation;
         addresses.enabled = true;
         writer = BlockWriter { f.tables, d.fb_pixel_format, addresses.pixel_size,
-            d.fb_bytes_per_row, g.block_w, g.block_h, direct.scratch() };
+            d.fb_bytes_per_row, g.block_w, g.block_h, direct.scratch(),
+            pixel_address(addresses, wb.left, wb.top), (wb.right - wb.left + 1) * addresses.pixel_size,
+            wb.bottom - wb.top + 1 };
     }
 
     const TrailPainter painter { view, g, blending, area, direct.active() ? &writer : nullptr,

@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <string>
 
+#include "moteswarm_version.h"
 #include "settings.h"
 
 namespace {
@@ -12,9 +14,13 @@ constexpr uint32 trail_changed = 0x63767331;  // 'cvs1'
 constexpr uint32 gravity_changed = 0x63767332; // 'cvs2'
 constexpr uint32 blending_changed = 0x63766231; // 'cvb1'
 
-constexpr double repulse_end = 10.01;
-constexpr double attract_end = 5.01;
+constexpr double repulse_end = -min_gravity;
+constexpr double attract_end = max_gravity;
 constexpr double attract_cap = 0.49;
+
+// A slider's position runs from 0 to 1 over the whole count.
+constexpr float sparks_per_step = 1.0f / max_num_sparks;
+constexpr float trail_per_step = 1.0f / max_trail_length;
 
 // The drawing thread reads each setting while the panel's thread writes it:
 // one atomic store of the final value.
@@ -92,8 +98,8 @@ void ConfigView::AttachedToWindow()
     float y = 0;
 
     BStringView** labels[] = { &title_label, &version_label, &credit_label };
-    const char* texts[] = { "Moteswarm", "Version 0.51 -- 2002.10.07",
-        "Written by the Moteswarm developers" };
+    const std::string version = std::string("Version ") + moteswarm_version + " -- " + moteswarm_release_date;
+    const char* texts[] = { "Moteswarm", version.c_str(), "Written by the Moteswarm developers" };
     for (int i = 0; i < 3; i++) {
         BStringView* label = new BStringView(BRect(0, y, width, y + line), B_EMPTY_STRING, texts[i],
             B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW);
@@ -106,10 +112,10 @@ void ConfigView::AttachedToWindow()
 
     // The controls' rows leave out the ascent.
     const float h = fh.descent + fh.leading;
-    sparks_slider = add_slider(y, h, "const:slider1", "Number of Particles", sparks_changed, 2, 512,
-        "Fewer", "More", *num_sparks * 0.001953125f);
-    trail_slider = add_slider(y, h, "const:slider2", "Trail Length", trail_changed, 3, 128, "Short",
-        "Long", *trail_length * 0.0078125f);
+    sparks_slider = add_slider(y, h, "const:slider1", "Number of Particles", sparks_changed, min_num_sparks,
+        max_num_sparks, "Fewer", "More", *num_sparks * sparks_per_step);
+    trail_slider = add_slider(y, h, "const:slider2", "Trail Length", trail_changed, min_trail_length,
+        max_trail_length, "Short", "Long", *trail_length * trail_per_step);
     gravity_slider = add_slider(y, h, "const:slider3", "Interaction", gravity_changed, 1, 200,
         "Repulse", "Attract", gravity_to_position(*gravity));
 
@@ -126,10 +132,12 @@ void ConfigView::MessageReceived(BMessage* message)
     const uint32 what = sparks_slider != nullptr ? message->what : 0;
     switch (what) {
     case sparks_changed:
-        store(num_sparks, slider_count(sparks_slider->Position(), 512, 1, 2, 512));
+        store(num_sparks, slider_count(sparks_slider->Position(), max_num_sparks, min_num_sparks - 1,
+            min_num_sparks, max_num_sparks));
         break;
     case trail_changed:
-        store(trail_length, slider_count(trail_slider->Position(), 128, 2, 3, 128));
+        store(trail_length, slider_count(trail_slider->Position(), max_trail_length, min_trail_length - 1,
+            min_trail_length, max_trail_length));
         break;
     case gravity_changed:
         store(gravity, position_to_gravity(gravity_slider->Position()));

@@ -4,6 +4,7 @@
 
 #include "color_tables.h"
 #include "direct_access.h"
+#include "settings.h"
 #include "spark.h"
 #include "step.h"
 
@@ -29,6 +30,8 @@ private:
     void reset(BView* view, const FrameGeometry& geometry);
 
     Spark sparks[max_sparks];
+    static_assert(max_num_sparks <= max_sparks, "a record for every spark the settings allow");
+    static_assert(max_trail_length <= trail_ring_size, "a ring slot for every point a trail may hold");
     ConfigView* config_view = nullptr;
     int32 num_sparks;
     int32 trail_length;

@@ -2,13 +2,20 @@
 
 #include <SupportDefs.h>
 
+#include "spark.h"
+#include "step.h"
+
+// The settings' defaults and ranges, for the saver, its panel and every
+// reader of them.
+
 inline constexpr int32 default_num_sparks = 16;
 inline constexpr int32 min_num_sparks = 2;
-inline constexpr int32 max_num_sparks = 512;
+inline constexpr int32 max_num_sparks = max_sparks;
 
 inline constexpr int32 default_trail_length = 24;
 inline constexpr int32 min_trail_length = 3;
-inline constexpr int32 max_trail_length = 128;
+// A trail never holds more points than its ring.
+inline constexpr int32 max_trail_length = trail_ring_size;
 
 inline constexpr float default_gravity = -3;
 inline constexpr double min_gravity = -10.01;

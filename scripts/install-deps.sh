@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build needs, only those missing.
+# Installs the Debian packages that the build needs, only those missing. When
+# another install holds the package manager's lock, waits for it to finish.
 set -euo pipefail
 
 packages=(
     g++ cmake make pkg-config
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libcli11-dev libpng-dev libwebp-dev python3
+    libfreetype-dev fonts-dejavu-core
     libsdl2-dev xvfb x11-utils
+    xdotool imagemagick
+    # The package and its checks: dpkg-shlibdeps, lintian, file, the
+    # completion's framework and the manual page's formatter.
+    dpkg-dev lintian file bash-completion groff-base
 )
 
 missing=()
@@ -21,5 +27,23 @@ echo "Installing: ${missing[*]}"
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -q
-"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+
+lock_wait_seconds=900
+# apt waits for dpkg's lock by itself when told to; the lock on the package
+# lists has no such option, so a failed update is tried again while another
+# apt holds it.
+apt=("${sudo[@]}" apt-get -o DPkg::Lock::Timeout="$lock_wait_seconds")
+update_log=$(mktemp)
+trap 'rm -f "$update_log"' EXIT
+for ((waited = 0; ; waited += 5)); do
+    if "${apt[@]}" update -q 2>"$update_log"; then
+        break
+    fi
+    if ! grep -q 'Could not get lock\|Unable to lock' "$update_log" || [ "$waited" -ge "$lock_wait_seconds" ]; then
+        cat "$update_log" >&2
+        exit 1
+    fi
+    [ "$waited" -eq 0 ] && echo "Waiting for another package install to finish..."
+    sleep 5
+done
+"${apt[@]}" install -y -q --no-install-recommends "${missing[@]}"

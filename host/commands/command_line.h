@@ -14,6 +14,7 @@ struct Command {
     std::function<int()> run;
 };
 
+Command add_configure_command(CLI::App& program);
 Command add_render_command(CLI::App& program);
 Command add_run_command(CLI::App& program);
 Command add_settings_command(CLI::App& program);

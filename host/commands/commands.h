@@ -22,6 +22,8 @@ struct RenderRequest {
     std::string png;
     std::string raw;
     std::string animation;
+    bool quiet = false;   // no progress display
+    bool verbose = false; // a summary line when there is no terminal
 };
 
 struct RunRequest {
@@ -36,6 +38,11 @@ struct RunRequest {
     std::string addon_path;    // empty: the default add-on
 };
 
+struct ConfigureRequest {
+    std::string settings_file; // empty: the stored settings
+    std::string addon_path;    // empty: the default add-on
+};
+
 struct SettingsRequest {
     std::vector<std::string> sets;
     bool reset = false;
@@ -46,3 +53,4 @@ struct SettingsRequest {
 int run_render(const RenderRequest& request);
 int run_settings(const SettingsRequest& request);
 int run_window(const RunRequest& request);
+int run_configure(const ConfigureRequest& request);

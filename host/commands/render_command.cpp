@@ -34,9 +34,13 @@ int run_render(const RenderRequest& request)
     const ScreenLayout& layout = request.screen;
     emulation::Display display(layout.width, layout.height, layout.format, layout.bytes_per_row);
     SaverRunner runner(display);
-    ProgressBar progress("rendering", request.frames);
+    const ProgressMode mode = request.quiet ? ProgressMode::quiet
+        : request.verbose                   ? ProgressMode::verbose
+                                            : ProgressMode::normal;
+    ProgressBar progress("rendering", request.frames, mode);
     run_headless(runner, *saver,
         HeadlessPlan { request.frames, request.seed, request.access, request.move_every }, sinks,
         [&progress](int32 done) { progress.update(done); });
+    progress.finish();
     return 0;
 }

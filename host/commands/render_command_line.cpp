@@ -34,30 +34,62 @@ void check_stride(const RenderRequest& r, const std::string& format_name)
             + std::to_string(r.screen.width) + " " + format_name + " pixels (" + std::to_string(row) + " bytes)");
 }
 
-void add_options(CLI::App* render, RenderOptions& o)
+std::string format_list()
+{
+    const std::vector<std::string> names = format_names();
+    std::string list;
+    for (size_t i = 0; i < names.size(); i++)
+        list += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    return list;
+}
+
+void add_screen_options(CLI::App* render, RenderOptions& o)
+{
+    RenderRequest& r = o.request;
+    render->option_defaults()->group("Screen");
+    render->add_option("--size", o.size, "Screen size in pixels, each side up to " + std::to_string(max_side))
+        ->type_name("WxH")->capture_default_str()
+        ->check(CLI::Validator([](std::string& s) { int32 w, h; return parse_size(s, &w, &h); }, ""));
+    render->add_option("--format", o.format, "Pixel format: " + format_list())->type_name("NAME")
+        ->capture_default_str()->check(CLI::IsMember(format_names()).description(""));
+    render->add_option("--stride", r.screen.bytes_per_row, "Bytes per row, at least one row of pixels")
+        ->type_name("BYTES")->default_str("width x bytes per pixel")->check(CLI::Range(1, INT32_MAX));
+    CLI::Option* no_direct = render->add_flag("--no-direct", o.no_direct,
+        "Give the saver no frame buffer: it draws through its view");
+    render->add_option("--reconnect-every", r.move_every,
+              "Move the frame buffer to new memory before every K-th frame, as a display may")
+        ->type_name("K")->check(CLI::Range(1, INT32_MAX))->excludes(no_direct);
+}
+
+void add_run_options(CLI::App* render, RenderOptions& o)
 {
     RenderRequest& r = o.request;
     r.frames = default_frames;
-    render->add_option("--size", o.size, "Screen size in pixels")->type_name("WxH")->capture_default_str()
-        ->check(CLI::Validator([](std::string& s) { int32 w, h; return parse_size(s, &w, &h); }, ""));
-    render->add_option("--format", o.format, "Pixel format of the screen")->capture_default_str()
-        ->check(CLI::IsMember(format_names()));
-    render->add_option("--stride", r.screen.bytes_per_row, "Bytes per row (default: width x bytes per pixel)")
-        ->type_name("BYTES")->check(CLI::Range(1, INT32_MAX));
-    render->add_option("--frames", r.frames, "Frames to draw, 40 a second")->capture_default_str()
-        ->check(CLI::Range(1, INT32_MAX));
-    o.seed_option = render->add_option("--seed", o.seed, "Seed the random generator for a repeatable run");
-    CLI::Option* no_direct = render->add_flag("--no-direct", o.no_direct, "Draw through the view only, without direct frame-buffer access");
-    render->add_option("--reconnect-every", r.move_every, "Move the frame buffer before every K-th frame")
-        ->type_name("K")->check(CLI::Range(1, INT32_MAX))->excludes(no_direct);
-    render->add_option("--set", r.sets, "Override a setting for this run (repeatable)")->type_name("KEY=VALUE")
-        ->allow_extra_args(false);
-    render->add_option("--settings", r.settings_file, "Read the settings from FILE instead of the stored ones")
-        ->type_name("FILE")->check(CLI::ExistingFile);
-    render->add_option("--add-on", r.addon_path, "Load another screen-saver add-on")->type_name("PATH");
-    render->add_option("--png", r.png, "Write the last frame as a PNG")->type_name("FILE");
+    render->option_defaults()->group("Run");
+    render->add_option("--frames", r.frames, "Frames to draw, 40 to a second")->type_name("N")
+        ->capture_default_str()->check(CLI::Range(1, INT32_MAX));
+    o.seed_option = render->add_option("--seed", o.seed, "Seed the random generator, for a repeatable run")
+        ->type_name("N")->default_str("from the clock");
+    render->add_option("--set", r.sets, "Change a setting for this run only; repeatable")
+        ->type_name("KEY=VALUE")->allow_extra_args(false);
+    render->add_option("--settings", r.settings_file, "Read the settings from FILE; /dev/null gives the defaults")
+        ->type_name("FILE")->default_str("the stored settings")->check(CLI::ExistingFile);
+    render->add_option("--add-on", r.addon_path, "Load another screen-saver add-on")->type_name("PATH")
+        ->default_str("Moteswarm, installed with the program");
+}
+
+void add_output_options(CLI::App* render, RenderOptions& o)
+{
+    RenderRequest& r = o.request;
+    render->option_defaults()->group("Output, at least one of --png, --raw and --animation");
+    render->add_option("--png", r.png, "Write the last frame as a PNG image")->type_name("FILE");
     render->add_option("--raw", r.raw, "Write the screen's bytes after the last frame")->type_name("FILE");
-    render->add_option("--animation", r.animation, "Write every frame as an animated WebP")->type_name("FILE");
+    render->add_option("--animation", r.animation, "Write every frame as an animated WebP image")
+        ->type_name("FILE");
+    render->option_defaults()->group("Progress");
+    CLI::Option* quiet = render->add_flag("-q,--quiet", r.quiet, "Show no progress");
+    render->add_flag("-v,--verbose", r.verbose, "Without a terminal, sum the run up in one line at its end")
+        ->excludes(quiet);
 }
 
 // The checks that need more than one option.
@@ -81,6 +113,8 @@ Command add_render_command(CLI::App& program)
 {
     auto options = std::make_shared<RenderOptions>();
     CLI::App* render = program.add_subcommand("render", "Run the saver with no display and write its frames to files");
-    add_options(render, *options);
+    add_screen_options(render, *options);
+    add_run_options(render, *options);
+    add_output_options(render, *options);
     return { render, [options] { return run_render(finish(*options)); } };
 }

@@ -26,18 +26,22 @@ struct RunOptions {
 void add_options(CLI::App* run, RunOptions& o)
 {
     RunRequest& r = o.request;
+    run->option_defaults()->group("Window");
     run->add_option("--size", o.size, "Window size in pixels")->type_name("WxH")->capture_default_str()
         ->check(CLI::Validator([](std::string& s) { int32 w, h; return parse_size(s, &w, &h); }, ""));
     run->add_flag("--fullscreen", r.fullscreen, "Cover the whole display; any key, click or move ends the run");
-    o.frames_option = run->add_option("--frames", o.frames, "Stop after N frames (default: run until closed)")
-        ->type_name("N")->check(CLI::Range(1, INT32_MAX));
-    o.seed_option = run->add_option("--seed", o.seed, "Seed the random generator for a repeatable run");
-    run->add_flag("--no-direct", o.no_direct, "Draw through the view only, without direct access to the window's pixels");
-    run->add_option("--set", r.sets, "Override a setting for this run (repeatable)")->type_name("KEY=VALUE")
+    run->add_flag("--no-direct", o.no_direct, "Give the saver no access to the window's pixels: it draws through its view");
+    run->option_defaults()->group("Run");
+    o.frames_option = run->add_option("--frames", o.frames, "Stop after N frames")->type_name("N")
+        ->default_str("run until closed")->check(CLI::Range(1, INT32_MAX));
+    o.seed_option = run->add_option("--seed", o.seed, "Seed the random generator, for a repeatable run")
+        ->type_name("N")->default_str("from the clock");
+    run->add_option("--set", r.sets, "Change a setting for this run only; repeatable")->type_name("KEY=VALUE")
         ->allow_extra_args(false);
-    run->add_option("--settings", r.settings_file, "Read the settings from FILE instead of the stored ones")
-        ->type_name("FILE")->check(CLI::ExistingFile);
-    run->add_option("--add-on", r.addon_path, "Load another screen-saver add-on")->type_name("PATH");
+    run->add_option("--settings", r.settings_file, "Read the settings from FILE; /dev/null gives the defaults")
+        ->type_name("FILE")->default_str("the stored settings")->check(CLI::ExistingFile);
+    run->add_option("--add-on", r.addon_path, "Load another screen-saver add-on")->type_name("PATH")
+        ->default_str("Moteswarm, installed with the program");
 }
 
 RunRequest finish(const RunOptions& o)

@@ -9,11 +9,15 @@
 Command add_settings_command(CLI::App& program)
 {
     auto r = std::make_shared<SettingsRequest>();
-    CLI::App* settings = program.add_subcommand("settings", "Show or change the stored settings");
-    CLI::Option* set = settings->add_option("--set", r->sets, "Store a setting, as the module accepts it (repeatable)")
+    CLI::App* settings = program.add_subcommand("settings", "Show, change or remove the stored settings");
+    CLI::Option* set = settings->add_option("--set", r->sets,
+              "Store a setting as the saver accepts it; repeatable")
         ->type_name("KEY=VALUE")->allow_extra_args(false);
-    settings->add_flag("--reset", r->reset, "Remove the stored settings")->excludes(set);
-    settings->add_option("--settings", r->settings_file, "Use FILE instead of the stored settings")->type_name("FILE");
-    settings->add_option("--add-on", r->addon_path, "The add-on whose settings these are")->type_name("PATH");
+    settings->add_flag("--reset", r->reset, "Remove the stored settings: the saver's defaults apply")
+        ->excludes(set);
+    settings->add_option("--settings", r->settings_file, "Use FILE instead of the stored settings")
+        ->type_name("FILE")->default_str("the add-on's file in the configuration directory");
+    settings->add_option("--add-on", r->addon_path, "The add-on whose settings these are")->type_name("PATH")
+        ->default_str("Moteswarm, installed with the program");
     return { settings, [r] { return run_settings(*r); } };
 }

@@ -58,9 +58,11 @@ bool WindowDisplay::size_changed() const
     return width != fDisplay.Pixels().Width() || height != fDisplay.Pixels().Height();
 }
 
-void WindowDisplay::follow_resize(SaverRunner& runner)
+void WindowDisplay::follow_resize(SaverRunner& runner, const std::function<SDL_Window*()>& retake)
 {
     runner.pixels_leaving();
+    if (retake)
+        fWindow = retake();
     fDisplay.SetPixels(take_surface());
     fChanges.forget();
     fLastOverlay.reset();

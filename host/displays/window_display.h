@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -36,8 +37,10 @@ public:
     bool size_changed() const;
     // The saver hears B_DIRECT_STOP while the old pixels still exist; then
     // the new surface, all black, becomes the display's pixels, the view
-    // takes their size and the saver hears B_DIRECT_START.
-    void follow_resize(SaverRunner& runner);
+    // takes their size and the saver hears B_DIRECT_START. A window whose
+    // new size SDL does not hear of (another program's) is taken again by
+    // `retake`, called after the stop; it returns the window to use now.
+    void follow_resize(SaverRunner& runner, const std::function<SDL_Window*()>& retake = {});
 
     // A small image drawn over what is presented, never into the saver's
     // pixels; null for none.

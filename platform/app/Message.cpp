@@ -108,6 +108,7 @@ status_t BMessage::AddInt64(const char* name, int64 value) { return add_value(na
 status_t BMessage::AddFloat(const char* name, float value) { return add_value(name, B_FLOAT_TYPE, value); }
 status_t BMessage::AddDouble(const char* name, double value) { return add_value(name, B_DOUBLE_TYPE, value); }
 status_t BMessage::AddPointer(const char* name, const void* value) { return add_value(name, B_POINTER_TYPE, value); }
+status_t BMessage::AddPoint(const char* name, BPoint value) { return add_value(name, B_POINT_TYPE, value); }
 
 status_t BMessage::AddString(const char* name, const char* value)
 {
@@ -129,6 +130,7 @@ status_t BMessage::FindFloat(const char* name, int32 index, float* value) const 
 status_t BMessage::FindDouble(const char* name, double* value) const { return FindDouble(name, 0, value); }
 status_t BMessage::FindDouble(const char* name, int32 index, double* value) const { return find_value(name, B_DOUBLE_TYPE, index, value); }
 status_t BMessage::FindPointer(const char* name, void** value) const { return find_value(name, B_POINTER_TYPE, 0, value); }
+status_t BMessage::FindPoint(const char* name, BPoint* value) const { return find_value(name, B_POINT_TYPE, 0, value); }
 
 status_t BMessage::FindString(const char* name, const char** value) const
 {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <Point.h>
 #include <SupportDefs.h>
 #include <TypeConstants.h>
 
@@ -30,6 +31,7 @@ public:
     status_t AddDouble(const char* name, double value);
     status_t AddString(const char* name, const char* value);
     status_t AddPointer(const char* name, const void* value);
+    status_t AddPoint(const char* name, BPoint value);
 
     status_t FindBool(const char* name, bool* value) const;
     status_t FindBool(const char* name, int32 index, bool* value) const;
@@ -44,6 +46,7 @@ public:
     status_t FindString(const char* name, const char** value) const;
     status_t FindString(const char* name, int32 index, const char** value) const;
     status_t FindPointer(const char* name, void** value) const;
+    status_t FindPoint(const char* name, BPoint* value) const;
 
     // Replace the first value of an existing field of the same type.
     status_t ReplaceBool(const char* name, bool value);

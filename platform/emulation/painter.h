@@ -1,7 +1,10 @@
 #pragma once
 
+#include <string_view>
+
 #include <GraphicsDefs.h>
 
+#include "../text/typeface.h"
 #include "frame_buffer.h"
 
 namespace emulation {
@@ -27,6 +30,18 @@ public:
     // A set pattern bit takes `high`, a clear one `low`.
     void FillRect(clipping_rect area, const pattern& p, rgb_color high, rgb_color low,
         drawing_mode mode);
+
+    // Lines, outlines and text (painter_lines.cpp), through the same clip.
+    // A line is one pixel wide, both ends included.
+    void StrokeLine(int32 x0, int32 y0, int32 x1, int32 y1, const pattern& p, rgb_color high,
+        rgb_color low, drawing_mode mode);
+    // The edge pixels of the rectangle that FillRect would fill.
+    void StrokeRect(clipping_rect area, const pattern& p, rgb_color high, rgb_color low,
+        drawing_mode mode);
+    // Anti-aliased text (text/text_painter.h): `x` is the left end of the
+    // baseline, `y` the row it lies on. Returns the pen's x after the string.
+    double DrawString(double x, int32 y, std::string_view utf8, fonts::Style style, float size,
+        rgb_color color);
 
 private:
     FrameBuffer& fTarget;

@@ -4,6 +4,8 @@ namespace emulation {
 
 namespace {
 
+constexpr uint32 five(uint8 i) { return i * 31u / 255u; }
+constexpr uint32 six(uint8 i) { return i * 63u / 255u; }
 constexpr uint8 widen5(uint32 v) { return static_cast<uint8>((v << 3) | (v >> 2)); }
 constexpr uint8 widen6(uint32 v) { return static_cast<uint8>((v << 2) | (v >> 4)); }
 
@@ -11,7 +13,26 @@ constexpr uint8 widen6(uint32 v) { return static_cast<uint8>((v << 2) | (v >> 4)
 
 bool is_supported(color_space format)
 {
-    return pixel_size(format) != 0;
+    switch (format) {
+    case B_RGB32:
+    case B_RGBA32:
+    case B_RGB24:
+    case B_RGB16:
+    case B_RGB15:
+    case B_RGBA15:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The kits say how wide a pixel of each format is; a screen holds only some.
+int32 pixel_size(color_space format)
+{
+    size_t size = 0;
+    if (!is_supported(format) || !get_pixel_size_for(format, &size, nullptr, nullptr))
+        return 0;
+    return static_cast<int32>(size);
 }
 
 int32 bits_per_pixel(color_space format)
@@ -23,6 +44,37 @@ int32 bits_per_pixel(color_space format)
     default:
         return pixel_size(format) * 8;
     }
+}
+
+int32 encode_pixel(color_space format, rgb_color c, uint8* out)
+{
+    uint32 value;
+    switch (format) {
+    case B_RGB32:
+    case B_RGBA32:
+        out[0] = c.blue;
+        out[1] = c.green;
+        out[2] = c.red;
+        out[3] = 0;
+        return 4;
+    case B_RGB24:
+        out[0] = c.blue;
+        out[1] = c.green;
+        out[2] = c.red;
+        return 3;
+    case B_RGB16:
+        value = five(c.red) << 11 | six(c.green) << 5 | five(c.blue);
+        break;
+    case B_RGB15:
+    case B_RGBA15:
+        value = five(c.red) << 10 | five(c.green) << 5 | five(c.blue);
+        break;
+    default:
+        return 0;
+    }
+    out[0] = static_cast<uint8>(value);
+    out[1] = static_cast<uint8>(value >> 8);
+    return 2;
 }
 
 rgb_color decode_pixel(color_space format, const uint8* p)

@@ -13,66 +13,11 @@ namespace emulation {
 // (v << 2) | (v >> 4); alpha reads as 255.
 
 bool is_supported(color_space format);
+int32 pixel_size(color_space format); // 0 when unsupported
 int32 bits_per_pixel(color_space format); // 15 for the 15-bit formats
-rgb_color decode_pixel(color_space format, const uint8* pixel);
-
-// Inline: every fill asks for them.
-
-// 0 when unsupported.
-inline int32 pixel_size(color_space format)
-{
-    switch (format) {
-    case B_RGB32:
-    case B_RGBA32:
-        return 4;
-    case B_RGB24:
-        return 3;
-    case B_RGB16:
-    case B_RGB15:
-    case B_RGBA15:
-        return 2;
-    default:
-        return 0;
-    }
-}
-
-namespace codec {
-constexpr uint32 five(uint8 i) { return i * 31u / 255u; }
-constexpr uint32 six(uint8 i) { return i * 63u / 255u; }
-} // namespace codec
 
 // The bytes of one pixel of `color` in `format`; returns their count.
-inline int32 encode_pixel(color_space format, rgb_color c, uint8* out)
-{
-    using codec::five;
-    using codec::six;
-    uint32 value;
-    switch (format) {
-    case B_RGB32:
-    case B_RGBA32:
-        out[0] = c.blue;
-        out[1] = c.green;
-        out[2] = c.red;
-        out[3] = 0;
-        return 4;
-    case B_RGB24:
-        out[0] = c.blue;
-        out[1] = c.green;
-        out[2] = c.red;
-        return 3;
-    case B_RGB16:
-        value = five(c.red) << 11 | six(c.green) << 5 | five(c.blue);
-        break;
-    case B_RGB15:
-    case B_RGBA15:
-        value = five(c.red) << 10 | five(c.green) << 5 | five(c.blue);
-        break;
-    default:
-        return 0;
-    }
-    out[0] = static_cast<uint8>(value);
-    out[1] = static_cast<uint8>(value >> 8);
-    return 2;
-}
+int32 encode_pixel(color_space format, rgb_color color, uint8* out);
+rgb_color decode_pixel(color_space format, const uint8* pixel);
 
 } // namespace emulation

@@ -17,15 +17,25 @@ public:
         uint32 resizingMode, uint32 flags);
     ~BControl() override;
 
+    // Takes the parent's view colour, so that the control sits on its panel.
+    void AttachedToWindow() override;
+
     virtual void SetLabel(const char* label);
     const char* Label() const { return fLabel.c_str(); }
     virtual void SetValue(int32 value);
     int32 Value() const { return fValue; }
-    virtual void SetEnabled(bool enabled) { fEnabled = enabled; }
+    virtual void SetEnabled(bool enabled);
     bool IsEnabled() const { return fEnabled; }
 
     // Adds "when" and "be:value" to the copy that goes to the target.
     status_t Invoke(BMessage* message = nullptr) override;
+
+protected:
+    // The label's colour: dimmed while the control is disabled.
+    rgb_color text_color() const;
+    // The line under the label by which a control shows that it has the
+    // keyboard focus, from x to x + width on the row below the baseline.
+    void draw_focus_mark(float x, float baseline, float width);
 
 private:
     std::string fLabel;

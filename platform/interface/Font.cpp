@@ -1,20 +1,26 @@
 #include "Font.h"
 
-#include <cstring>
+#include "../text/typeface.h"
 
 namespace {
 
 constexpr float default_size = 12.0f;
 
-// Metrics per point of size. Chosen as binary fractions so that layouts built
-// from them stay exact in float arithmetic.
-constexpr float ascent_per_point = 0.75f;
-constexpr float descent_per_point = 0.25f;
-constexpr float leading_per_point = 0.125f;
-constexpr float advance_per_point = 0.5f;
-
 const BFont plain_font(default_size);
-const BFont bold_font(default_size);
+
+BFont make_bold()
+{
+    BFont bold(default_size);
+    bold.SetFace(B_BOLD_FACE);
+    return bold;
+}
+
+const BFont bold_font = make_bold();
+
+fonts::Typeface& typeface_of(uint16 face)
+{
+    return fonts::Typeface::Get(face == B_BOLD_FACE ? fonts::Style::bold : fonts::Style::plain);
+}
 
 } // namespace
 
@@ -25,16 +31,19 @@ BFont::BFont() : fSize(default_size) {}
 
 BFont::BFont(float size) : fSize(size) {}
 
+BFont::BFont(const BFont* font) : BFont(font != nullptr ? *font : plain_font) {}
+
 void BFont::GetHeight(font_height* height) const
 {
-    height->ascent = fSize * ascent_per_point;
-    height->descent = fSize * descent_per_point;
-    height->leading = fSize * leading_per_point;
+    const fonts::LineMetrics m = typeface_of(fFace).Metrics(fSize);
+    height->ascent = m.ascent;
+    height->descent = m.descent;
+    height->leading = m.leading;
 }
 
 float BFont::StringWidth(const char* string) const
 {
     if (string == nullptr)
         return 0;
-    return static_cast<float>(std::strlen(string)) * fSize * advance_per_point;
+    return typeface_of(fFace).Width(string, fSize);
 }

@@ -50,6 +50,16 @@ rgb_color ui_color(color_which which)
         return rgb_color { 245, 245, 245, 255 };
     case B_CONTROL_HIGHLIGHT_COLOR:
         return rgb_color { 102, 152, 203, 255 };
+    case B_KEYBOARD_NAVIGATION_COLOR:
+        return rgb_color { 0, 0, 229, 255 };
+    case B_CONTROL_BORDER_COLOR:
+        return rgb_color { 128, 128, 128, 255 };
+    case B_SHINE_COLOR:
+        return rgb_color { 255, 255, 255, 255 };
+    case B_SHADOW_COLOR:
+        return rgb_color { 96, 96, 96, 255 };
+    case B_CONTROL_MARK_COLOR:
+        return rgb_color { 27, 82, 140, 255 };
     case B_PANEL_TEXT_COLOR:
     case B_CONTROL_TEXT_COLOR:
     default:

@@ -11,6 +11,9 @@ struct rgb_color {
     constexpr bool operator==(const rgb_color&) const = default;
 };
 
+// As a view colour: the view's background is not erased before it draws.
+inline constexpr rgb_color B_TRANSPARENT_COLOR = { 0x77, 0x74, 0x77, 0x00 };
+
 // An 8 x 8 bit mask: a set bit takes the high colour, a clear bit the low one.
 struct pattern {
     uint8 data[8];

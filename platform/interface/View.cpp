@@ -6,6 +6,7 @@
 
 #include "../emulation/display.h"
 #include "../emulation/painter.h"
+#include "Window.h"
 
 namespace {
 
@@ -75,8 +76,10 @@ void BView::AddChild(BView* child, BView* before)
     auto at = std::find(fChildren.begin(), fChildren.end(), before);
     fChildren.insert(at, child);
     child->fParent = this;
-    if (fAttached)
+    if (fAttached) {
         child->attached(true);
+        child->Invalidate();
+    }
 }
 
 bool BView::RemoveChild(BView* child)
@@ -84,8 +87,10 @@ bool BView::RemoveChild(BView* child)
     auto it = std::find(fChildren.begin(), fChildren.end(), child);
     if (it == fChildren.end())
         return false;
-    if (child->fAttached)
+    if (child->fAttached) {
+        child->Invalidate();
         child->attached(false);
+    }
     fChildren.erase(it);
     child->fParent = nullptr;
     return true;
@@ -121,21 +126,29 @@ BRect BView::Bounds() const
 
 void BView::MoveTo(float x, float y)
 {
+    Invalidate();
     fFrame.OffsetTo(x, y);
+    Invalidate();
 }
 
 void BView::ResizeTo(float width, float height)
 {
+    Invalidate();
     fFrame.right = fFrame.left + width;
     fFrame.bottom = fFrame.top + height;
+    Invalidate();
     FrameResized(width, height);
 }
 
 void BView::attached(bool attached)
 {
     // Children hear of the attachment after their parent, as the parent may
-    // add them in its own AttachedToWindow.
+    // add them in its own AttachedToWindow. In a window, each view is one of
+    // the window's handlers, so that messages for it go through the window.
+    BWindow* window = Window();
     fAttached = attached;
+    if (attached && window != nullptr)
+        window->AddHandler(this);
     if (attached)
         AttachedToWindow();
     else
@@ -144,6 +157,24 @@ void BView::attached(bool attached)
         if (fChildren[i]->fAttached != attached)
             fChildren[i]->attached(attached);
     }
+    if (!attached && window != nullptr) {
+        window->forget(this);
+        window->RemoveHandler(this);
+    }
+}
+
+BRect BView::to_root(BRect rect) const
+{
+    const BPoint at = origin();
+    return rect.OffsetBy(at.x, at.y);
+}
+
+BRect BView::visible_in_root() const
+{
+    BRect visible = to_root(Bounds());
+    for (const BView* view = fParent; view != nullptr; view = view->fParent)
+        visible = visible & view->to_root(view->Bounds());
+    return visible;
 }
 
 BPoint BView::origin() const
@@ -170,17 +201,30 @@ void BView::clip_to_ancestors(emulation::Painter& painter) const
         painter.AddClipRect(on_display(view->Bounds(), view->origin()));
 }
 
-void BView::FillRect(BRect rect, pattern p)
+std::optional<emulation::Painter> BView::painter() const
 {
     emulation::Display* target = display();
     if (target == nullptr || !fAttached)
-        return;
+        return std::nullopt;
+    std::optional<emulation::Painter> painter(std::in_place, target->Pixels());
+    painter->AddClipRect(on_display(Bounds(), origin()));
+    clip_to_ancestors(*painter);
+    const BWindow* window = Window();
+    if (window != nullptr && window->fInPass)
+        painter->AddClipRect(on_display(window->fPassClip, BPoint(0, 0)));
+    if (painter->IsClippedAway())
+        return std::nullopt;
+    return painter;
+}
+
+void BView::FillRect(BRect rect, pattern p)
+{
     const BRect clipped = rect & Bounds();
     if (!clipped.IsValid())
         return;
-    emulation::Painter painter(target->Pixels());
-    clip_to_ancestors(painter);
-    painter.FillRect(on_display(clipped, origin()), p, fHighColor, fLowColor, fDrawingMode);
+    std::optional<emulation::Painter> target = painter();
+    if (target)
+        target->FillRect(on_display(clipped, origin()), p, fHighColor, fLowColor, fDrawingMode);
 }
 
 void BView::DrawHierarchy()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include <Font.h>
@@ -9,6 +10,7 @@
 #include <Rect.h>
 
 class BView;
+class BWindow;
 
 namespace emulation {
 class Display;
@@ -42,6 +44,26 @@ enum : uint32 {
     B_NAVIGABLE = 0x02000000u,
 };
 
+// What MouseMoved is told about the pointer and the view.
+enum {
+    B_ENTERED_VIEW = 0,
+    B_INSIDE_VIEW,
+    B_EXITED_VIEW,
+    B_OUTSIDE_VIEW,
+};
+
+// SetMouseEventMask: pointer events keep coming to the view, wherever the
+// pointer goes, until the buttons are released.
+enum : uint32 {
+    B_POINTER_EVENTS = 0x00000001,
+    B_KEYBOARD_EVENTS = 0x00000002,
+};
+enum : uint32 {
+    B_LOCK_WINDOW_FOCUS = 0x00000001,
+    B_SUSPEND_VIEW_FOCUS = 0x00000002,
+    B_NO_POINTER_HISTORY = 0x00000004,
+};
+
 // A rectangle of the screen that draws. The host attaches a root view to a
 // display; children draw onto the same display, each clipped to itself and
 // to every ancestor.
@@ -57,6 +79,22 @@ public:
     virtual void GetPreferredSize(float* width, float* height);
     void MessageReceived(BMessage* message) override;
 
+    // Input, in the view's own coordinates; the window calls these.
+    virtual void MouseDown(BPoint where);
+    virtual void MouseUp(BPoint where);
+    virtual void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage);
+    virtual void KeyDown(const char* bytes, int32 numBytes);
+    virtual void KeyUp(const char* bytes, int32 numBytes);
+    // Takes the window's keyboard focus, or gives it up.
+    virtual void MakeFocus(bool focus = true);
+    bool IsFocus() const;
+    status_t SetMouseEventMask(uint32 mask, uint32 options = 0);
+
+    // Asks the window to draw the rectangle (in the view's coordinates) again
+    // on its next pass; nothing happens outside a window.
+    void Invalidate(BRect rect);
+    void Invalidate();
+
     void AddChild(BView* child, BView* before = nullptr);
     bool RemoveChild(BView* child);
     bool RemoveSelf();
@@ -65,12 +103,18 @@ public:
     BView* FindView(const char* name) const;
     BView* Parent() const { return fParent; }
     bool IsAttached() const { return fAttached; }
+    BWindow* Window() const;
 
     // In the view's own coordinates: (0, 0) to (width, height) of the frame.
     BRect Bounds() const;
     // In the parent's coordinates.
     BRect Frame() const { return fFrame; }
     void MoveTo(float x, float y);
+    void ResizeToPreferred();
+    BPoint ConvertToParent(BPoint point) const;
+    BPoint ConvertFromParent(BPoint point) const;
+    BRect ConvertToParent(BRect rect) const;
+    BRect ConvertFromParent(BRect rect) const;
     void ResizeTo(float width, float height);
     uint32 ResizingMode() const { return fResizingMode; }
     uint32 Flags() const { return fFlags; }
@@ -87,7 +131,7 @@ public:
     void SetDrawingMode(drawing_mode mode) { fDrawingMode = mode; }
     drawing_mode DrawingMode() const { return fDrawingMode; }
 
-    void SetFont(const BFont* font) { fFont = *font; }
+    void SetFont(const BFont* font, uint32 mask = B_FONT_ALL);
     void GetFont(BFont* font) const { *font = fFont; }
     void SetFontSize(float size) { fFont.SetSize(size); }
     void GetFontHeight(font_height* height) const { fFont.GetHeight(height); }
@@ -96,20 +140,41 @@ public:
     // Fills every pixel whose centre lies between the edges, both included,
     // clipped to the view, its ancestors and the screen.
     void FillRect(BRect rect, pattern p = B_SOLID_HIGH);
+    // One pixel wide: the pixels nearest the line, both ends included.
+    void StrokeLine(BPoint start, BPoint end, pattern p = B_SOLID_HIGH);
+    void StrokeLine(BPoint end, pattern p = B_SOLID_HIGH);
+    // The edge pixels of the rectangle that FillRect would fill.
+    void StrokeRect(BRect rect, pattern p = B_SOLID_HIGH);
+    void MovePenTo(BPoint point) { fPen = point; }
+    void MovePenTo(float x, float y) { fPen = BPoint(x, y); }
+    BPoint PenLocation() const { return fPen; }
+    // Anti-aliased text in the high colour, in the view's font; `where` is
+    // the left end of the baseline. The pen moves to the string's end.
+    void DrawString(const char* string, BPoint where);
+    void DrawString(const char* string);
 
     // Draws this view and then its children, each clipped as FillRect is.
     void DrawHierarchy();
 
 private:
     friend void emulation::attach(BView*, emulation::Display*);
+    friend class BWindow;
 
     void attached(bool attached);
-    // Where the view's (0, 0) lies on the display.
+    // Where the view's (0, 0) lies on the display, which is also where it
+    // lies in its window.
     BPoint origin() const;
+    BRect to_root(BRect rect) const;
+    // The part of the display that the view may draw on: its own bounds and
+    // every ancestor's.
+    BRect visible_in_root() const;
     // The display of the hierarchy; null when it is not attached.
     emulation::Display* display() const;
     // Narrows `painter` to the pixels of every ancestor.
     void clip_to_ancestors(emulation::Painter& painter) const;
+    // A painter clipped to the view, its ancestors and, in a window's pass,
+    // the part being drawn; none when the view draws nowhere.
+    std::optional<emulation::Painter> painter() const;
 
     BRect fFrame;
     uint32 fResizingMode;
@@ -118,6 +183,8 @@ private:
     std::vector<BView*> fChildren;
     bool fAttached = false;
     emulation::Display* fDisplay = nullptr; // only on an attached root
+    BWindow* fWindow = nullptr;             // only on a window's top view
+    BPoint fPen;
 
     rgb_color fViewColor { 255, 255, 255, 255 };
     rgb_color fHighColor { 0, 0, 0, 255 };

@@ -10,5 +10,6 @@ enum : type_code {
     B_INT32_TYPE = 0x4c4f4e47,  // 'LONG'
     B_INT64_TYPE = 0x4c4c4e47,  // 'LLNG'
     B_POINTER_TYPE = 0x504e5452, // 'PNTR'
+    B_POINT_TYPE = 0x42504e54,   // 'BPNT'
     B_STRING_TYPE = 0x43535452, // 'CSTR'
 };

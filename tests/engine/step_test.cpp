@@ -336,3 +336,15 @@ TEST(UpdateSpark, KeepsTrackOfValidAddresses)
     EXPECT_EQ(s.addr_valid, 1);
     EXPECT_EQ(s.addr_generation, 2u);
 }
+
+#ifndef NDEBUG
+// Debug builds stop at a head outside the ring rather than write past it.
+TEST(UpdateSparkDeathTest, HeadOutsideTheRing)
+{
+    for (const int32 head : { -1, trail_ring_size }) {
+        Spark s = placed(500, 500);
+        s.head = head;
+        EXPECT_DEATH(update_spark(s, screen_geometry(1024, 768), no_addresses), "outside its ring") << head;
+    }
+}
+#endif

@@ -54,6 +54,12 @@ std::vector<BadRun> bad_runs(const std::string& png)
         { "--set without a value", { "render", "--set", "num_sparks", "--png", png }, 2, { "--set", "num_sparks" } },
         { "stored --set of an unknown key", { "settings", "--set", "speed=3" }, 2, { "speed", keys } },
         { "--set and --reset", { "settings", "--set", "num_sparks=3", "--reset" }, 2, { "--set", "--reset" } },
+        { "configure with no add-on file", { "configure", "--add-on", "/nonexistent/Saver" }, 2,
+            { "/nonexistent/Saver", "No such file" } },
+        // Nothing is stored when the window cannot open (the settings file
+        // here is the path that must not appear).
+        { "configure without a display", { "configure", "--settings", png }, 1, { "cannot open the display" },
+            { { "DISPLAY", "" }, { "SDL_VIDEODRIVER", "x11" } } },
         { "output that cannot be written", { "render", "--size", "8x8", "--frames", "1", "--png", "/nonexistent/o.png" },
             1, { "/nonexistent/o.png" } },
     };
@@ -78,7 +84,7 @@ TEST_F(Errors, EachBadRunFailsWithAClearMessage)
 TEST_F(Errors, HelpOnEveryCommand)
 {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>> {
-             { "--help" }, { "render", "--help" }, { "settings", "--help" } }) {
+             { "--help" }, { "render", "--help" }, { "settings", "--help" }, { "configure", "--help" } }) {
         const Outcome o = run(args);
         EXPECT_EQ(o.status, 0) << args[0];
         EXPECT_NE(o.out.find("Usage: moteswarm"), std::string::npos) << o.out;

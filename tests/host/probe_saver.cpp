@@ -2,6 +2,7 @@
 // it can see of the call, so that the tests can check the host's order of
 // calls. Its settings have a field of every type the settings file knows.
 #include <ScreenSaver.h>
+#include <View.h>
 
 #include <chrono>
 #include <cinttypes>
@@ -37,6 +38,13 @@ std::string rect(const clipping_rect& r)
         + std::to_string(r.bottom);
 }
 
+// A panel that says when it goes.
+class ProbePanel : public BView {
+public:
+    explicit ProbePanel(BRect frame) : BView(frame, "probe panel", B_FOLLOW_ALL, 0) {}
+    ~ProbePanel() override { log("panel deleted"); }
+};
+
 class Probe : public BScreenSaver {
 public:
     Probe(BMessage* message, image_id image) : BScreenSaver(message, image)
@@ -65,6 +73,14 @@ public:
     }
 
     void StopSaver() override { log("stop"); }
+
+    void StartConfig(BView* view) override
+    {
+        log("start config attached " + std::to_string(view->IsAttached()));
+        view->AddChild(new ProbePanel(view->Bounds()));
+    }
+
+    void StopConfig() override { log("stop config"); }
 
     void Draw(BView*, int32 frame) override
     {

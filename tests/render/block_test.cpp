@@ -210,3 +210,25 @@ TEST(FillBlock, EveryWidthWritesItsBytesOnly)
         }
     }
 }
+
+#ifndef NDEBUG
+// Debug builds stop at a block that would reach outside the window's bytes:
+// past the right edge, below the last row, or before the first byte.
+TEST(FillBlockDeathTest, BlockOutsideTheWindow)
+{
+    const Tables tables;
+    Grid grid(B_RGB32);
+    std::vector<uint8> scratch(3 * 4, 0);
+    const BlockWriter writer { &tables.t, B_RGB32, grid.pixel_size, grid.bytes_per_row, 3, 2, scratch.data(),
+        grid.bytes.data(), grid_width * grid.pixel_size, grid_height };
+    fill_block(writer, grid.at(grid_width - 3, grid_height - 2), { 1, 2, 3 }); // the last corner: inside
+    for (const auto& [x, y] : { std::pair { grid_width - 2, 0 }, std::pair { 0, grid_height - 1 } })
+        EXPECT_DEATH(fill_block(writer, grid.at(x, y), { 1, 2, 3 }), "outside the frame buffer") << x << ", " << y;
+    const BlockWriter inner = [&] {
+        BlockWriter w = writer;
+        w.window_bits = grid.at(1, 1);
+        return w;
+    }();
+    EXPECT_DEATH(fill_block(inner, grid.at(0, 1), { 1, 2, 3 }), "outside the frame buffer");
+}
+#endif

@@ -69,19 +69,24 @@ TEST_F(Panel, RowsFollowTheFontMetricsAndThePreferredSliderHeight)
         }
     }
 
+    // Each control is given a frame h tall and, once attached, takes the
+    // height it needs from there down; the rows' pitch stays P + h.
     float y = 5 * H;
     for (const char* name : { "const:slider1", "const:slider2", "const:slider3" }) {
         BSlider* s = slider(name);
         ASSERT_NE(s, nullptr) << name;
-        EXPECT_EQ(s->Frame(), BRect(0, y, W, y + h)) << name;
         EXPECT_EQ(s->HashMarks(), B_HASH_MARKS_BOTTOM);
         EXPECT_EQ(s->HashMarkCount(), 10);
         float pw, P;
         s->GetPreferredSize(&pw, &P);
+        EXPECT_EQ(s->Frame(), BRect(0, y, W, y + P)) << name;
         y += P + h;
     }
     ASSERT_NE(box(), nullptr);
-    EXPECT_EQ(box()->Frame(), BRect(0, y, W, y + h));
+    float bw, bh;
+    box()->GetPreferredSize(&bw, &bh);
+    EXPECT_GT(bh, h);
+    EXPECT_EQ(box()->Frame(), BRect(0, y, W, y + bh));
     EXPECT_STREQ(box()->Label(), "Enable blending");
     EXPECT_EQ(panel->ViewColor(), ui_color(B_PANEL_BACKGROUND_COLOR));
 }

@@ -1,0 +1,58 @@
+#include <filesystem>
+
+#include "addon/addon_loader.h"
+#include "cli/diagnostics.h"
+#include "cli/stop_signals.h"
+#include "commands/commands.h"
+#include "configure/config_sdl_window.h"
+#include "configure/config_session.h"
+#include "runner/tick_pacer.h"
+
+namespace {
+
+// While the session runs, a saver that waits for the retrace waits for the
+// host's next tick.
+class RetraceFromPacer {
+public:
+    RetraceFromPacer(emulation::Display& display, TickPacer& pacer) : fDisplay(display)
+    {
+        fDisplay.SetRetraceSource([&pacer] { pacer.wait_for_next_tick(); });
+    }
+    ~RetraceFromPacer() { fDisplay.SetRetraceSource({}); }
+    RetraceFromPacer(const RetraceFromPacer&) = delete;
+    RetraceFromPacer& operator=(const RetraceFromPacer&) = delete;
+
+private:
+    emulation::Display& fDisplay;
+};
+
+} // namespace
+
+int run_configure(const ConfigureRequest& request)
+{
+    // A stop signal closes the window as its close button does.
+    const StopSignals stop_signals;
+    const AddOn addon(request.addon_path.empty() ? default_addon_path() : request.addon_path);
+    const std::filesystem::path path = request.settings_file.empty()
+        ? settings_path_for(addon.path()) : std::filesystem::path(request.settings_file);
+    ConfigSession session(addon, path);
+    ConfigSdlWindow window(session.window());
+    session.show(window.display());
+
+    SteadyClock clock;
+    TickPacer pacer(clock);
+    const RetraceFromPacer retrace(window.display(), pacer);
+    pacer.start(HostClock::duration(session.tick_size()));
+    while (!session.close_requested()) {
+        if (StopSignals::received() != 0)
+            session.window().request_close();
+        window.handle_events();
+        const int64_t waits = pacer.ticks_waited();
+        session.tick();
+        if (pacer.ticks_waited() == waits)
+            pacer.wait_for_next_tick();
+        window.present();
+    }
+    note(session.close());
+    return 0;
+}

@@ -1,0 +1,53 @@
+#include "configure/config_sdl_window.h"
+
+#include <SDL.h>
+
+#include <stdexcept>
+#include <string>
+
+#include <AppDefs.h>
+
+#include "configure/sdl_input.h"
+
+ConfigSdlWindow::ConfigSdlWindow(BWindow& window) : fWindow(window)
+{
+    const BRect bounds = window.Bounds();
+    fSdlWindow = SDL_CreateWindow(window.Title(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+        int(bounds.Width()) + 1, int(bounds.Height()) + 1, 0);
+    if (fSdlWindow == nullptr)
+        throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+    try {
+        // The window's own pixels where their format allows. The preview's
+        // saver is never told of them: it draws through its view only.
+        fPixels.emplace(fSdlWindow, FrameBufferAccess::direct);
+    } catch (...) {
+        SDL_DestroyWindow(fSdlWindow);
+        throw;
+    }
+}
+
+ConfigSdlWindow::~ConfigSdlWindow()
+{
+    fPixels.reset();
+    SDL_DestroyWindow(fSdlWindow);
+}
+
+void ConfigSdlWindow::handle_events()
+{
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
+            fWindow.PostMessage(B_QUIT_REQUESTED);
+            continue;
+        }
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED)
+            fPixels->present_all_next();
+        if (const std::optional<BMessage> input = kits_input(e))
+            fWindow.PostMessage(&*input);
+    }
+}
+
+void ConfigSdlWindow::present()
+{
+    fPixels->present(WindowDisplay::Overlay { nullptr, 0, 0 });
+}

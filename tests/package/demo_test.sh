@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# `make demo` builds only what the demo runs: the program, the kits and the
+# add-on, no test and no benchmark. Takes the build command from the
+# Makefile's demo recipe, and has make say what that command would compile in
+# a freshly configured tree, without compiling anything. (A dry run stops at
+# the first link, whose inputs it never made, so not every source shows: what
+# matters is that none of the others does.)
+# Usage: demo_test.sh SOURCE_DIR SCRATCH_DIR
+set -euo pipefail
+source_dir=$1
+scratch=$2
+fail() { echo "demo test: $*" >&2; exit 1; }
+
+build_command=$(make -s -n -C "$source_dir" demo | grep '^cmake --build --preset default') \
+    || fail "the demo recipe has no 'cmake --build --preset default' line"
+rm -rf "$scratch" && mkdir -p "$scratch"
+cmake --preset default -S "$source_dir" -B "$scratch/build" >/dev/null
+# shellcheck disable=SC2086 # the recipe's words, as make would split them
+set -- ${build_command#cmake --build --preset default}
+cmake --build "$scratch/build" "$@" -- -n -k >"$scratch/plan" 2>&1 || true
+
+compiled=$(grep -o -- "-c $source_dir/[^ ]*" "$scratch/plan" | sed "s|-c $source_dir/||" | sort -u)
+[ -n "$compiled" ] || fail "nothing would be compiled: $(tail -5 "$scratch/plan")"
+unwanted=$(grep -v '^\(engine\|render\|saver\|platform\|host\)/' <<<"$compiled" || true)
+[ -z "$unwanted" ] || fail "the demo would compile more than it needs: $unwanted"
+for part in host/commands/render_command.cpp saver/entry.cpp platform/app/Message.cpp; do
+    grep -qx "$part" <<<"$compiled" || fail "the demo would not compile $part"
+done
+echo "demo test: $(wc -l <<<"$compiled") sources, none of them tests or benchmarks"
