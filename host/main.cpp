@@ -30,25 +30,33 @@ int main(int argc, char** argv)
     app.failure_message([](const CLI::App*, const CLI::Error& e) {
         return std::string("moteswarm: error: ") + e.what() + "\nRun with --help for more information.\n";
     });
+    // The hack comes first: it refuses a command word given with its options.
     const std::vector<Command> commands = {
+        add_hack_command(app),
         add_configure_command(app),
         add_render_command(app),
         add_run_command(app),
         add_settings_command(app),
     };
 
+    std::vector<std::string> args = with_double_dashes(argc, argv);
+    std::vector<char*> arg_pointers;
+    for (std::string& a : args)
+        arg_pointers.push_back(a.data());
+
     try {
-        app.parse(argc, argv);
+        app.parse(int(arg_pointers.size()), arg_pointers.data());
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : exit_bad_input;
     }
 
     try {
         for (const Command& command : commands) {
-            if (*command.app)
+            if (command.chosen ? command.chosen() : bool(*command.app))
                 return command.run();
         }
-        report_error("give a command: configure, render, run or settings\nRun with --help for more information.");
+        report_error("give a command: configure, render, run or settings; or --root or --window-id ID\n"
+            "Run with --help for more information.");
         return exit_bad_input;
     } catch (const InputError& e) {
         report_error(e.what());

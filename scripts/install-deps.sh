@@ -8,8 +8,12 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libcli11-dev libpng-dev libwebp-dev python3
     libfreetype-dev fonts-dejavu-core
-    libsdl2-dev xvfb x11-utils
+    libsdl2-dev libx11-dev xvfb x11-utils
     xdotool imagemagick
+    # The display tests: a tool that acts on the windows of their X server
+    # (XTEST for key presses, Composite to keep a window's last frame), the
+    # desktop-entry checker, and a window manager for full screen.
+    libxtst-dev libxcomposite-dev desktop-file-utils openbox
     # The package and its checks: dpkg-shlibdeps, lintian, file, the
     # completion's framework and the manual page's formatter.
     dpkg-dev lintian file bash-completion groff-base

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace CLI {
 class App;
@@ -12,9 +14,18 @@ class App;
 struct Command {
     CLI::App* app;
     std::function<int()> run;
+    // Whether the command line asks for this command; empty: when its
+    // subcommand was given.
+    std::function<bool()> chosen = {};
 };
 
 Command add_configure_command(CLI::App& program);
 Command add_render_command(CLI::App& program);
 Command add_run_command(CLI::App& program);
 Command add_settings_command(CLI::App& program);
+// The screen-saver hack: options of the program itself, with no command word.
+Command add_hack_command(CLI::App& program);
+
+// The arguments with the hack's single-dash options (-root, -window-id ID,
+// as older screen-saver configurations write them) in their double-dash form.
+std::vector<std::string> with_double_dashes(int argc, char** argv);

@@ -13,22 +13,22 @@ bool same_layout(const emulation::FrameBuffer& a, const emulation::FrameBuffer& 
         && a.BytesPerRow() == b.BytesPerRow();
 }
 
-size_t span_bytes(const emulation::FrameBuffer& frame, clipping_rect tile)
-{
-    return static_cast<size_t>(tile.right - tile.left + 1) * emulation::pixel_size(frame.Format());
-}
-
-uint8* span(const emulation::FrameBuffer& frame, clipping_rect tile, int32 y)
-{
-    return frame.RowAt(y) + int64(tile.left) * emulation::pixel_size(frame.Format());
-}
-
 } // namespace
+
+size_t ChangedTiles::span_bytes(clipping_rect tile) const
+{
+    return static_cast<size_t>(tile.right - tile.left + 1) * fPixelSize;
+}
+
+uint8* ChangedTiles::span(const emulation::FrameBuffer& frame, clipping_rect tile, int32 y) const
+{
+    return frame.RowAt(y) + int64(tile.left) * fPixelSize;
+}
 
 bool ChangedTiles::tile_changed(const emulation::FrameBuffer& frame, clipping_rect tile) const
 {
-    const size_t bytes = span_bytes(frame, tile);
-    for (int32 y = tile.top; y <= tile.bottom; y++) {
+    const size_t bytes = span_bytes(tile);
+    for (const int32 y : fChangedRows) {
         if (std::memcmp(span(frame, tile, y), span(*fPresented, tile, y), bytes) != 0)
             return true;
     }
@@ -37,9 +37,19 @@ bool ChangedTiles::tile_changed(const emulation::FrameBuffer& frame, clipping_re
 
 void ChangedTiles::keep_tile(const emulation::FrameBuffer& frame, clipping_rect tile)
 {
-    const size_t bytes = span_bytes(frame, tile);
+    const size_t bytes = span_bytes(tile);
     for (int32 y = tile.top; y <= tile.bottom; y++)
         std::memcpy(span(*fPresented, tile, y), span(frame, tile, y), bytes);
+}
+
+void ChangedTiles::find_changed_rows(const emulation::FrameBuffer& frame, int32 top, int32 bottom)
+{
+    const size_t bytes = size_t(frame.Width()) * fPixelSize;
+    fChangedRows.clear();
+    for (int32 y = top; y <= bottom; y++) {
+        if (std::memcmp(frame.RowAt(y), fPresented->RowAt(y), bytes) != 0)
+            fChangedRows.push_back(y);
+    }
 }
 
 const std::vector<clipping_rect>& ChangedTiles::collect(const emulation::FrameBuffer& frame)
@@ -50,8 +60,14 @@ const std::vector<clipping_rect>& ChangedTiles::collect(const emulation::FrameBu
         fChanged.push_back(clipping_rect { 0, 0, frame.Width() - 1, frame.Height() - 1 });
         return fChanged;
     }
+    fPixelSize = emulation::pixel_size(frame.Format());
     for (int32 top = 0; top < frame.Height(); top += tile_height) {
         const int32 bottom = std::min(top + tile_height, frame.Height()) - 1;
+        // Most rows are as they were: one comparison each, and the tiles are
+        // compared only on the rows that changed.
+        find_changed_rows(frame, top, bottom);
+        if (fChangedRows.empty())
+            continue;
         bool in_run = false;
         for (int32 left = 0; left < frame.Width(); left += tile_width) {
             const clipping_rect tile { left, top, std::min(left + tile_width, frame.Width()) - 1, bottom };

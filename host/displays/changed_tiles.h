@@ -22,9 +22,15 @@ public:
     void forget() { fPresented.reset(); }
 
 private:
+    size_t span_bytes(clipping_rect tile) const;
+    uint8* span(const emulation::FrameBuffer& frame, clipping_rect tile, int32 y) const;
+    // The rows from top to bottom that differ from what was presented.
+    void find_changed_rows(const emulation::FrameBuffer& frame, int32 top, int32 bottom);
     bool tile_changed(const emulation::FrameBuffer& frame, clipping_rect tile) const;
     void keep_tile(const emulation::FrameBuffer& frame, clipping_rect tile);
 
     std::optional<emulation::FrameBuffer> fPresented;
     std::vector<clipping_rect> fChanged;
+    std::vector<int32> fChangedRows; // of the row of tiles being compared
+    int32 fPixelSize = 0;
 };

@@ -1,6 +1,7 @@
 #include "text_painter.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "../emulation/pixel_codec.h"
@@ -14,10 +15,14 @@ uint8 mix(uint8 from, uint8 to, uint32 coverage)
     return static_cast<uint8>((to * coverage + from * (255 - coverage) + 127) / 255);
 }
 
-// Callers clip `area` to the canvas first.
+// Callers must do clipping: `area` lies in the canvas and in the glyph.
 void blend_glyph(emulation::FrameBuffer& canvas, const clipping_rect& area, const Glyph& glyph, int32 gx,
     int32 gy, rgb_color color)
 {
+    assert(area.left >= 0 && area.top >= 0 && area.right < canvas.Width() && area.bottom < canvas.Height()
+        && "glyph area outside the frame buffer");
+    assert(area.left >= gx && area.top >= gy && area.right < gx + glyph.width && area.bottom < gy + glyph.height
+        && "glyph area outside the glyph");
     const color_space format = canvas.Format();
     const int32 size = emulation::pixel_size(format);
     for (int32 y = area.top; y <= area.bottom; y++) {

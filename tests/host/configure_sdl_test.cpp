@@ -10,12 +10,15 @@
 #include <chrono>
 #include <thread>
 
+#include <AppDefs.h>
 #include <CheckBox.h>
+#include <InterfaceDefs.h>
 #include <Slider.h>
 
 #include "addon/addon_loader.h"
 #include "configure/config_sdl_window.h"
 #include "configure/config_session.h"
+#include "configure/sdl_input.h"
 #include "host_fixture.h"
 
 extern char** environ;
@@ -148,4 +151,52 @@ TEST_F(ConfigureInSdl, TheProgramStoresOnAStopSignal)
     const StoredSettings stored = load_settings(file);
     EXPECT_TRUE(stored.found);
     EXPECT_FALSE(stored.problem);
+}
+
+TEST(SdlInput, KeysBecomeTheBytesTheControlsRead)
+{
+    struct Case {
+        SDL_Keycode key;
+        const char* bytes; // null: no message
+    };
+    const char tab[] = { B_TAB, 0 }, enter[] = { B_ENTER, 0 }, escape[] = { B_ESCAPE, 0 };
+    const char left[] = { B_LEFT_ARROW, 0 }, right[] = { B_RIGHT_ARROW, 0 }, up[] = { B_UP_ARROW, 0 };
+    const char down[] = { B_DOWN_ARROW, 0 }, home[] = { B_HOME, 0 }, end[] = { B_END, 0 };
+    const Case cases[] = { { SDLK_TAB, tab }, { SDLK_SPACE, " " }, { SDLK_RETURN, enter }, { SDLK_KP_ENTER, enter },
+        { SDLK_ESCAPE, escape }, { SDLK_LEFT, left }, { SDLK_RIGHT, right }, { SDLK_UP, up }, { SDLK_DOWN, down },
+        { SDLK_HOME, home }, { SDLK_END, end }, { SDLK_q, "q" }, { SDLK_F1, nullptr }, { SDLK_LSHIFT, nullptr } };
+    for (const Case& c : cases) {
+        SDL_Event e {};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = c.key;
+        e.key.keysym.mod = KMOD_LSHIFT;
+        const std::optional<BMessage> m = kits_input(e);
+        ASSERT_EQ(m.has_value(), c.bytes != nullptr) << c.key;
+        if (!m)
+            continue;
+        const char* bytes = nullptr;
+        int32 modifiers = 0;
+        EXPECT_EQ(m->what, B_KEY_DOWN);
+        ASSERT_EQ(m->FindString("bytes", &bytes), B_OK);
+        EXPECT_STREQ(bytes, c.bytes) << c.key;
+        EXPECT_EQ(m->FindInt32("modifiers", &modifiers), B_OK);
+        EXPECT_EQ(modifiers, int32(B_SHIFT_KEY)) << c.key;
+    }
+}
+
+TEST(SdlInput, OnlyThePrimaryButtonPresses)
+{
+    SDL_Event e {};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_RIGHT;
+    EXPECT_FALSE(kits_input(e).has_value());
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 12;
+    e.button.y = 34;
+    const std::optional<BMessage> m = kits_input(e);
+    ASSERT_TRUE(m.has_value());
+    EXPECT_EQ(m->what, B_MOUSE_DOWN);
+    BPoint where;
+    ASSERT_EQ(m->FindPoint("where", &where), B_OK);
+    EXPECT_EQ(where, BPoint(12, 34));
 }

@@ -1,0 +1,62 @@
+#include "commands/hack_request.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include "addon/addon_loader.h"
+#include "cli/input_error.h"
+#include "cli/stop_signals.h"
+#include "commands/saver_settings.h"
+#include "commands/window_id.h"
+#include "displays/foreign_window.h"
+#include "runner/live_run.h"
+#include "runner/tick_pacer.h"
+
+namespace {
+
+// The window asked for: --window-id, else the one a screen-saver daemon
+// hands over in $XSCREENSAVER_WINDOW; none means the root window.
+std::optional<unsigned long> target_window(const HackRequest& request)
+{
+    if (request.window_id)
+        return request.window_id;
+    const char* text = std::getenv("XSCREENSAVER_WINDOW");
+    if (text == nullptr || *text == '\0')
+        return std::nullopt;
+    const std::optional<unsigned long> id = parse_window_id(text);
+    if (!id)
+        throw InputError(std::string("XSCREENSAVER_WINDOW: '") + text + "' is not a window id");
+    return id;
+}
+
+// The daemon's settings, as --set would give them.
+std::vector<std::string> as_sets(const std::vector<SettingOverride>& overrides)
+{
+    std::vector<std::string> sets;
+    for (const SettingOverride& o : overrides)
+        sets.push_back(o.key + "=" + o.value);
+    return sets;
+}
+
+} // namespace
+
+int run_hack(const HackRequest& request)
+{
+    // The daemon ends its hack with SIGTERM.
+    const StopSignals stop_signals;
+    const std::optional<unsigned long> target = target_window(request);
+    const AddOn addon(request.addon_path.empty() ? default_addon_path() : request.addon_path);
+    BMessage settings = settings_for_run(addon, as_sets(request.overrides), request.settings_file);
+    const std::unique_ptr<BScreenSaver> saver = addon.instantiate(&settings);
+
+    ForeignWindow window(target, request.access);
+    SaverRunner runner(window.display());
+    SteadyClock clock;
+    TickPacer pacer(clock);
+    std::optional<int32> frames;
+    if (request.frames > 0)
+        frames = request.frames;
+    run_live(runner, *saver, window, pacer, LivePlan { frames, request.seed, request.access },
+        [] { return StopSignals::received() != 0; });
+    return 0;
+}

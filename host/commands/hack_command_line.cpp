@@ -1,0 +1,193 @@
+// The options of the program itself, with no command word: the screen-saver
+// hack, as XScreenSaver, xsecurelock and MATE's screen saver start it.
+#include <CLI/CLI.hpp>
+
+#include <TypeConstants.h>
+
+#include <array>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "cli/input_error.h"
+#include "commands/command_line.h"
+#include "commands/hack_request.h"
+#include "commands/window_id.h"
+#include "settings/message_text.h"
+
+namespace {
+
+// A setting as the screen-saver daemons pass it, after the options of the
+// settings description.
+struct SettingOption {
+    const char* option;
+    const char* key;
+    type_code type;
+    const char* type_name;
+    const char* help;
+    // The range of the settings description's slider.
+    double low;
+    double high;
+};
+
+constexpr std::array setting_options {
+    SettingOption { "--num-sparks", "num_sparks", B_INT32_TYPE, "N", "Number of sparks, 2 to 512", 2, 512 },
+    SettingOption { "--trail-length", "trail_length", B_INT32_TYPE, "N", "Length of a spark's trail, 3 to 128",
+        3, 128 },
+    SettingOption { "--gravity", "gravity", B_FLOAT_TYPE, "G",
+        "-10.01 to 5.01: below zero the sparks push one another apart, above zero they pull together",
+        -10.01, 5.01 },
+};
+
+constexpr const char* group = "Screen-saver hack (no command word)";
+
+struct HackOptions {
+    HackRequest request;
+    std::string window_id;
+    std::array<std::string, setting_options.size()> values;
+    bool root_flag = false;
+    bool blending = false;
+    bool no_blending = false;
+    bool no_direct = false;
+    unsigned seed = 0;
+    std::vector<CLI::Option*> given; // any of these chooses the hack
+    CLI::Option* root = nullptr;
+    CLI::Option* window = nullptr;
+    CLI::Option* blending_option = nullptr;
+    CLI::Option* no_blending_option = nullptr;
+    CLI::Option* seed_option = nullptr;
+    std::array<CLI::Option*, setting_options.size()> value_options {};
+};
+
+CLI::Validator value_of_type(const SettingOption& s)
+{
+    return CLI::Validator([s](std::string& text) {
+        BMessage scratch;
+        return add_value_from_text(scratch, s.key, s.type, text)
+            ? std::string() : "'" + text + "' is not a value of type " + type_name(s.type);
+    }, "");
+}
+
+// The slider's ends, -10.01 and 5.01, have no float of their own: the
+// nearest lie just outside, where the module would refuse them. A value the
+// slider can give takes the nearest float inside its range instead.
+std::string within_slider(const SettingOption& s, const std::string& text)
+{
+    if (s.type != B_FLOAT_TYPE)
+        return text;
+    const double value = std::strtod(text.c_str(), nullptr);
+    float f = std::strtof(text.c_str(), nullptr);
+    if (!(value >= s.low && value <= s.high))
+        return text;
+    if (double(f) < s.low)
+        f = std::nextafter(f, HUGE_VALF);
+    if (double(f) > s.high)
+        f = std::nextafter(f, -HUGE_VALF);
+    BMessage m;
+    m.AddFloat(s.key, f);
+    return value_to_text(m, s.key, B_FLOAT_TYPE, 0);
+}
+
+void add_settings(CLI::App& program, HackOptions& o)
+{
+    for (size_t i = 0; i < setting_options.size(); i++) {
+        const SettingOption& s = setting_options[i];
+        o.value_options[i] = program.add_option(s.option, o.values[i], s.help)->group(group)->type_name(s.type_name)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
+            ->check(value_of_type(s));
+        o.given.push_back(o.value_options[i]);
+    }
+    o.blending_option = program.add_flag("--blending", o.blending, "Blend each block with what is on screen")
+        ->group(group);
+    o.no_blending_option = program.add_flag("--no-blending", o.no_blending, "Draw each block over what is on screen")
+        ->group(group)->excludes(o.blending_option);
+    o.given.push_back(o.blending_option);
+    o.given.push_back(o.no_blending_option);
+}
+
+void add_options(CLI::App& program, HackOptions& o)
+{
+    HackRequest& r = o.request;
+    o.root = program.add_flag("--root", o.root_flag, "Draw on $XSCREENSAVER_WINDOW, or on the root window without it")
+        ->group(group);
+    // The settings dialog appends --window-id to a line that has --root.
+    o.window = program.add_option("--window-id", o.window_id,
+        "Draw on the window ID (hex 0x... or decimal), even with --root")
+        ->type_name("ID")->group(group)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
+        ->check(CLI::Validator([](std::string& text) {
+            return parse_window_id(text) ? std::string() : "'" + text + "' is not a window id";
+        }, ""));
+    add_settings(program, o);
+    o.given.push_back(program.add_option("--frames", r.frames, "Stop after N frames (default: run until ended)")
+        ->type_name("N")->group(group)->check(CLI::Range(1, INT32_MAX)));
+    o.seed_option = program.add_option("--seed", o.seed, "Seed the random generator for a repeatable run")
+        ->type_name("N")->group(group);
+    o.given.push_back(o.seed_option);
+    o.given.push_back(program.add_flag("--no-direct", o.no_direct,
+        "Draw through the view only, without direct frame-buffer access")->group(group));
+    o.given.push_back(program.add_option("--settings", r.settings_file,
+        "Read the settings from FILE instead of the stored ones")->type_name("FILE")->group(group)
+        ->check(CLI::ExistingFile));
+    o.given.push_back(program.add_option("--add-on", r.addon_path, "Load another screen-saver add-on")
+        ->type_name("PATH")->group(group));
+}
+
+bool chosen(const HackOptions& o)
+{
+    if (*o.root || *o.window)
+        return true;
+    for (const CLI::Option* option : o.given) {
+        if (*option)
+            return true;
+    }
+    return false;
+}
+
+HackRequest finish(const CLI::App& program, const HackOptions& o)
+{
+    if (!program.get_subcommands().empty())
+        throw InputError("--root, --window-id and the hack's options take no command word; give "
+            + program.get_subcommands().front()->get_name() + " its own options after it");
+    if (!*o.root && !*o.window)
+        throw InputError("give --root or --window-id ID to run as a screen-saver hack, or a command");
+    HackRequest r = o.request;
+    if (*o.window)
+        r.window_id = parse_window_id(o.window_id);
+    for (size_t i = 0; i < setting_options.size(); i++) {
+        if (*o.value_options[i])
+            r.overrides.push_back({ setting_options[i].key, within_slider(setting_options[i], o.values[i]) });
+    }
+    if (*o.blending_option || *o.no_blending_option)
+        r.overrides.push_back({ "blending", *o.blending_option ? "true" : "false" });
+    if (*o.seed_option)
+        r.seed = o.seed;
+    r.access = o.no_direct ? FrameBufferAccess::view_only : FrameBufferAccess::direct;
+    return r;
+}
+
+} // namespace
+
+Command add_hack_command(CLI::App& program)
+{
+    auto options = std::make_shared<HackOptions>();
+    add_options(program, *options);
+    CLI::App* app = &program;
+    return { app, [app, options] { return run_hack(finish(*app, *options)); },
+        [options] { return chosen(*options); } };
+}
+
+std::vector<std::string> with_double_dashes(int argc, char** argv)
+{
+    std::vector<std::string> args(argv, argv + argc);
+    for (size_t i = 1; i < args.size(); i++) {
+        std::string& a = args[i];
+        if (a == "--")
+            break;
+        const std::string name = a.substr(0, a.find('='));
+        const bool hack_option = name == "-root" || name == "-window-id";
+        if (hack_option)
+            a.insert(0, "-");
+    }
+    return args;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/setting_overrides.h"
+#include "runner/saver_runner.h"
+
+// What `moteswarm --root` or `moteswarm --window-id ID` asked for.
+struct HackRequest {
+    // The window to draw on; none: --root, that is $XSCREENSAVER_WINDOW or,
+    // when it is not set, the root window.
+    std::optional<unsigned long> window_id;
+    std::vector<SettingOverride> overrides;
+    std::optional<unsigned> seed;
+    int32 frames = 0; // 0: until the window goes or a signal ends the run
+    FrameBufferAccess access = FrameBufferAccess::direct;
+    std::string settings_file; // empty: the stored settings
+    std::string addon_path;    // empty: the default add-on
+};
+
+int run_hack(const HackRequest& request);

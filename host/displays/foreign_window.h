@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+
+#include "displays/sdl_video.h"
+#include "displays/window_display.h"
+#include "displays/x_window_watch.h"
+#include "runner/live_run.h"
+
+struct SDL_Window;
+
+// Another program's X window as the output of a screen-saver hack: the
+// daemon's full-screen window, its settings dialog's preview pane, or the
+// root window. Its owner may resize or destroy it at any moment; a resize is
+// followed, and a destroyed window ends the run.
+class ForeignWindow : public LiveOutput {
+public:
+    // `window` none: the root window. Throws as XWindowWatch does, and
+    // std::runtime_error when SDL cannot draw on the window.
+    ForeignWindow(std::optional<unsigned long> window, FrameBufferAccess access);
+    ~ForeignWindow() override;
+
+    emulation::Display& display() override { return fPixels->display(); }
+    bool handle_events(SaverRunner& runner) override;
+    void present() override;
+
+private:
+    // SDL does not hear of a foreign window's new size: the window is taken
+    // again, with a framebuffer of the size its owner gave it.
+    SDL_Window* retake();
+
+    XWindowWatch fWatch;
+    SdlVideo fVideo;
+    SDL_Window* fWindow;
+    std::optional<WindowDisplay> fPixels;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+
+// A window of another program that the hack draws on, watched through an X
+// connection of its own: the screen-saver daemon or its settings dialog may
+// resize it or destroy it at any moment.
+class XWindowWatch {
+public:
+    // Opens $DISPLAY and finds `id`, or the root window when none. Throws
+    // std::runtime_error when the display cannot be opened and InputError
+    // when the window does not exist.
+    explicit XWindowWatch(std::optional<unsigned long> id);
+    ~XWindowWatch();
+
+    XWindowWatch(const XWindowWatch&) = delete;
+    XWindowWatch& operator=(const XWindowWatch&) = delete;
+
+    unsigned long id() const { return fId; }
+    int width() const { return fWidth; }
+    int height() const { return fHeight; }
+
+    // From now on, X errors about the window, on any connection of the
+    // process, mean that it went: they end the run instead of the process.
+    // The constructor calls it; call it again once the window system library
+    // has set up handlers of its own.
+    void take_over_errors();
+
+    // Reads what happened to the window; true while it is there. The size is
+    // the one the last event gave.
+    bool poll();
+    // Whether the size changed since the last call.
+    bool take_resize();
+
+private:
+    void* fDisplay;
+    unsigned long fId;
+    int fWidth = 0;
+    int fHeight = 0;
+    bool fGone = false;
+    bool fResized = false;
+};

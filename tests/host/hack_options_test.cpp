@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include "host_fixture.h"
+
+// The hack's command line, up to the display: these runs have none.
+namespace {
+
+using HackOptions = HostTest;
+
+struct HackRun {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> said; // each must appear in stderr
+    std::vector<std::string> unsaid = {};
+    std::string xscreensaver_window = "";
+};
+
+TEST_F(HackOptions, EachRunSaysWhatWasWrong)
+{
+    const std::vector<HackRun> runs {
+        { "window id not a number", { "--window-id", "window" }, 2, { "--window-id", "not a window id" } },
+        { "window id of zero", { "--window-id", "0" }, 2, { "--window-id" } },
+        { "window id past 29 bits", { "--window-id", "0x20000000" }, 2, { "--window-id" } },
+        { "window id with trailing text", { "--window-id", "0x40285Dz" }, 2, { "--window-id" } },
+        { "a setting without a target", { "--num-sparks", "40" }, 2, { "--root", "--window-id" } },
+        { "a target with a command", { "--root", "render", "--png", "x.png" }, 2, { "command word", "render" } },
+        { "sparks not a number", { "--root", "--num-sparks", "many" }, 2, { "--num-sparks", "many" } },
+        { "trail not an integer", { "--root", "--trail-length", "2.5" }, 2, { "--trail-length", "2.5" } },
+        { "gravity not a number", { "--root", "--gravity", "down" }, 2, { "--gravity", "down" } },
+        { "blending both ways", { "--root", "--blending", "--no-blending" }, 2, { "--blending", "--no-blending" } },
+        { "frames of zero", { "--root", "--frames", "0" }, 2, { "--frames", "0" } },
+        { "single-dash unknown option", { "-roots" }, 2, { "-roots" } },
+        // Past the options, the settings are made before the display is opened.
+        { "sparks the module refuses", { "--root", "--num-sparks", "1000" }, 1,
+            { "num_sparks 1000 was replaced by the module with 16", "display" } },
+        { "gravity past the slider", { "--root", "--gravity", "5.02" }, 1, { "gravity", "replaced", "display" } },
+        { "gravity at the slider's high end", { "-root", "--gravity", "5.01" }, 1, { "display" }, { "replaced" } },
+        { "gravity at the slider's low end", { "-root", "--gravity", "-10.01" }, 1, { "display" }, { "replaced" } },
+        { "single-dash window id", { "-window-id", "0x40285D", "--blending", "--trail-length", "128" }, 1,
+            { "display" }, { "replaced" } },
+        { "window id in decimal", { "--window-id=4194305", "--no-blending" }, 1, { "display" } },
+        // xsecurelock hands the window over in decimal.
+        { "XSCREENSAVER_WINDOW in decimal", { "--root" }, 1, { "display" }, {}, "4194305" },
+        { "a bad XSCREENSAVER_WINDOW", { "--root" }, 2, { "XSCREENSAVER_WINDOW", "0xzz" }, {}, "0xzz" },
+    };
+    for (const HackRun& r : runs) {
+        const Outcome o = run(r.args, { { "DISPLAY", "" }, { "XSCREENSAVER_WINDOW", r.xscreensaver_window } });
+        EXPECT_EQ(o.status, r.status) << r.what << "\n" << o.err;
+        for (const std::string& s : r.said)
+            EXPECT_NE(o.err.find(s), std::string::npos) << r.what << ": '" << s << "' not in\n" << o.err;
+        for (const std::string& s : r.unsaid)
+            EXPECT_EQ(o.err.find(s), std::string::npos) << r.what << ": '" << s << "' in\n" << o.err;
+    }
+}
+
+TEST_F(HackOptions, HelpListsTheHack)
+{
+    const Outcome o = run({ "--help" });
+    EXPECT_EQ(o.status, 0);
+    for (const char* option : { "--root", "--window-id", "--num-sparks", "--trail-length", "--gravity", "--blending" })
+        EXPECT_NE(o.out.find(option), std::string::npos) << option;
+}
+
+} // namespace

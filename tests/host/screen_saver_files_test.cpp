@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "host_fixture.h"
+
+// The files through which screen-saver daemons find the hack.
+namespace {
+
+using ScreenSaverFiles = HostTest;
+
+const std::filesystem::path description = std::filesystem::path(MOTESWARM_DATA_DIR) / "moteswarm.xml";
+const std::filesystem::path desktop_entry = std::filesystem::path(MOTESWARM_DATA_DIR) / "moteswarm.desktop";
+
+struct Slider {
+    std::string option;
+    std::string low, high, fallback;
+};
+
+std::vector<Slider> sliders(const std::string& xml)
+{
+    std::vector<Slider> found;
+    const std::regex number(R"(<number[^>]*>)");
+    const std::regex arg(R"re(arg="(--[a-z-]+) %")re"), low(R"re(low="([^"]+)")re"),
+        high(R"re(high="([^"]+)")re"), fallback(R"re(default="([^"]+)")re");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), number); it != std::sregex_iterator(); ++it) {
+        const std::string tag = it->str();
+        std::smatch a, l, h, d;
+        EXPECT_TRUE(std::regex_search(tag, a, arg) && std::regex_search(tag, l, low) && std::regex_search(tag, h, high)
+            && std::regex_search(tag, d, fallback)) << tag;
+        found.push_back({ a[1], l[1], h[1], d[1] });
+    }
+    return found;
+}
+
+TEST_F(ScreenSaverFiles, InstalledWhereTheDaemonsLook)
+{
+    const std::filesystem::path prefix = path("prefix");
+    const Outcome installed = run({ "--install", MOTESWARM_BUILD_DIR, "--prefix", prefix.string() }, {},
+        CMAKE_COMMAND_PATH);
+    ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
+    const std::filesystem::path share = prefix / MOTESWARM_INSTALL_DATADIR;
+    EXPECT_EQ(read_file(share / "xscreensaver/config/moteswarm.xml"), read_file(description));
+    const std::filesystem::path entry = share / "applications/screensavers/moteswarm.desktop";
+    EXPECT_EQ(read_file(entry), read_file(desktop_entry));
+
+    const Outcome valid = run({ entry.string() }, {}, DESKTOP_FILE_VALIDATE);
+    EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
+    EXPECT_EQ(valid.out.find("error:"), std::string::npos) << valid.out;
+    const std::string text = read_file(entry);
+    for (const char* line : { "Exec=moteswarm --root\n", "Categories=Screensaver;\n" })
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+}
+
+// The settings dialog leaves out a slider at its default, so the defaults
+// must be the module's; and every position of a slider must be one the
+// module takes as given.
+TEST_F(ScreenSaverFiles, SlidersMatchTheModule)
+{
+    const std::string xml = read_file(description);
+    const std::vector<Slider> found = sliders(xml);
+    ASSERT_EQ(found.size(), 3u);
+    const std::map<std::string, std::string> keys {
+        { "--num-sparks", "num_sparks" }, { "--trail-length", "trail_length" }, { "--gravity", "gravity" } };
+    const Outcome defaults = run({ "settings", "--settings", "/dev/null" });
+    ASSERT_EQ(defaults.status, 0) << defaults.err;
+    for (const Slider& s : found) {
+        ASSERT_EQ(keys.count(s.option), 1u) << s.option;
+        const std::regex line("\n" + keys.at(s.option) + " +[a-z0-9]+ +" + s.fallback + "\n");
+        EXPECT_TRUE(std::regex_search(defaults.out, line)) << s.option << " " << s.fallback << " in\n" << defaults.out;
+        for (const std::string& value : { s.low, s.high }) {
+            const Outcome o = run({ "--root", s.option, value }, { { "DISPLAY", "" } });
+            EXPECT_EQ(o.err.find("replaced"), std::string::npos) << s.option << " " << value << "\n" << o.err;
+        }
+    }
+    EXPECT_NE(xml.find(R"(arg-set="--blending")"), std::string::npos);
+    EXPECT_NE(xml.find(R"(<command arg="--root"/>)"), std::string::npos);
+}
+
+} // namespace

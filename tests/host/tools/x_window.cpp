@@ -1,0 +1,236 @@
+// x_window: the X side of the display tests, as a screen-saver daemon or a
+// user would act. One action a run, on $DISPLAY:
+//   x_window create WxH          make and map a window, print its id; it
+//                                outlives this process
+//   x_window capture ID FILE     (ID may be root) read the window's pixels back with XGetImage:
+//                                each pixel's value, little-endian, in as many
+//                                bytes as the image gives it, row by row
+//   x_window last-frame FILE     print "ready", then wait for the next window
+//                                to be mapped and destroyed, and write its
+//                                last pixels as capture does
+//   x_window resize ID WxH       resize the window and wait until it is done
+//   x_window destroy ID
+//   x_window top                 print the geometry WxH+X+Y of the topmost
+//                                window at the centre of the screen
+//   x_window wm                  succeed when a window manager runs
+//   x_window key                 press and release a key, as a user would
+// Exits 0 on success, 1 with a message otherwise.
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xcomposite.h>
+#include <X11/keysym.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+int fail(const std::string& message)
+{
+    std::fprintf(stderr, "x_window: %s\n", message.c_str());
+    return 1;
+}
+
+bool parse_size(const char* text, unsigned* width, unsigned* height)
+{
+    return std::sscanf(text, "%ux%u", width, height) == 2 && *width > 0 && *height > 0;
+}
+
+// "root" names the root window.
+Window parse_id(Display* d, const char* text)
+{
+    if (std::strcmp(text, "root") == 0)
+        return DefaultRootWindow(d);
+    return static_cast<Window>(std::strtoul(text, nullptr, 0));
+}
+
+void wait_for(Display* d, Window w, int type)
+{
+    for (XEvent e;;) {
+        XWindowEvent(d, w, StructureNotifyMask, &e);
+        if (e.type == type)
+            return;
+    }
+}
+
+int create(Display* d, const char* size)
+{
+    unsigned width, height;
+    if (!parse_size(size, &width, &height))
+        return fail(std::string("not a size: ") + size);
+    const int screen = DefaultScreen(d);
+    const Window w = XCreateSimpleWindow(d, RootWindow(d, screen), 0, 0, width, height, 0, 0,
+        BlackPixel(d, screen));
+    XSelectInput(d, w, StructureNotifyMask);
+    XMapRaised(d, w);
+    wait_for(d, w, MapNotify);
+    // The window stays when this client goes, as the daemon's stays while
+    // its hack runs.
+    XSetCloseDownMode(d, RetainPermanent);
+    std::printf("0x%lx\n", static_cast<unsigned long>(w));
+    return 0;
+}
+
+int write_pixels(Display* d, Drawable drawable, int width, int height, const char* path)
+{
+    XImage* image = XGetImage(d, drawable, 0, 0, width, height, AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return fail("cannot read the pixels");
+    std::FILE* f = std::fopen(path, "wb");
+    if (f == nullptr)
+        return fail(std::string("cannot write ") + path);
+    const int bytes = image->bits_per_pixel / 8;
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++) {
+            const unsigned long p = XGetPixel(image, x, y);
+            for (int b = 0; b < bytes; b++)
+                std::fputc(static_cast<int>((p >> (8 * b)) & 0xff), f);
+        }
+    }
+    std::fclose(f);
+    XDestroyImage(image);
+    return 0;
+}
+
+int capture(Display* d, const char* id, const char* path)
+{
+    const Window w = parse_id(d, id);
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, w, &a))
+        return fail(std::string("no window ") + id);
+    return write_pixels(d, w, a.width, a.height, path);
+}
+
+// The windows are drawn into pixmaps of their own (the Composite extension);
+// the pixmap of the next window mapped is kept, and it still holds the last
+// frame once the window is destroyed.
+int last_frame(Display* d, const char* path)
+{
+    int event, error;
+    if (!XCompositeQueryExtension(d, &event, &error))
+        return fail("the X server has no Composite");
+    const Window root = DefaultRootWindow(d);
+    XSelectInput(d, root, SubstructureNotifyMask);
+    XCompositeRedirectSubwindows(d, root, CompositeRedirectAutomatic);
+    XSync(d, False);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    Window window = None;
+    Pixmap kept = None;
+    for (XEvent e;;) {
+        XNextEvent(d, &e);
+        if (e.type == MapNotify && window == None) {
+            window = e.xmap.window;
+            kept = XCompositeNameWindowPixmap(d, window);
+        } else if (e.type == DestroyNotify && e.xdestroywindow.window == window) {
+            break;
+        }
+    }
+    Window unused_root;
+    int x, y;
+    unsigned width, height, border, depth;
+    XGetGeometry(d, kept, &unused_root, &x, &y, &width, &height, &border, &depth);
+    return write_pixels(d, kept, int(width), int(height), path);
+}
+
+int resize(Display* d, const char* id, const char* size)
+{
+    unsigned width, height;
+    if (!parse_size(size, &width, &height))
+        return fail(std::string("not a size: ") + size);
+    const Window w = parse_id(d, id);
+    XSelectInput(d, w, StructureNotifyMask);
+    XResizeWindow(d, w, width, height);
+    wait_for(d, w, ConfigureNotify);
+    return 0;
+}
+
+int destroy(Display* d, const char* id)
+{
+    XDestroyWindow(d, parse_id(d, id));
+    XSync(d, False);
+    return 0;
+}
+
+int top(Display* d)
+{
+    const Window root = DefaultRootWindow(d);
+    XWindowAttributes screen;
+    XGetWindowAttributes(d, root, &screen);
+    int x, y;
+    Window child;
+    XTranslateCoordinates(d, root, root, screen.width / 2, screen.height / 2, &x, &y, &child);
+    XWindowAttributes a;
+    if (child == None || !XGetWindowAttributes(d, child, &a))
+        return fail("no window is mapped");
+    std::printf("%dx%d+%d+%d\n", a.width, a.height, a.x, a.y);
+    return 0;
+}
+
+int window_manager(Display* d)
+{
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None)
+        return fail("no window manager runs");
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* value = nullptr;
+    const bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format,
+                           &count, &after, &value) == Success && count == 1;
+    if (value != nullptr)
+        XFree(value);
+    return found ? 0 : fail("no window manager runs");
+}
+
+int key(Display* d)
+{
+    int event, error, major, minor;
+    if (!XTestQueryExtension(d, &event, &error, &major, &minor))
+        return fail("the X server has no XTEST");
+    const KeyCode code = XKeysymToKeycode(d, XK_space);
+    XTestFakeKeyEvent(d, code, True, CurrentTime);
+    XTestFakeKeyEvent(d, code, False, CurrentTime);
+    XSync(d, False);
+    return 0;
+}
+
+int act(Display* d, int argc, char** argv)
+{
+    const std::string action = argv[1];
+    if (action == "create" && argc == 3)
+        return create(d, argv[2]);
+    if (action == "capture" && argc == 4)
+        return capture(d, argv[2], argv[3]);
+    if (action == "last-frame" && argc == 3)
+        return last_frame(d, argv[2]);
+    if (action == "resize" && argc == 4)
+        return resize(d, argv[2], argv[3]);
+    if (action == "destroy" && argc == 3)
+        return destroy(d, argv[2]);
+    if (action == "top" && argc == 2)
+        return top(d);
+    if (action == "wm" && argc == 2)
+        return window_manager(d);
+    if (action == "key" && argc == 2)
+        return key(d);
+    return fail("usage: x_window create WxH | capture ID FILE | last-frame FILE | resize ID WxH | destroy ID | top | wm | key");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return fail("give an action");
+    Display* d = XOpenDisplay(nullptr);
+    if (d == nullptr)
+        return fail("cannot open the display");
+    const int status = act(d, argc, argv);
+    XCloseDisplay(d);
+    return status;
+}
