@@ -25,6 +25,11 @@ clipping_rect intersection(clipping_rect a, clipping_rect b)
 
 } // namespace
 
+Painter::Painter(FrameBuffer& target, TileGrid* drawn)
+    : fTarget(target), fClip { 0, 0, target.Width() - 1, target.Height() - 1 }, fDrawn(drawn)
+{
+}
+
 void Painter::AddClipRect(clipping_rect rect)
 {
     fClip = intersection(fClip, rect);
@@ -79,6 +84,8 @@ void Painter::FillRect(clipping_rect area, const pattern& p, rgb_color high, rgb
     const clipping_rect r = intersection(area, fClip);
     if (r.left > r.right || r.top > r.bottom)
         return;
+    if (fDrawn != nullptr)
+        fDrawn->Mark(r);
 
     const int32 size = pixel_size(fTarget.Format());
     const Span span { fTarget.RowAt(r.top) + int64(r.left) * size,
