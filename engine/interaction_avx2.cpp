@@ -1,8 +1,7 @@
 // The interaction's lanes in 256-bit registers. Only this file is built for
-// AVX2, and the kernel is called only where the processor reports it.
+// AVX2 (engine/CMakeLists.txt), and the kernel is called only where the
+// processor reports it.
 #if defined(__x86_64__)
-
-#pragma GCC target("avx2")
 
 #include <immintrin.h>
 
