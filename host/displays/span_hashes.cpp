@@ -1,0 +1,28 @@
+#include "displays/span_hashes.h"
+
+#include "displays/span_hashes_in.h"
+
+// In span_hashes_avx2.cpp, compiled for AVX2.
+void hash_spans_avx2(const uint8* row, size_t row_bytes, size_t span_bytes, uint64* hashes);
+
+namespace {
+
+bool has_avx2()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+} // namespace
+
+void hash_spans(const uint8* row, size_t row_bytes, size_t span_bytes, uint64* hashes)
+{
+    static const bool avx2 = has_avx2();
+    if (avx2)
+        hash_spans_avx2(row, row_bytes, span_bytes, hashes);
+    else
+        hash_spans_in(row, row_bytes, span_bytes, hashes);
+}
