@@ -5,18 +5,25 @@
 #include "displays/span_hashes.h"
 #include "emulation/pixel_codec.h"
 
-// A changed span whose hash equals the one it had would go unpresented until
-// its tile changes again. For XXH3 the odds of that are about 2^-64 per
-// changed span: at the default settings some 3,500 spans change a frame, 40
-// frames a second, which makes it once in four million years of running, and
-// then one tile of a screen saver lags. A copy to compare against, exact,
-// costs twice the frame's memory traffic on every frame.
+// A changed row or span whose hash equals the one it had would go
+// unpresented until its tile changes again. For XXH3 the odds of that are
+// about 2^-64 each: at the default settings some 200 rows and 3,500 spans
+// change a frame, 40 frames a second, which makes it once in four million
+// years of running, and then one tile of a screen saver lags. A copy to
+// compare against, exact, costs twice the frame's memory traffic on every
+// frame.
 void ChangedTiles::find_changed_tiles(const emulation::FrameBuffer& frame, int32 top, int32 bottom)
 {
     const size_t pixel = emulation::pixel_size(frame.Format());
     const size_t row_bytes = size_t(frame.Width()) * pixel;
     fTileChanged.assign(fColumns, false);
     for (int32 y = top; y <= bottom; y++) {
+        // Most rows are as they were: the hash of the whole row, at the
+        // speed of long inputs, settles those.
+        const uint64 row_hash = hash_row(frame.RowAt(y), row_bytes);
+        if (row_hash == fPresentedRows[size_t(y)])
+            continue;
+        fPresentedRows[size_t(y)] = row_hash;
         hash_spans(frame.RowAt(y), row_bytes, size_t(tile_width) * pixel, fRowHashes.data());
         uint64* presented = &fPresented[size_t(y) * fColumns];
         for (size_t t = 0; t < fColumns; t++) {
@@ -36,6 +43,7 @@ const std::vector<clipping_rect>& ChangedTiles::collect(const emulation::FrameBu
         fGrid.emplace(frame.Width(), frame.Height(), tile_width, tile_height);
         fColumns = size_t((frame.Width() + tile_width - 1) / tile_width);
         fPresented.assign(fColumns * size_t(frame.Height()), 0);
+        fPresentedRows.assign(size_t(frame.Height()), 0);
         fRowHashes.resize(fColumns);
         fStale = true;
     }

@@ -6,10 +6,10 @@
 #include "emulation/frame_buffer.h"
 #include "emulation/tile_grid.h"
 
-// What changed in a frame since the last one presented. Every row of a tile
-// is kept as a 64-bit hash of its span of pixels, not as a copy: the frame is
-// read once, nothing is copied, and a tile changed when the hash of one of
-// its spans did. A saver changes a few per cent of its screen per frame at
+// What changed in a frame since the last one presented. Every row is kept as
+// a 64-bit hash, and every row of a tile as a hash of its span of pixels, not
+// as a copy: the frame is read once, nothing is copied, and a tile changed
+// when the hash of one of its spans did. A saver changes a few per cent of its screen per frame at
 // the default settings; uploading only those tiles costs the X server far
 // less than the whole window.
 class ChangedTiles {
@@ -43,6 +43,7 @@ private:
     size_t fColumns = 0;
     // What was presented: a hash per column of tiles, row by row.
     std::vector<uint64> fPresented;
+    std::vector<uint64> fPresentedRows; // a hash per row
     std::vector<uint64> fRowHashes;
     std::vector<bool> fTileChanged; // in the row of tiles at hand
 };

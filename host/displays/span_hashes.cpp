@@ -4,6 +4,7 @@
 
 // In span_hashes_avx2.cpp, compiled for AVX2.
 void hash_spans_avx2(const uint8* row, size_t row_bytes, size_t span_bytes, uint64* hashes);
+uint64 hash_row_avx2(const uint8* row, size_t row_bytes);
 
 namespace {
 
@@ -16,11 +17,17 @@ bool has_avx2()
 #endif
 }
 
+const bool avx2 = has_avx2();
+
 } // namespace
+
+uint64 hash_row(const uint8* row, size_t row_bytes)
+{
+    return avx2 ? hash_row_avx2(row, row_bytes) : hash_row_in(row, row_bytes);
+}
 
 void hash_spans(const uint8* row, size_t row_bytes, size_t span_bytes, uint64* hashes)
 {
-    static const bool avx2 = has_avx2();
     if (avx2)
         hash_spans_avx2(row, row_bytes, span_bytes, hashes);
     else

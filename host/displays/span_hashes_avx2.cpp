@@ -4,3 +4,8 @@ void hash_spans_avx2(const uint8* row, size_t row_bytes, size_t span_bytes, uint
 {
     hash_spans_in(row, row_bytes, span_bytes, hashes);
 }
+
+uint64 hash_row_avx2(const uint8* row, size_t row_bytes)
+{
+    return hash_row_in(row, row_bytes);
+}

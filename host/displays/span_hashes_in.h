@@ -12,6 +12,11 @@
 
 namespace {
 
+inline uint64 hash_row_in(const uint8* row, size_t row_bytes)
+{
+    return XXH3_64bits(row, row_bytes);
+}
+
 inline void hash_spans_in(const uint8* row, size_t row_bytes, size_t span_bytes, uint64* hashes)
 {
     size_t from = 0;
