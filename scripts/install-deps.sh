@@ -11,9 +11,9 @@ packages=(
     libsdl2-dev libx11-dev xvfb x11-utils
     xdotool imagemagick
     # The display tests: a tool that acts on the windows of their X server
-    # (XTEST for key presses), the desktop-entry checker, and a window
-    # manager for full screen.
-    libxtst-dev desktop-file-utils openbox
+    # (XTEST for key presses, Composite to keep a window's last frame), the
+    # desktop-entry checker, and a window manager for full screen.
+    libxtst-dev libxcomposite-dev desktop-file-utils openbox
     # The package and its checks: dpkg-shlibdeps, lintian, file, the
     # completion's framework and the manual page's formatter.
     dpkg-dev lintian file bash-completion groff-base

@@ -122,8 +122,11 @@ void add_options(CLI::App& program, HackOptions& o)
     HackRequest& r = o.request;
     o.root = program.add_flag("--root", o.root_flag, "Draw on $XSCREENSAVER_WINDOW, or on the root window without it")
         ->group(group);
-    o.window = program.add_option("--window-id", o.window_id, "Draw on the window ID (hex 0x... or decimal)")
-        ->type_name("ID")->group(group)->excludes(o.root)->check(CLI::Validator([](std::string& text) {
+    // The settings dialog appends --window-id to a line that has --root.
+    o.window = program.add_option("--window-id", o.window_id,
+        "Draw on the window ID (hex 0x... or decimal), even with --root")
+        ->type_name("ID")->group(group)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
+        ->check(CLI::Validator([](std::string& text) {
             return parse_window_id(text) ? std::string() : "'" + text + "' is not a window id";
         }, ""));
     add_settings(program, o);

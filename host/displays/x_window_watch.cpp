@@ -70,6 +70,9 @@ XWindowWatch::XWindowWatch(std::optional<unsigned long> id)
     }
     fWidth = a.width;
     fHeight = a.height;
+    // SDL keeps the handler it finds and calls it after its own, so the
+    // window may go even while SDL starts.
+    take_over_errors();
 }
 
 XWindowWatch::~XWindowWatch()

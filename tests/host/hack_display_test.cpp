@@ -22,7 +22,10 @@ bool ends_as_the_host_stops(const std::string& calls)
     return stop != std::string::npos && calls.find("\ndelete\n", stop) == calls.size() - 8;
 }
 
-enum class Target { window_id, xscreensaver_window, root_window };
+// How the window is handed over: by --window-id; through $XSCREENSAVER_WINDOW
+// with --root, as the daemon does; as the settings dialog does, with
+// --window-id appended to the --root line (the id wins); or not at all.
+enum class Target { window_id, xscreensaver_window, settings_dialog, root_window };
 
 struct PixelCase {
     const char* what;
@@ -35,7 +38,8 @@ struct PixelCase {
 
 const std::vector<PixelCase> pixel_cases {
     { "window by id", 24, 256, 160, Target::window_id, {}, {} },
-    { "preview pane", 24, 300, 200, Target::xscreensaver_window, {}, {} },
+    { "daemon's window", 24, 300, 200, Target::xscreensaver_window, {}, {} },
+    { "preview pane", 24, 300, 200, Target::settings_dialog, {}, {} },
     { "root window", 24, 320, 240, Target::root_window, {}, {} },
     { "depth 16", 16, 256, 160, Target::window_id, {}, { "--format", "rgb16" } },
     { "settings from the daemon", 24, 256, 160, Target::xscreensaver_window,
@@ -69,10 +73,16 @@ TEST_P(HackPixels, WindowHoldsWhatRenderWrites)
         env["XSCREENSAVER_WINDOW"] = "";
         id = "root";
     } else {
+        // The window the dialog's $XSCREENSAVER_WINDOW names lies under the
+        // preview pane, which must not be covered to be read back.
+        if (c.target == Target::settings_dialog)
+            env["XSCREENSAVER_WINDOW"] = create_window(c.width, c.height);
         id = create_window(c.width, c.height);
         if (c.target == Target::window_id)
             args = std::vector<std::string> { "--window-id", id } + args;
-        else {
+        else if (c.target == Target::settings_dialog) {
+            args = std::vector<std::string> { "--root" } + args + std::vector<std::string> { "--window-id", id };
+        } else {
             args.insert(args.begin(), "-root");
             env["XSCREENSAVER_WINDOW"] = id;
         }

@@ -23,7 +23,6 @@ TEST_F(HackOptions, EachRunSaysWhatWasWrong)
         { "window id of zero", { "--window-id", "0" }, 2, { "--window-id" } },
         { "window id past 29 bits", { "--window-id", "0x20000000" }, 2, { "--window-id" } },
         { "window id with trailing text", { "--window-id", "0x40285Dz" }, 2, { "--window-id" } },
-        { "both targets", { "--root", "--window-id", "0x400001" }, 2, { "--root", "--window-id" } },
         { "a setting without a target", { "--num-sparks", "40" }, 2, { "--root", "--window-id" } },
         { "a target with a command", { "--root", "render", "--png", "x.png" }, 2, { "command word", "render" } },
         { "sparks not a number", { "--root", "--num-sparks", "many" }, 2, { "--num-sparks", "many" } },

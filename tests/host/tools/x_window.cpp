@@ -5,6 +5,9 @@
 //   x_window capture ID FILE     (ID may be root) read the window's pixels back with XGetImage:
 //                                each pixel's value, little-endian, in as many
 //                                bytes as the image gives it, row by row
+//   x_window last-frame FILE     print "ready", then wait for the next window
+//                                to be mapped and destroyed, and write its
+//                                last pixels as capture does
 //   x_window resize ID WxH       resize the window and wait until it is done
 //   x_window destroy ID
 //   x_window top                 print the geometry WxH+X+Y of the topmost
@@ -16,6 +19,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xcomposite.h>
 #include <X11/keysym.h>
 
 #include <cstdio>
@@ -71,21 +75,17 @@ int create(Display* d, const char* size)
     return 0;
 }
 
-int capture(Display* d, const char* id, const char* path)
+int write_pixels(Display* d, Drawable drawable, int width, int height, const char* path)
 {
-    const Window w = parse_id(d, id);
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(d, w, &a))
-        return fail(std::string("no window ") + id);
-    XImage* image = XGetImage(d, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+    XImage* image = XGetImage(d, drawable, 0, 0, width, height, AllPlanes, ZPixmap);
     if (image == nullptr)
-        return fail(std::string("cannot read window ") + id);
+        return fail("cannot read the pixels");
     std::FILE* f = std::fopen(path, "wb");
     if (f == nullptr)
         return fail(std::string("cannot write ") + path);
     const int bytes = image->bits_per_pixel / 8;
-    for (int y = 0; y < a.height; y++) {
-        for (int x = 0; x < a.width; x++) {
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++) {
             const unsigned long p = XGetPixel(image, x, y);
             for (int b = 0; b < bytes; b++)
                 std::fputc(static_cast<int>((p >> (8 * b)) & 0xff), f);
@@ -94,6 +94,47 @@ int capture(Display* d, const char* id, const char* path)
     std::fclose(f);
     XDestroyImage(image);
     return 0;
+}
+
+int capture(Display* d, const char* id, const char* path)
+{
+    const Window w = parse_id(d, id);
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, w, &a))
+        return fail(std::string("no window ") + id);
+    return write_pixels(d, w, a.width, a.height, path);
+}
+
+// The windows are drawn into pixmaps of their own (the Composite extension);
+// the pixmap of the next window mapped is kept, and it still holds the last
+// frame once the window is destroyed.
+int last_frame(Display* d, const char* path)
+{
+    int event, error;
+    if (!XCompositeQueryExtension(d, &event, &error))
+        return fail("the X server has no Composite");
+    const Window root = DefaultRootWindow(d);
+    XSelectInput(d, root, SubstructureNotifyMask);
+    XCompositeRedirectSubwindows(d, root, CompositeRedirectAutomatic);
+    XSync(d, False);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    Window window = None;
+    Pixmap kept = None;
+    for (XEvent e;;) {
+        XNextEvent(d, &e);
+        if (e.type == MapNotify && window == None) {
+            window = e.xmap.window;
+            kept = XCompositeNameWindowPixmap(d, window);
+        } else if (e.type == DestroyNotify && e.xdestroywindow.window == window) {
+            break;
+        }
+    }
+    Window unused_root;
+    int x, y;
+    unsigned width, height, border, depth;
+    XGetGeometry(d, kept, &unused_root, &x, &y, &width, &height, &border, &depth);
+    return write_pixels(d, kept, int(width), int(height), path);
 }
 
 int resize(Display* d, const char* id, const char* size)
@@ -165,6 +206,8 @@ int act(Display* d, int argc, char** argv)
         return create(d, argv[2]);
     if (action == "capture" && argc == 4)
         return capture(d, argv[2], argv[3]);
+    if (action == "last-frame" && argc == 3)
+        return last_frame(d, argv[2]);
     if (action == "resize" && argc == 4)
         return resize(d, argv[2], argv[3]);
     if (action == "destroy" && argc == 3)
@@ -175,7 +218,7 @@ int act(Display* d, int argc, char** argv)
         return window_manager(d);
     if (action == "key" && argc == 2)
         return key(d);
-    return fail("usage: x_window create WxH | capture ID FILE | resize ID WxH | destroy ID | top | wm | key");
+    return fail("usage: x_window create WxH | capture ID FILE | last-frame FILE | resize ID WxH | destroy ID | top | wm | key");
 }
 
 } // namespace
