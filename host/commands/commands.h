@@ -33,6 +33,8 @@ struct RunRequest {
     std::optional<int32> frames; // none: until the window is closed
     std::optional<unsigned> seed;
     FrameBufferAccess access;
+    bool present_whole;
+    bool show_fps;
     std::vector<std::string> sets;
     std::string settings_file; // empty: the stored settings
     std::string addon_path;    // empty: the default add-on

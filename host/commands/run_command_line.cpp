@@ -31,6 +31,9 @@ void add_options(CLI::App* run, RunOptions& o)
         ->check(CLI::Validator([](std::string& s) { int32 w, h; return parse_size(s, &w, &h); }, ""));
     run->add_flag("--fullscreen", r.fullscreen, "Cover the whole display; any key, click or move ends the run");
     run->add_flag("--no-direct", o.no_direct, "Give the saver no access to the window's pixels: it draws through its view");
+    run->add_flag("--fps", r.show_fps, "Show frames a second and the CPU load in a corner of the window");
+    run->add_flag("--present-all", r.present_whole,
+        "Send the whole window to the X server every frame, not only what changed; to compare their cost");
     run->option_defaults()->group("Run");
     o.frames_option = run->add_option("--frames", o.frames, "Stop after N frames")->type_name("N")
         ->default_str("run until closed")->check(CLI::Range(1, INT32_MAX));

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "emulation/frame_buffer.h"
+#include "emulation/tile_grid.h"
 
 // What changed in a frame since the last one presented: the frame is compared
 // with a copy of what was presented, tile by tile, and the copy brought up to
@@ -19,18 +20,17 @@ public:
     // tiles in a row of tiles merged into one. All of the frame the first
     // time, after forget(), and when its layout changed.
     const std::vector<clipping_rect>& collect(const emulation::FrameBuffer& frame);
-    void forget() { fPresented.reset(); }
+    void forget() { fStale = true; }
+    // Whether the last collect compared, rather than taking a fresh copy.
+    bool compared() const { return fCompared; }
 
 private:
-    size_t span_bytes(clipping_rect tile) const;
-    uint8* span(const emulation::FrameBuffer& frame, clipping_rect tile, int32 y) const;
-    // The rows from top to bottom that differ from what was presented.
-    void find_changed_rows(const emulation::FrameBuffer& frame, int32 top, int32 bottom);
-    bool tile_changed(const emulation::FrameBuffer& frame, clipping_rect tile) const;
+    void find_changed_tiles(const emulation::FrameBuffer& frame, int32 top, int32 bottom, size_t row_bytes);
     void keep_tile(const emulation::FrameBuffer& frame, clipping_rect tile);
 
     std::optional<emulation::FrameBuffer> fPresented;
-    std::vector<clipping_rect> fChanged;
-    std::vector<int32> fChangedRows; // of the row of tiles being compared
-    int32 fPixelSize = 0;
+    bool fStale = true;
+    bool fCompared = false;
+    std::optional<emulation::TileGrid> fGrid;
+    std::vector<bool> fTileChanged; // in the row of tiles at hand
 };

@@ -2,8 +2,20 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
+
+namespace {
+
+// What the message names when no display opens.
+std::string display_name()
+{
+    const char* display = std::getenv("DISPLAY");
+    return display != nullptr && *display != '\0' ? std::string(display) : "(DISPLAY is not set)";
+}
+
+} // namespace
 
 SdlVideo::SdlVideo()
 {
@@ -11,8 +23,13 @@ SdlVideo::SdlVideo()
     // times the cost of the saver.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // An X display unless SDL_VIDEODRIVER says otherwise: with none, SDL
+    // would fall back to drawing off screen, and nobody would see the saver.
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (chosen == nullptr || *chosen == '\0')
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        throw std::runtime_error(std::string("cannot open the display: ") + SDL_GetError());
+        throw std::runtime_error("cannot open the display " + display_name() + ": " + SDL_GetError());
 }
 
 SdlVideo::~SdlVideo()

@@ -8,6 +8,8 @@
 namespace {
 
 constexpr const char* window_title = "Moteswarm";
+// From the bottom left corner.
+constexpr int32 fps_margin = 8;
 
 SDL_Window* open_window(const WindowOptions& o)
 {
@@ -29,6 +31,9 @@ SdlWindow::SdlWindow(const WindowOptions& options)
 {
     try {
         fPixels.emplace(fWindow, options.access);
+        fPixels->present_whole(options.present_whole);
+        if (options.show_fps)
+            fFps.emplace(fClock);
     } catch (...) {
         SDL_DestroyWindow(fWindow);
         throw;
@@ -57,5 +62,12 @@ bool SdlWindow::handle_events(SaverRunner& runner)
 
 void SdlWindow::present()
 {
-    fPixels->present(WindowDisplay::Overlay { nullptr, 0, 0 });
+    if (!fFps) {
+        fPixels->present(WindowDisplay::Overlay { nullptr, 0, 0 });
+        return;
+    }
+    fFps->frame_presented();
+    const emulation::FrameBuffer& image = fFps->image();
+    const int32 height = fPixels->display().Pixels().Height();
+    fPixels->present(WindowDisplay::Overlay { &image, fps_margin, height - image.Height() - fps_margin });
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "displays/fps_overlay.h"
 #include "displays/quit_input.h"
 #include "displays/sdl_video.h"
 #include "displays/window_display.h"
@@ -13,6 +14,8 @@ struct WindowOptions {
     int32 height;
     bool fullscreen; // over the whole display, ended by any input
     FrameBufferAccess access;
+    bool present_whole = false; // every frame, not only what changed
+    bool show_fps = false;
 };
 
 // The run command's window: of the size asked for and resizable, or
@@ -35,4 +38,6 @@ private:
     SDL_Window* fWindow = nullptr;
     std::optional<WindowDisplay> fPixels;
     QuitInput fQuit;
+    SteadyClock fClock;
+    std::optional<FpsOverlay> fFps;
 };

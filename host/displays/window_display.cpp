@@ -12,6 +12,12 @@
 
 namespace {
 
+// When most of a frame changed, comparing costs more than it saves: the next
+// second of frames goes whole, then the comparison tries again.
+constexpr int64 busy_share_numerator = 1;
+constexpr int64 busy_share_denominator = 2;
+constexpr int32 busy_frames = 40;
+
 SDL_Rect sdl_rect(const clipping_rect& r)
 {
     return SDL_Rect { r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1 };
@@ -32,6 +38,7 @@ int64 area_of(const clipping_rect& r)
 WindowDisplay::WindowDisplay(SDL_Window* window, FrameBufferAccess access)
     : fWindow(window), fAccess(access), fDisplay(take_surface())
 {
+    fDisplay.TrackDrawing(ChangedTiles::tile_width, ChangedTiles::tile_height);
 }
 
 emulation::FrameBuffer WindowDisplay::take_surface()
@@ -100,11 +107,43 @@ bool WindowDisplay::place_overlay(const Overlay& overlay, clipping_rect* area)
     return true;
 }
 
+bool WindowDisplay::mostly(const std::vector<clipping_rect>& areas) const
+{
+    int64 area = 0;
+    for (const clipping_rect& r : areas)
+        area += area_of(r);
+    return area * busy_share_denominator > area_of(fWholeArea[0]) * busy_share_numerator;
+}
+
+const std::vector<clipping_rect>& WindowDisplay::areas_to_present()
+{
+    const emulation::FrameBuffer& pixels = fDisplay.Pixels();
+    fWholeArea.assign(1, clipping_rect { 0, 0, pixels.Width() - 1, pixels.Height() - 1 });
+    if (fWhole)
+        return fWholeArea;
+    // Only views draw into a screen of the host's: their painters marked
+    // where, and nothing need be compared.
+    if (!fIntoWindow) {
+        const std::vector<clipping_rect>& drawn = fDisplay.Drawn()->Take();
+        return mostly(drawn) ? fWholeArea : drawn;
+    }
+    if (fBusyFrames > 0) {
+        // The next comparison starts from a fresh copy.
+        if (--fBusyFrames == 0)
+            fChanges.forget();
+        return fWholeArea;
+    }
+    const std::vector<clipping_rect>& changed = fChanges.collect(pixels);
+    if (fChanges.compared() && mostly(changed))
+        fBusyFrames = busy_frames;
+    return changed;
+}
+
 void WindowDisplay::present(const Overlay& overlay)
 {
     std::vector<SDL_Rect> rects;
     fPresented = 0;
-    for (const clipping_rect& r : fChanges.collect(fDisplay.Pixels())) {
+    for (const clipping_rect& r : areas_to_present()) {
         if (!fIntoWindow)
             convert_into_window(r);
         rects.push_back(sdl_rect(r));

@@ -19,6 +19,11 @@ struct SDL_Window;
 // draws into a screen of the host's (in the window's format when the kits
 // have it, else B_RGB32), converted into the window as it is presented.
 //
+// Only what changed is sent to the X server: on a screen of the host's the
+// tiles that the views' painters marked; in the window's own pixels, which a
+// saver's direct frames write unseen, the tiles that differ from a copy of
+// what was presented. While most of the window changes, it goes whole.
+//
 // The window may be one of ours or one that another program made; either way
 // the surface goes when the window's size changes, and follow_resize() must
 // come first.
@@ -50,15 +55,25 @@ public:
         int32 top;
     };
     // Puts on screen what changed since the last presentation (all of it
-    // after present_all_next()), with the overlay on top.
+    // after present_all_next(), or always with present_whole(true)), with
+    // the overlay on top.
     void present(const Overlay& overlay);
-    void present_all_next() { fChanges.forget(); }
+    void present_all_next()
+    {
+        fChanges.forget();
+        fDisplay.Drawn()->MarkAll();
+    }
+    // Every frame whole: only for measuring what sending the changes saves.
+    void present_whole(bool whole) { fWhole = whole; }
 
     // What the last present() sent to the window, in pixels.
     int64_t pixels_presented() const { return fPresented; }
 
 private:
     emulation::FrameBuffer take_surface();
+    const std::vector<clipping_rect>& areas_to_present();
+    // Whether `areas` cover more than half of the window.
+    bool mostly(const std::vector<clipping_rect>& areas) const;
     void convert_into_window(const clipping_rect& area);
     bool place_overlay(const Overlay& overlay, clipping_rect* area);
 
@@ -69,6 +84,10 @@ private:
     emulation::Display fDisplay;
     ChangedTiles fChanges;
     std::vector<uint8> fUnderOverlay;
+    std::vector<clipping_rect> fWholeArea;
     std::optional<clipping_rect> fLastOverlay;
+    bool fWhole = false;
+    // Frames still to go whole, uncompared, after one in which most changed.
+    int32 fBusyFrames = 0;
     int64_t fPresented = 0;
 };

@@ -42,6 +42,19 @@ Display::~Display()
     remove_display(this);
 }
 
+void Display::SetPixels(FrameBuffer pixels)
+{
+    fPixels = std::move(pixels);
+    if (fDrawn)
+        TrackDrawing(fDrawn->TileWidth(), fDrawn->TileHeight());
+}
+
+void Display::TrackDrawing(int32 tile_width, int32 tile_height)
+{
+    fDrawn.emplace(fPixels.Width(), fPixels.Height(), tile_width, tile_height);
+    fDrawn->MarkAll();
+}
+
 void Display::SetRetraceSource(std::function<void()> wait)
 {
     std::lock_guard lock(fRetraceLock);

@@ -2,8 +2,10 @@
 
 #include <functional>
 #include <mutex>
+#include <optional>
 
 #include "frame_buffer.h"
+#include "tile_grid.h"
 
 namespace emulation {
 
@@ -26,7 +28,15 @@ public:
     FrameBuffer& Pixels() { return fPixels; }
     const FrameBuffer& Pixels() const { return fPixels; }
     // Views draw into `pixels` from now on; the old ones are given up.
-    void SetPixels(FrameBuffer pixels) { fPixels = std::move(pixels); }
+    void SetPixels(FrameBuffer pixels);
+
+    // From now on every painter of an attached view marks the tiles of this
+    // size that it draws on, for the host to present only those; new pixels
+    // start all marked. Pixels written otherwise (a saver's direct frames)
+    // are not seen.
+    void TrackDrawing(int32 tile_width, int32 tile_height);
+    // Null when drawing is not tracked.
+    TileGrid* Drawn() { return fDrawn ? &*fDrawn : nullptr; }
 
     // Without a source the wait returns at once. An empty function removes it.
     void SetRetraceSource(std::function<void()> wait);
@@ -34,6 +44,7 @@ public:
 
 private:
     FrameBuffer fPixels;
+    std::optional<TileGrid> fDrawn;
     std::mutex fRetraceLock;
     std::function<void()> fRetrace;
 };

@@ -22,8 +22,8 @@ clipping_rect intersection(clipping_rect a, clipping_rect b)
 
 } // namespace
 
-Painter::Painter(FrameBuffer& target)
-    : fTarget(target), fClip { 0, 0, target.Width() - 1, target.Height() - 1 }
+Painter::Painter(FrameBuffer& target, TileGrid* drawn)
+    : fTarget(target), fClip { 0, 0, target.Width() - 1, target.Height() - 1 }, fDrawn(drawn)
 {
 }
 
@@ -107,6 +107,8 @@ void Painter::FillRect(clipping_rect area, const pattern& p, rgb_color high, rgb
     const clipping_rect r = intersection(area, fClip);
     if (r.left > r.right || r.top > r.bottom)
         return;
+    if (fDrawn != nullptr)
+        fDrawn->Mark(r);
 
     const int32 size = pixel_size(fTarget.Format());
     const Span span { fTarget.RowAt(r.top) + int64(r.left) * size,

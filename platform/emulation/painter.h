@@ -6,6 +6,7 @@
 
 #include "../text/typeface.h"
 #include "frame_buffer.h"
+#include "tile_grid.h"
 
 namespace emulation {
 
@@ -18,7 +19,8 @@ namespace emulation {
 // wide.
 class Painter {
 public:
-    explicit Painter(FrameBuffer& target);
+    // With `drawn`, every drawing marks the tiles it touches there.
+    explicit Painter(FrameBuffer& target, TileGrid* drawn = nullptr);
 
     void AddClipRect(clipping_rect rect);
     clipping_rect ClipRect() const { return fClip; }
@@ -43,6 +45,7 @@ public:
 private:
     FrameBuffer& fTarget;
     clipping_rect fClip;
+    TileGrid* fDrawn;
 };
 
 } // namespace emulation

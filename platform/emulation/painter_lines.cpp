@@ -54,6 +54,9 @@ void Painter::StrokeRect(clipping_rect r, const pattern& p, rgb_color high, rgb_
 double Painter::DrawString(double x, int32 y, std::string_view utf8, fonts::Style style, float size,
     rgb_color color)
 {
+    // Text is rare on a saver's screen: all of the clip counts as drawn.
+    if (fDrawn != nullptr)
+        fDrawn->Mark(fClip);
     return fonts::draw_string(fTarget, fClip, style, size, x, y, utf8, color);
 }
 

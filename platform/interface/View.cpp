@@ -196,7 +196,7 @@ std::optional<emulation::Painter> BView::painter() const
     emulation::Display* target = display();
     if (target == nullptr || !fAttached)
         return std::nullopt;
-    std::optional<emulation::Painter> painter(std::in_place, target->Pixels());
+    std::optional<emulation::Painter> painter(std::in_place, target->Pixels(), target->Drawn());
     painter->AddClipRect(on_display(Bounds(), origin()));
     clip_to_ancestors(*painter);
     const BWindow* window = Window();

@@ -54,6 +54,10 @@ std::vector<BadRun> bad_runs(const std::string& png)
         { "--set without a value", { "render", "--set", "num_sparks", "--png", png }, 2, { "--set", "num_sparks" } },
         { "stored --set of an unknown key", { "settings", "--set", "speed=3" }, 2, { "speed", keys } },
         { "--set and --reset", { "settings", "--set", "num_sparks=3", "--reset" }, 2, { "--set", "--reset" } },
+        { "run with no display", { "run", "--frames", "1" }, 1, { "cannot open the display", "DISPLAY is not set" },
+            { { "DISPLAY", "" }, { "SDL_VIDEODRIVER", "" } } },
+        { "run of no frames", { "run", "--frames", "0" }, 2, { "--frames", "0" } },
+        { "run window of zero width", { "run", "--size", "0x48" }, 2, { "--size", "0x48" } },
         { "configure with no add-on file", { "configure", "--add-on", "/nonexistent/Saver" }, 2,
             { "/nonexistent/Saver", "No such file" } },
         // Nothing is stored when the window cannot open (the settings file

@@ -17,17 +17,19 @@ using Fullscreen = DisplayTest;
 TEST_F(Fullscreen, CoversTheScreenUntilAKeyIsPressed)
 {
     start_server(320, 240);
-    const Started manager = start({ "--sm-disable" }, {}, "openbox");
+    // SDL waits for its window to be mapped, and openbox may never map a
+    // window asked for while it starts: the saver waits until openbox runs
+    // the command it runs once it has started.
+    const std::filesystem::path started = path("openbox-started");
+    const Started manager = start({ "--sm-disable", "--startup", "touch " + started.string() }, {}, "openbox");
     ASSERT_GT(manager.pid, 0);
-    // SDL waits for its window to be mapped: a window manager that comes up
-    // while the window is made may never map it.
-    bool managing = false;
-    for (int i = 0; i < 500 && !managing; i++) {
-        managing = x_window({ "wm" }).status == 0;
-        if (!managing)
+    bool ready = false;
+    for (int i = 0; i < 500 && !ready; i++) {
+        ready = std::filesystem::exists(started);
+        if (!ready)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ASSERT_TRUE(managing);
+    ASSERT_TRUE(ready);
     const Started saver = start({ "run", "--fullscreen", "--settings", "/dev/null" });
     const bool covered = wait_for_top_window("320x240+0+0");
     const Outcome top = x_window({ "top" });

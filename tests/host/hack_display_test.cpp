@@ -189,10 +189,14 @@ TEST_F(HackDisplay, SaverDrawsThroughManyResizes)
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         ASSERT_EQ(x_window({ "resize", id, size }).status, 0);
     }
-    // By 60 frames at the last size the sparks are back in the field (at
-    // 256 x 160 they draw blocks of a pixel or more).
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    EXPECT_GT(nonzero_bytes(capture(id)), 0u);
+    // Some 60 frames after the last resize the sparks are back in the field
+    // (at 256 x 160 they draw blocks of a pixel or more).
+    bool drawn = false;
+    for (int i = 0; i < 100 && !drawn; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        drawn = nonzero_bytes(capture(id)) > 0;
+    }
+    EXPECT_TRUE(drawn);
     ASSERT_EQ(x_window({ "destroy", id }).status, 0);
     const Outcome o = wait(hack);
     EXPECT_EQ(o.status, 0) << o.err;

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,3 +127,109 @@ TEST_P(XWindowDisplay, ShowsWhatTheSaverDrawsInMemory)
 INSTANTIATE_TEST_SUITE_P(Depths, XWindowDisplay,
     testing::Values(DepthCase { 24, B_RGB32, 3 }, DepthCase { 16, B_RGB16, 2 }),
     [](const testing::TestParamInfo<DepthCase>& info) { return "depth" + std::to_string(info.param.depth); });
+
+// The figures of --fps show on screen over the swarm; the saver's own pixels
+// never hold them.
+TEST_P(XWindowDisplay, TheFpsOverlayIsShownButNotDrawnIntoTheSaversPixels)
+{
+    const DepthCase& c = GetParam();
+    const std::vector<uint8> expected = in_memory(*saver(), c.format, c.colour_bytes, FrameBufferAccess::direct);
+    WindowOptions options { width, height, false, FrameBufferAccess::direct };
+    options.show_fps = true;
+    SdlWindow window(options);
+    SaverRunner runner(window.display());
+    InstantClock clock;
+    TickPacer pacer(clock);
+    const std::unique_ptr<BScreenSaver> s = saver();
+    run_live(runner, *s, window, pacer, LivePlan { frames, seed, FrameBufferAccess::direct }, [] { return false; });
+
+    const emulation::FrameBuffer& pixels = window.display().Pixels();
+    std::vector<uint8> saver_pixels;
+    const int size = c.colour_bytes == 3 ? 4 : c.colour_bytes;
+    for (int32 y = 0; y < height; y++) {
+        for (int32 x = 0; x < width; x++)
+            saver_pixels.insert(saver_pixels.end(), pixels.RowAt(y) + x * size, pixels.RowAt(y) + x * size + c.colour_bytes);
+    }
+    EXPECT_EQ(first_difference(saver_pixels, expected, c.colour_bytes), "none");
+
+    // Bright text in the bottom left corner, and nowhere else a difference.
+    const std::vector<uint8> shown = colour_of(read_back(window.window()), c.colour_bytes);
+    ASSERT_EQ(shown.size(), expected.size());
+    int64 lit_in_corner = 0;
+    int64 differ_elsewhere = 0;
+    for (int32 y = 0; y < height; y++) {
+        for (int32 x = 0; x < width; x++) {
+            const size_t at = (size_t(y) * width + x) * size_t(c.colour_bytes);
+            const bool differs = std::memcmp(&shown[at], &expected[at], size_t(c.colour_bytes)) != 0;
+            const bool corner = x < 200 && y >= height - 60;
+            lit_in_corner += corner && shown[at] > 0xc0 && shown[at + 1] > 0xc0;
+            differ_elsewhere += !corner && differs;
+        }
+    }
+    EXPECT_GT(lit_in_corner, 20);
+    EXPECT_EQ(differ_elsewhere, 0);
+}
+
+namespace {
+
+// Changes the whole screen on each of its first frames, then one small block
+// a frame: presentation goes whole while most changes, then back to tiles.
+class BusyThenQuiet : public BScreenSaver {
+public:
+    static constexpr int32 busy = 60;
+
+    BusyThenQuiet() : BScreenSaver(nullptr, 0) {}
+    void Draw(BView* view, int32 frame) override
+    {
+        const uint8 level = static_cast<uint8>(frame * 37);
+        view->SetHighColor(level, uint8(255 - level), uint8(level / 2));
+        if (frame < busy)
+            view->FillRect(view->Bounds());
+        else
+            view->FillRect(BRect(frame % 50 * 10, 40, frame % 50 * 10 + 7, 47));
+    }
+};
+
+} // namespace
+
+TEST_P(XWindowDisplay, PresentsWholeFramesWhileMostChangesThenTilesAgain)
+{
+    SdlWindow window(WindowOptions { width, height, false, FrameBufferAccess::view_only });
+    SaverRunner runner(window.display());
+    InstantClock clock;
+    TickPacer pacer(clock);
+    BusyThenQuiet saver;
+    const int64 whole = int64(width) * height;
+    std::vector<int64> presented;
+    class Watch : public LiveOutput {
+    public:
+        Watch(SdlWindow& w, std::vector<int64>& p) : fWindow(w), fPresented(p) {}
+        emulation::Display& display() override { return fWindow.display(); }
+        bool handle_events(SaverRunner& r) override { return fWindow.handle_events(r); }
+        void present() override
+        {
+            fWindow.present();
+            fPresented.push_back(fWindow.pixels().pixels_presented());
+        }
+
+    private:
+        SdlWindow& fWindow;
+        std::vector<int64>& fPresented;
+    } watch(window, presented);
+    run_live(runner, saver, watch, pacer, LivePlan { BusyThenQuiet::busy + 50, 1, FrameBufferAccess::view_only },
+        [] { return false; });
+
+    ASSERT_EQ(presented.size(), size_t(BusyThenQuiet::busy + 50));
+    EXPECT_EQ(presented[1], whole) << "a frame that changed all of the window";
+    EXPECT_EQ(presented[20], whole);
+    EXPECT_LT(presented.back(), whole / 20);
+    const emulation::FrameBuffer& p = window.display().Pixels();
+    const int size = GetParam().colour_bytes == 3 ? 4 : GetParam().colour_bytes;
+    std::vector<uint8> expected;
+    for (int32 y = 0; y < height; y++) {
+        for (int32 x = 0; x < width; x++)
+            expected.insert(expected.end(), p.RowAt(y) + x * size, p.RowAt(y) + x * size + GetParam().colour_bytes);
+    }
+    EXPECT_EQ(first_difference(colour_of(read_back(window.window()), GetParam().colour_bytes), expected,
+                  GetParam().colour_bytes), "none");
+}

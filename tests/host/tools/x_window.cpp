@@ -12,11 +12,9 @@
 //   x_window destroy ID
 //   x_window top                 print the geometry WxH+X+Y of the topmost
 //                                window at the centre of the screen
-//   x_window wm                  succeed when a window manager runs
 //   x_window key                 press and release a key, as a user would
 // Exits 0 on success, 1 with a message otherwise.
 #include <X11/Xlib.h>
-#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xcomposite.h>
@@ -171,22 +169,6 @@ int top(Display* d)
     return 0;
 }
 
-int window_manager(Display* d)
-{
-    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check == None)
-        return fail("no window manager runs");
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* value = nullptr;
-    const bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format,
-                           &count, &after, &value) == Success && count == 1;
-    if (value != nullptr)
-        XFree(value);
-    return found ? 0 : fail("no window manager runs");
-}
-
 int key(Display* d)
 {
     int event, error, major, minor;
@@ -214,11 +196,9 @@ int act(Display* d, int argc, char** argv)
         return destroy(d, argv[2]);
     if (action == "top" && argc == 2)
         return top(d);
-    if (action == "wm" && argc == 2)
-        return window_manager(d);
     if (action == "key" && argc == 2)
         return key(d);
-    return fail("usage: x_window create WxH | capture ID FILE | last-frame FILE | resize ID WxH | destroy ID | top | wm | key");
+    return fail("usage: x_window create WxH | capture ID FILE | last-frame FILE | resize ID WxH | destroy ID | top | key");
 }
 
 } // namespace

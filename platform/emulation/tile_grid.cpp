@@ -1,0 +1,74 @@
+#include "tile_grid.h"
+
+#include <algorithm>
+
+namespace emulation {
+
+TileGrid::TileGrid(int32 width, int32 height, int32 tile_width, int32 tile_height)
+    : fWidth(width), fHeight(height), fTileWidth(tile_width), fTileHeight(tile_height),
+      fColumns((width + tile_width - 1) / tile_width),
+      fMarked(size_t(fColumns) * size_t((height + tile_height - 1) / tile_height), false)
+{
+}
+
+void TileGrid::Mark(clipping_rect a)
+{
+    if (a.left > a.right || a.top > a.bottom)
+        return;
+    for (int32 row = a.top / fTileHeight; row <= a.bottom / fTileHeight; row++) {
+        for (int32 column = a.left / fTileWidth; column <= a.right / fTileWidth; column++)
+            fMarked[size_t(row) * size_t(fColumns) + size_t(column)] = true;
+    }
+    fAny = true;
+}
+
+// A run just below one of the row above with the same ends lengthens it.
+void TileGrid::add_run(clipping_rect run, size_t from)
+{
+    for (size_t i = from; i < fTaken.size(); i++) {
+        clipping_rect& above = fTaken[i];
+        if (above.left == run.left && above.right == run.right && above.bottom + 1 == run.top) {
+            above.bottom = run.bottom;
+            return;
+        }
+    }
+    fTaken.push_back(run);
+}
+
+void TileGrid::MarkAll()
+{
+    std::fill(fMarked.begin(), fMarked.end(), true);
+    fAny = true;
+}
+
+const std::vector<clipping_rect>& TileGrid::Take()
+{
+    fTaken.clear();
+    if (!fAny)
+        return fTaken;
+    const int32 rows = int32(fMarked.size()) / fColumns;
+    // Runs that reach down to the row above, so far: those a run may lengthen.
+    size_t open_from = 0;
+    for (int32 row = 0; row < rows; row++) {
+        const int32 top = row * fTileHeight;
+        const int32 bottom = std::min(top + fTileHeight, fHeight) - 1;
+        for (int32 column = 0; column < fColumns;) {
+            if (!fMarked[size_t(row) * size_t(fColumns) + size_t(column)]) {
+                column++;
+                continue;
+            }
+            const int32 first = column;
+            for (; column < fColumns && fMarked[size_t(row) * size_t(fColumns) + size_t(column)]; column++)
+                fMarked[size_t(row) * size_t(fColumns) + size_t(column)] = false;
+            add_run(clipping_rect { first * fTileWidth, top, std::min(column * fTileWidth, fWidth) - 1, bottom },
+                open_from);
+        }
+        // Rectangles that ended above this row can grow no more.
+        while (open_from < fTaken.size() && fTaken[open_from].bottom < top)
+            open_from++;
+    }
+    fAny = false;
+    return fTaken;
+}
+
+} // namespace emulation

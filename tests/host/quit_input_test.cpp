@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
+#include "displays/quit_input.h"
+
+namespace {
+
+SDL_Event key(SDL_Keycode code)
+{
+    SDL_Event e {};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = code;
+    return e;
+}
+
+SDL_Event motion(int x, int y)
+{
+    SDL_Event e {};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    return e;
+}
+
+SDL_Event of_type(Uint32 type)
+{
+    SDL_Event e {};
+    e.type = type;
+    return e;
+}
+
+SDL_Event window_event(Uint8 event)
+{
+    SDL_Event e = of_type(SDL_WINDOWEVENT);
+    e.window.event = event;
+    return e;
+}
+
+struct QuitCase {
+    const char* name;
+    std::vector<SDL_Event> events;
+    bool ends_window; // the event that ends a run in a window, if any
+    bool ends_screen_saver;
+};
+
+// Whether the last of the events ends the run.
+bool ends(QuitInput::Mode mode, const std::vector<SDL_Event>& events)
+{
+    QuitInput quit(mode);
+    bool ended = false;
+    for (const SDL_Event& e : events)
+        ended = quit.ends_run(e);
+    return ended;
+}
+
+} // namespace
+
+TEST(QuitInput, AWindowEndsOnCloseEscOrQAndFullScreenOnAnyInput)
+{
+    const QuitCase cases[] = {
+        { "quit", { of_type(SDL_QUIT) }, true, true },
+        { "close", { window_event(SDL_WINDOWEVENT_CLOSE) }, true, true },
+        { "exposed", { window_event(SDL_WINDOWEVENT_EXPOSED) }, false, false },
+        { "Esc", { key(SDLK_ESCAPE) }, true, true },
+        { "q", { key(SDLK_q) }, true, true },
+        { "space", { key(SDLK_SPACE) }, false, true },
+        { "click", { of_type(SDL_MOUSEBUTTONDOWN) }, false, true },
+        { "first motion", { motion(100, 100) }, false, false },
+        { "a jolt", { motion(100, 100), motion(105, 95), motion(96, 104) }, false, false },
+        { "a move", { motion(100, 100), motion(103, 100), motion(106, 100) }, false, true },
+        { "a move up", { motion(100, 100), motion(100, 94) }, false, true },
+    };
+    for (const QuitCase& c : cases) {
+        EXPECT_EQ(ends(QuitInput::Mode::window, c.events), c.ends_window) << c.name << " in a window";
+        EXPECT_EQ(ends(QuitInput::Mode::screen_saver, c.events), c.ends_screen_saver) << c.name << " full screen";
+    }
+}

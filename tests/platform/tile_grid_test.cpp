@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "emulation/painter.h"
+#include "emulation/tile_grid.h"
+
+namespace {
+
+std::string text(const std::vector<clipping_rect>& rects)
+{
+    std::string out;
+    for (const clipping_rect& r : rects)
+        out += "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + ","
+            + std::to_string(r.bottom) + ")";
+    return out;
+}
+
+} // namespace
+
+// Tiles of 4 x 2 over 10 x 5: three columns (the last 2 wide) and three rows
+// (the last 1 high).
+TEST(TileGrid, GivesMarkedTilesAsFewRectangles)
+{
+    emulation::TileGrid grid(10, 5, 4, 2);
+    EXPECT_EQ(text(grid.Take()), "");
+    grid.MarkAll();
+    EXPECT_EQ(text(grid.Take()), "(0,0,9,4)");
+    EXPECT_EQ(text(grid.Take()), "") << "taking unmarks";
+
+    grid.Mark(clipping_rect { 3, 1, 4, 1 }); // two tiles of the top row
+    grid.Mark(clipping_rect { 0, 2, 7, 3 }); // the same run below
+    grid.Mark(clipping_rect { 9, 4, 9, 4 }); // the cut corner
+    EXPECT_EQ(text(grid.Take()), "(0,0,7,3)(8,4,9,4)");
+
+    grid.Mark(clipping_rect { 0, 0, 0, 0 });
+    grid.Mark(clipping_rect { 0, 2, 5, 2 }); // a longer run: not the same
+    grid.Mark(clipping_rect { 0, 4, 0, 4 });
+    EXPECT_EQ(text(grid.Take()), "(0,0,3,1)(0,2,7,3)(0,4,3,4)");
+}
+
+TEST(TileGrid, APainterMarksWhatItDrawsWithinItsClip)
+{
+    emulation::FrameBuffer frame(10, 5, B_RGB32);
+    emulation::TileGrid grid(10, 5, 4, 2);
+    emulation::Painter painter(frame, &grid);
+    painter.AddClipRect(clipping_rect { 0, 0, 5, 9 });
+    const rgb_color c { 9, 9, 9, 255 };
+    painter.FillRect(clipping_rect { 5, 3, 12, 3 }, B_SOLID_HIGH, c, c, B_OP_COPY);
+    painter.FillRect(clipping_rect { 7, 0, 9, 0 }, B_SOLID_HIGH, c, c, B_OP_COPY); // clipped away
+    EXPECT_EQ(text(grid.Take()), "(4,2,7,3)");
+}
