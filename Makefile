@@ -1,4 +1,5 @@
 # The commands of the README. Everything else is CMake.
+# `make test` runs the default, asan, tsan and fuzz presets in turn.
 JOBS ?= $(shell nproc)
 
 .PHONY: all deps build test demo package clean
@@ -19,6 +20,12 @@ test: deps
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+	cmake --preset tsan
+	cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan -j $(JOBS)
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	ctest --preset fuzz -j $(JOBS)
 
 # Only what the demo runs: the program, which brings the kits and the add-on.
 demo: deps

@@ -6,7 +6,9 @@ set -euo pipefail
 packages=(
     g++ cmake make pkg-config
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    libcli11-dev libpng-dev libwebp-dev
+    libcli11-dev libpng-dev libwebp-dev libtomlplusplus-dev
+    # The fuzz targets: clang 14 and its sanitizer and libFuzzer runtimes.
+    clang libclang-rt-14-dev
     libfreetype-dev fonts-dejavu-core
     libsdl2-dev libx11-dev xvfb x11-utils
     xdotool imagemagick

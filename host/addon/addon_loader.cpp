@@ -8,6 +8,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include <Errors.h>
+
+#include "addon/status_text.h"
 #include "cli/input_error.h"
 
 namespace {
@@ -56,9 +59,19 @@ AddOn::~AddOn()
 
 std::unique_ptr<BScreenSaver> AddOn::instantiate(BMessage* settings) const
 {
-    std::unique_ptr<BScreenSaver> saver(fFactory(settings, fImage));
+    std::unique_ptr<BScreenSaver> saver;
+    try {
+        saver.reset(fFactory(settings, fImage));
+    } catch (const std::exception& e) {
+        throw InputError("add-on " + fPath + ": " + factory_symbol + " failed: " + e.what());
+    } catch (...) {
+        throw InputError("add-on " + fPath + ": " + factory_symbol + " failed with an exception");
+    }
     if (saver == nullptr)
         throw InputError("add-on " + fPath + ": " + factory_symbol + " returned no saver");
+    const status_t status = saver->InitCheck();
+    if (status != B_OK)
+        throw InputError("add-on " + fPath + ": the saver's InitCheck reports " + status_text(status));
     return saver;
 }
 

@@ -20,8 +20,9 @@ public:
 
     const std::string& path() const { return fPath; }
 
-    // Calls the factory with `settings`; throws InputError when it returns
-    // null.
+    // Calls the factory with `settings`; throws InputError naming the add-on
+    // when the factory throws or returns null, or the saver's InitCheck
+    // reports an error.
     std::unique_ptr<BScreenSaver> instantiate(BMessage* settings) const;
 
 private:

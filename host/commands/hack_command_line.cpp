@@ -16,7 +16,7 @@
 #include "commands/hack_request.h"
 #include "commands/window_id.h"
 #include "settings.h"
-#include "settings/message_text.h"
+#include "settings/setting_values.h"
 
 namespace {
 

@@ -1,36 +1,36 @@
 #include <cstdio>
 
 #include "addon/addon_loader.h"
-#include "commands/commands.h"
-#include "outputs/file_sinks.h"
+#include "cli/input_error.h"
 #include "cli/progress_bar.h"
+#include "cli/stop_signals.h"
+#include "commands/commands.h"
 #include "commands/saver_settings.h"
+#include "outputs/file_sinks.h"
+#include "outputs/output_file.h"
 #include "runner/headless_run.h"
 
 namespace {
 
-SinkList output_sinks(const RenderRequest& request)
+// A reader of standard output that went away wants no more, not even words.
+constexpr int exit_closed_output = 1;
+
+std::vector<Output> outputs(const RenderRequest& request)
 {
-    SinkList sinks;
+    std::vector<Output> list;
     if (!request.png.empty())
-        sinks.add(png_file_sink(request.png));
+        list.push_back({ OutputKind::png, request.png });
     if (!request.raw.empty())
-        sinks.add(raw_file_sink(request.raw));
+        list.push_back({ OutputKind::raw, request.raw });
     if (!request.animation.empty())
-        sinks.add(animation_file_sink(request.animation));
-    return sinks;
+        list.push_back({ OutputKind::animation, request.animation });
+    return list;
 }
 
-} // namespace
-
-int run_render(const RenderRequest& request)
+// The frames, drawn until the last one or a stop signal; the status to exit
+// with.
+int render_frames(const AddOn& addon, BScreenSaver& saver, const RenderRequest& request, FrameSink& sinks)
 {
-    const AddOn addon(request.addon_path.empty() ? default_addon_path() : request.addon_path);
-    BMessage settings = settings_for_run(addon, request.sets, request.settings_file);
-    const std::unique_ptr<BScreenSaver> saver = addon.instantiate(&settings);
-    // Opened before the run, so that a path that cannot be written fails
-    // at once rather than after the last frame.
-    SinkList sinks = output_sinks(request);
     const ScreenLayout& layout = request.screen;
     emulation::Display display(layout.width, layout.height, layout.format, layout.bytes_per_row);
     SaverRunner runner(display);
@@ -38,9 +38,39 @@ int run_render(const RenderRequest& request)
         : request.verbose                   ? ProgressMode::verbose
                                             : ProgressMode::normal;
     ProgressBar progress("rendering", request.frames, mode);
-    run_headless(runner, *saver,
-        HeadlessPlan { request.frames, request.seed, request.access, request.move_every }, sinks,
-        [&progress](int32 done) { progress.update(done); });
+    bool completed;
+    try {
+        completed = run_headless(runner, saver,
+            HeadlessPlan { request.frames, request.seed, request.access, request.move_every }, sinks,
+            [&progress](int32 done) {
+                progress.update(done);
+                return StopSignals::received() == 0;
+            });
+    } catch (const InputError& e) {
+        progress.finish();
+        throw InputError("add-on " + addon.path() + ": " + e.what());
+    } catch (...) {
+        progress.finish();
+        throw;
+    }
     progress.finish();
-    return 0;
+    return completed ? 0 : StopSignals::exit_status(StopSignals::received());
+}
+
+} // namespace
+
+int run_render(const RenderRequest& request)
+{
+    const StopSignals stop_signals;
+    // Checked before anything is drawn, so that a render that would fail at
+    // the end fails at the start.
+    const std::unique_ptr<FrameSink> sinks = file_sinks(outputs(request));
+    const AddOn addon(request.addon_path.empty() ? default_addon_path() : request.addon_path);
+    BMessage settings = settings_for_run(addon, request.sets, request.settings_file);
+    const std::unique_ptr<BScreenSaver> saver = addon.instantiate(&settings);
+    try {
+        return render_frames(addon, *saver, request, *sinks);
+    } catch (const WriteClosed&) {
+        return exit_closed_output;
+    }
 }

@@ -82,9 +82,12 @@ void add_output_options(CLI::App* render, RenderOptions& o)
 {
     RenderRequest& r = o.request;
     render->option_defaults()->group("Output, at least one of --png, --raw and --animation");
-    render->add_option("--png", r.png, "Write the last frame as a PNG image")->type_name("FILE");
-    render->add_option("--raw", r.raw, "Write the screen's bytes after the last frame")->type_name("FILE");
-    render->add_option("--animation", r.animation, "Write every frame as an animated WebP image")
+    render->add_option("--png", r.png, "Write the last frame as a PNG image, or to standard output for -")
+        ->type_name("FILE");
+    render->add_option("--raw", r.raw, "Write the screen's bytes after the last frame, or to standard output for -")
+        ->type_name("FILE");
+    render->add_option("--animation", r.animation,
+              "Write every frame as an animated WebP image, or to standard output for -")
         ->type_name("FILE");
     render->option_defaults()->group("Progress");
     CLI::Option* quiet = render->add_flag("-q,--quiet", r.quiet, "Show no progress");

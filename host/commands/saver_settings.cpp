@@ -12,17 +12,20 @@ BMessage settings_for_run(const AddOn& addon, const std::vector<std::string>& se
 {
     const std::filesystem::path path = settings_file.empty()
         ? settings_path_for(addon.path()) : std::filesystem::path(settings_file);
-    const StoredSettings stored = load_settings(path);
+    const StoredSettings stored = load_settings(path, addon.path(), [&addon] { return module_state(addon); });
     if (stored.problem)
-        warn(*stored.problem + "; going on with the module's defaults");
-    if (sets.empty())
+        warn(*stored.problem + "; going on with the saver's defaults");
+    for (const std::string& warning : stored.warnings)
+        warn(warning + "; the saver uses its default");
+    if (sets.empty() && !stored.found)
         return stored.message;
 
     std::vector<SettingOverride> overrides;
     for (const std::string& set : sets)
         overrides.push_back(parse_override(set));
-    const BMessage message = apply_overrides(stored.message, module_state(addon, stored.message), overrides);
-    for (const std::string& line : replaced_overrides(message, module_state(addon, message), overrides))
-        note(line);
+    const BMessage message = overrides.empty() ? stored.message
+                                               : apply_overrides(stored.message, module_state(addon), overrides);
+    for (const Replacement& r : replaced_values(message, module_state(addon, message), keys_of(message)))
+        warn(refusal_text(addon.path(), r));
     return message;
 }

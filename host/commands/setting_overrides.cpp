@@ -1,8 +1,11 @@
 #include "commands/setting_overrides.h"
 
+#include <algorithm>
+
 #include "addon/addon_loader.h"
 #include "cli/input_error.h"
-#include "settings/message_text.h"
+#include "settings/accepted_values.h"
+#include "settings/setting_values.h"
 
 namespace {
 
@@ -49,29 +52,52 @@ BMessage apply_overrides(const BMessage& settings, const BMessage& state,
     return result;
 }
 
-std::vector<std::string> replaced_overrides(const BMessage& requested, const BMessage& accepted,
-    const std::vector<SettingOverride>& overrides)
+std::vector<Replacement> replaced_values(const BMessage& requested, const BMessage& accepted,
+    const std::vector<std::string>& keys)
 {
-    std::vector<std::string> lines;
-    for (size_t i = 0; i < overrides.size(); i++) {
-        const SettingOverride& o = overrides[i];
-        // Only the last --set of a key counts.
-        bool overridden_later = false;
-        for (size_t j = i + 1; j < overrides.size(); j++)
-            overridden_later |= overrides[j].key == o.key;
-        if (overridden_later)
-            continue;
+    std::vector<Replacement> replaced;
+    for (const std::string& key : keys) {
         type_code type;
-        requested.GetInfo(o.key.c_str(), &type);
-        const std::string asked = value_to_text(requested, o.key, type, 0);
+        if (requested.GetInfo(key.c_str(), &type) != B_OK)
+            continue;
+        const std::string asked = value_to_text(requested, key, type, 0);
         type_code kept_type;
-        if (accepted.GetInfo(o.key.c_str(), &kept_type) != B_OK) {
-            lines.push_back(o.key + " " + asked + " was dropped by the module");
+        if (accepted.GetInfo(key.c_str(), &kept_type) != B_OK) {
+            replaced.push_back({ key, asked, "" });
             continue;
         }
-        const std::string kept = value_to_text(accepted, o.key, kept_type, 0);
+        const std::string kept = value_to_text(accepted, key, kept_type, 0);
         if (kept_type != type || kept != asked)
-            lines.push_back(o.key + " " + asked + " was replaced by the module with " + kept);
+            replaced.push_back({ key, asked, kept });
     }
-    return lines;
+    return replaced;
+}
+
+std::vector<std::string> keys_of(const BMessage& message)
+{
+    std::vector<std::string> keys;
+    char* name;
+    type_code type;
+    for (int32 i = 0; message.GetInfo(B_ANY_TYPE, i, &name, &type) == B_OK; i++)
+        keys.push_back(name);
+    return keys;
+}
+
+std::vector<std::string> keys_of(const std::vector<SettingOverride>& overrides)
+{
+    std::vector<std::string> keys;
+    for (const SettingOverride& o : overrides) {
+        if (std::find(keys.begin(), keys.end(), o.key) == keys.end())
+            keys.push_back(o.key);
+    }
+    return keys;
+}
+
+std::string refusal_text(const std::string& addon_path, const Replacement& r)
+{
+    const std::string accepted = accepted_values(addon_path, r.key);
+    std::string text = r.key + "=" + r.asked + ": the saver ";
+    text += accepted.empty() ? "does not take it" : "accepts " + accepted;
+    text += r.kept.empty() ? " and drops the key" : " and uses " + r.kept + " instead";
+    return text;
 }

@@ -1,6 +1,9 @@
 #include "configure/config_session.h"
 
+#include <stdexcept>
+
 #include "addon/addon_loader.h"
+#include "commands/setting_overrides.h"
 #include "emulation/window_host.h"
 
 namespace {
@@ -21,7 +24,9 @@ std::optional<std::string> warning_line(const StoredSettings& stored)
 } // namespace
 
 ConfigSession::ConfigSession(const AddOn& addon, std::filesystem::path settings_path)
-    : fAddOn(addon), fPath(std::move(settings_path)), fStored(load_settings(fPath))
+    : fAddOn(addon),
+      fPath(std::move(settings_path)),
+      fStored(load_settings(fPath, addon.path(), [&addon] { return module_state(addon); }))
 {
     BMessage settings = fStored.message;
     fSaver = addon.instantiate(&settings);
@@ -51,9 +56,16 @@ std::string ConfigSession::close()
 {
     BMessage state;
     fSaver->SaveState(&state);
-    const bool keep = fStored.problem && !fWindow->replace_chosen();
-    if (!keep)
-        store_settings(fPath, state, module_name(fAddOn));
+    const bool replace = fWindow->replace_chosen();
+    const bool keep = fStored.problem && !replace;
+    if (!keep) {
+        // The saver's own state gives the types; keys it does not save stay.
+        update_settings(fPath, fAddOn.path(), state, [&](const StoredSettings& now) {
+            if (now.problem && !replace)
+                throw std::runtime_error(*now.problem + "; the settings chosen were not stored");
+            return state;
+        });
+    }
     end();
     if (keep)
         return "kept " + fPath.string() + " as it was; the settings chosen were not stored";

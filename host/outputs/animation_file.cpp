@@ -69,13 +69,13 @@ void AnimationFile::add(const emulation::FrameBuffer& screen, int start_ms)
     fEncoding->starts.push_back(start_ms);
 }
 
-void AnimationFile::write(std::FILE* file, const std::string& path, int end_ms)
+std::vector<uint8> AnimationFile::finish(int end_ms)
 {
     WebPData data;
     WebPDataInit(&data);
     if (!WebPAnimEncoderAdd(fEncoder, nullptr, end_ms, nullptr)
         || !WebPAnimEncoderAssemble(fEncoder, &data))
-        throw std::runtime_error("cannot finish " + path + ": " + WebPAnimEncoderGetError(fEncoder));
+        throw std::runtime_error(std::string("cannot finish the animation: ") + WebPAnimEncoderGetError(fEncoder));
     fEncoding->starts.push_back(end_ms);
     std::vector<uint8> bytes;
     try {
@@ -85,6 +85,5 @@ void AnimationFile::write(std::FILE* file, const std::string& path, int end_ms)
         throw;
     }
     WebPDataClear(&data);
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fflush(file) != 0)
-        throw std::runtime_error("cannot write " + path);
+    return bytes;
 }

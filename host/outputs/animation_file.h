@@ -1,7 +1,6 @@
 #pragma once
 
-#include <cstdio>
-#include <string>
+#include <vector>
 
 #include <SupportDefs.h>
 
@@ -22,9 +21,9 @@ public:
 
     // The screen as it is now, shown from `start_ms` on.
     void add(const emulation::FrameBuffer& screen, int start_ms);
-    // Closes the animation, the last frame showing until `end_ms`, and writes
-    // it to `file`.
-    void write(std::FILE* file, const std::string& path, int end_ms);
+    // Closes the animation, the last frame showing until `end_ms`, and gives
+    // the file's bytes.
+    std::vector<uint8> finish(int end_ms);
 
 private:
     struct Encoding;

@@ -1,69 +1,47 @@
 #include "outputs/file_sinks.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <optional>
-#include <stdexcept>
 
+#include "cli/input_error.h"
 #include "outputs/animation_file.h"
 #include "outputs/image_files.h"
+#include "outputs/output_file.h"
 
 namespace {
 
 constexpr bigtime_t microseconds_per_ms = 1000;
 
-class OutputFile {
+// A sink whose end() writes its file without moving it into place.
+class FileSink : public FrameSink {
 public:
-    explicit OutputFile(const std::string& path) : fPath(path), fFile(std::fopen(path.c_str(), "wb"))
-    {
-        if (fFile == nullptr)
-            throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
-    }
-    ~OutputFile()
-    {
-        if (fFile != nullptr)
-            std::fclose(fFile);
-    }
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
-
-    std::FILE* get() const { return fFile; }
-    const std::string& path() const { return fPath; }
-    void close()
-    {
-        const int status = std::fclose(fFile);
-        fFile = nullptr;
-        if (status != 0)
-            throw std::runtime_error("cannot write " + fPath + ": " + std::strerror(errno));
-    }
+    explicit FileSink(const Output& output) : fOutput(output), fFile(output.name) {}
+    const Output& output() const { return fOutput; }
+    OutputFile& file() { return fFile; }
 
 private:
-    std::string fPath;
-    std::FILE* fFile;
+    Output fOutput;
+    OutputFile fFile;
 };
 
-using StillWriter = void (*)(std::FILE*, const std::string&, const emulation::FrameBuffer&);
-
-class StillImageSink : public FrameSink {
+class PngSink : public FileSink {
 public:
-    StillImageSink(const std::string& path, StillWriter writer) : fFile(path), fWriter(writer) {}
-
+    using FileSink::FileSink;
     void end(const emulation::FrameBuffer& screen) override
     {
-        fWriter(fFile.get(), fFile.path(), screen);
-        fFile.close();
+        const std::vector<uint8> bytes = png_bytes(screen);
+        file().write(bytes.data(), bytes.size());
     }
-
-private:
-    OutputFile fFile;
-    StillWriter fWriter;
 };
 
-class AnimationSink : public FrameSink {
+class RawSink : public FileSink {
 public:
-    explicit AnimationSink(const std::string& path) : fFile(path) {}
+    using FileSink::FileSink;
+    void end(const emulation::FrameBuffer& screen) override { file().write(screen.Bits(), screen.SizeInBytes()); }
+};
 
+class AnimationSink : public FileSink {
+public:
+    using FileSink::FileSink;
     void begin(const emulation::FrameBuffer& screen, bigtime_t tick) override
     {
         fAnimation.emplace(screen.Width(), screen.Height());
@@ -76,8 +54,8 @@ public:
     }
     void end(const emulation::FrameBuffer&) override
     {
-        fAnimation->write(fFile.get(), fFile.path(), ms_at(fFrames));
-        fFile.close();
+        const std::vector<uint8> bytes = fAnimation->finish(ms_at(fFrames));
+        file().write(bytes.data(), bytes.size());
     }
 
 private:
@@ -88,25 +66,74 @@ private:
         return static_cast<int>((frame * fTick + microseconds_per_ms / 2) / microseconds_per_ms);
     }
 
-    OutputFile fFile;
     std::optional<AnimationFile> fAnimation;
     bigtime_t fTick = 0;
     int32 fFrames = 0;
 };
 
+std::unique_ptr<FileSink> file_sink(const Output& output)
+{
+    switch (output.kind) {
+    case OutputKind::png: return std::make_unique<PngSink>(output);
+    case OutputKind::raw: return std::make_unique<RawSink>(output);
+    case OutputKind::animation: return std::make_unique<AnimationSink>(output);
+    }
+    return nullptr;
+}
+
+class FileSinks : public FrameSink {
+public:
+    void add(std::unique_ptr<FileSink> sink)
+    {
+        for (const auto& earlier : fSinks) {
+            if (earlier->file().same_file(sink->file()))
+                throw InputError(std::string(output_option(earlier->output().kind)) + " " + earlier->output().name
+                    + " and " + output_option(sink->output().kind) + " " + sink->output().name
+                    + (sink->output().name == OutputFile::standard_output
+                            ? ": only one output can go to standard output"
+                            : " are the same file"));
+        }
+        fSinks.push_back(std::move(sink));
+    }
+
+    void begin(const emulation::FrameBuffer& screen, bigtime_t tick) override
+    {
+        for (auto& sink : fSinks)
+            sink->begin(screen, tick);
+    }
+    void frame(const emulation::FrameBuffer& screen, int32 number) override
+    {
+        for (auto& sink : fSinks)
+            sink->frame(screen, number);
+    }
+    void end(const emulation::FrameBuffer& screen) override
+    {
+        for (auto& sink : fSinks)
+            sink->end(screen);
+        for (auto& sink : fSinks)
+            sink->file().commit();
+    }
+
+private:
+    std::vector<std::unique_ptr<FileSink>> fSinks;
+};
+
 } // namespace
 
-std::unique_ptr<FrameSink> png_file_sink(const std::string& path)
+const char* output_option(OutputKind kind)
 {
-    return std::make_unique<StillImageSink>(path, write_png);
+    switch (kind) {
+    case OutputKind::png: return "--png";
+    case OutputKind::raw: return "--raw";
+    case OutputKind::animation: return "--animation";
+    }
+    return "";
 }
 
-std::unique_ptr<FrameSink> raw_file_sink(const std::string& path)
+std::unique_ptr<FrameSink> file_sinks(const std::vector<Output>& outputs)
 {
-    return std::make_unique<StillImageSink>(path, write_raw);
-}
-
-std::unique_ptr<FrameSink> animation_file_sink(const std::string& path)
-{
-    return std::make_unique<AnimationSink>(path);
+    auto sinks = std::make_unique<FileSinks>();
+    for (const Output& output : outputs)
+        sinks->add(file_sink(output));
+    return sinks;
 }

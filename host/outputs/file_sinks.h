@@ -2,15 +2,27 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "outputs/frame_sink.h"
 
-// Sinks that write a file each. The file is opened when the sink is made, so
-// that a path that cannot be written fails before the run; std::runtime_error.
+enum class OutputKind {
+    png,       // the last frame as a PNG
+    raw,       // the screen's bytes after the last frame
+    animation, // every frame, each shown for one tick, as an animated WebP
+};
 
-// The last frame as a PNG.
-std::unique_ptr<FrameSink> png_file_sink(const std::string& path);
-// The screen's bytes after the last frame.
-std::unique_ptr<FrameSink> raw_file_sink(const std::string& path);
-// Every frame, each shown for one tick, as an animated WebP.
-std::unique_ptr<FrameSink> animation_file_sink(const std::string& path);
+struct Output {
+    OutputKind kind;
+    std::string name; // a path, or "-" for standard output
+};
+
+// The command-line option that asks for an output of `kind`.
+const char* output_option(OutputKind kind);
+
+// One sink that writes every output, each checked before any frame is drawn.
+// Nothing is moved into place until every output is complete, and an output
+// left unfinished (a failure, a stop) leaves its file as it was. Throws
+// InputError when two outputs are the same file or more than one is standard
+// output, std::runtime_error naming the path when one cannot be written.
+std::unique_ptr<FrameSink> file_sinks(const std::vector<Output>& outputs);

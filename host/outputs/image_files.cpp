@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "outputs/screen_pixels.h"
@@ -30,7 +31,7 @@ std::vector<uint8> rgb_pixels(const emulation::FrameBuffer& screen)
 
 } // namespace
 
-void write_png(std::FILE* file, const std::string& path, const emulation::FrameBuffer& screen)
+std::vector<uint8> png_bytes(const emulation::FrameBuffer& screen)
 {
     const std::vector<uint8> rgb = rgb_pixels(screen);
     png_image image {};
@@ -38,17 +39,18 @@ void write_png(std::FILE* file, const std::string& path, const emulation::FrameB
     image.width = static_cast<png_uint_32>(screen.Width());
     image.height = static_cast<png_uint_32>(screen.Height());
     image.format = PNG_FORMAT_RGB;
-    const bool written = png_image_write_to_stdio(&image, file, 0, rgb.data(),
-        screen.Width() * rgb_channels, nullptr);
+    const png_int_32 row = screen.Width() * rgb_channels;
+    png_alloc_size_t size = 0;
+    std::vector<uint8> bytes;
+    bool written = png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), row, nullptr);
+    if (written) {
+        bytes.resize(size);
+        written = png_image_write_to_memory(&image, bytes.data(), &size, 0, rgb.data(), row, nullptr);
+    }
     const std::string message = image.message;
     png_image_free(&image);
-    if (!written || std::fflush(file) != 0)
-        throw std::runtime_error("cannot write " + path + ": " + (written ? "write failed" : message));
-}
-
-void write_raw(std::FILE* file, const std::string& path, const emulation::FrameBuffer& screen)
-{
-    if (std::fwrite(screen.Bits(), 1, screen.SizeInBytes(), file) != screen.SizeInBytes()
-        || std::fflush(file) != 0)
-        throw std::runtime_error("cannot write " + path);
+    if (!written)
+        throw std::runtime_error("cannot encode the PNG: " + message);
+    bytes.resize(size);
+    return bytes;
 }

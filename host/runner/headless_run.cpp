@@ -2,8 +2,8 @@
 
 #include "outputs/frame_sink.h"
 
-void run_headless(SaverRunner& runner, BScreenSaver& saver, const HeadlessPlan& plan, FrameSink& sink,
-    const std::function<void(int32 frames_done)>& progress)
+bool run_headless(SaverRunner& runner, BScreenSaver& saver, const HeadlessPlan& plan, FrameSink& sink,
+    const std::function<bool(int32 frames_done)>& progress)
 {
     runner.start(saver, plan.seed, plan.access);
     sink.begin(runner.pixels(), runner.tick());
@@ -12,9 +12,12 @@ void run_headless(SaverRunner& runner, BScreenSaver& saver, const HeadlessPlan& 
             runner.move_frame_buffer();
         runner.draw(f);
         sink.frame(runner.pixels(), f);
-        if (progress)
-            progress(f + 1);
+        if (progress && !progress(f + 1)) {
+            runner.stop();
+            return false;
+        }
     }
     sink.end(runner.pixels());
     runner.stop();
+    return true;
 }

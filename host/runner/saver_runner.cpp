@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <thread>
 
+#include "addon/status_text.h"
+#include "cli/input_error.h"
+
 namespace {
 
 BRect covering(const emulation::FrameBuffer& pixels)
@@ -27,7 +30,9 @@ void SaverRunner::start(BScreenSaver& saver, std::optional<unsigned> seed, Frame
 {
     fSaver = &saver;
     fAccess = access;
-    fSaver->StartSaver(&fView, false);
+    const status_t status = fSaver->StartSaver(&fView, false);
+    if (status != B_OK)
+        throw InputError("the saver's StartSaver reports " + status_text(status));
     if (seed)
         std::srand(*seed);
     if (fAccess == FrameBufferAccess::direct) {

@@ -24,6 +24,7 @@ public:
 
     // StartSaver; then srand(seed) when given, overriding the saver's own
     // seeding; then, with direct access, DirectConnected(B_DIRECT_START).
+    // Throws InputError when StartSaver reports an error.
     void start(BScreenSaver& saver, std::optional<unsigned> seed, FrameBufferAccess access);
     void draw(int32 frame);
     void stop();

@@ -1,6 +1,5 @@
 #include "settings/settings_store.h"
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -9,12 +8,15 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "settings/message_text.h"
+#include "settings/settings_document.h"
+#include "settings/settings_files.h"
 
 namespace {
 
 constexpr const char* settings_dir_name = "moteswarm";
-constexpr const char* settings_suffix = ".settings";
+constexpr const char* settings_suffix = ".toml";
+// The form before TOML: reported, not read (see the README).
+constexpr const char* earlier_suffix = ".settings";
 
 std::filesystem::path config_home()
 {
@@ -32,113 +34,115 @@ std::filesystem::path config_home()
     return std::filesystem::path(home) / ".config";
 }
 
-std::string file_header(const std::string& addon_name)
+std::string table_name(const std::string& addon_path)
 {
-    return "# Settings of the screen saver " + addon_name + ", kept by moteswarm.\n"
-           "# One value a line: name, type (int32, int64, float, double, bool or string), value.\n";
+    return std::filesystem::path(addon_path).filename().string();
 }
 
-std::runtime_error system_error(const std::string& what, const std::filesystem::path& path)
+std::optional<std::string> earlier_form_notice(const std::filesystem::path& path)
 {
-    return std::runtime_error(what + " " + path.string() + ": " + std::strerror(errno));
+    std::filesystem::path earlier = path;
+    earlier.replace_extension(earlier_suffix);
+    std::error_code error;
+    if (path.extension() != settings_suffix || !std::filesystem::exists(earlier, error))
+        return std::nullopt;
+    return earlier.string() + " holds settings in the form of earlier versions, which is no longer read; "
+                              "store them again with 'moteswarm settings --set KEY=VALUE'";
 }
 
-void write_all(int fd, const std::string& text, const std::filesystem::path& path)
+StoredSettings parse_stored(const FileText& file, const std::filesystem::path& path, const std::string& addon_path,
+    const std::function<BMessage()>& types)
 {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw system_error("cannot write", path);
-        done += static_cast<size_t>(n);
+    StoredSettings stored;
+    stored.problem = file.problem;
+    if (!file.found || file.problem || file.text.empty())
+        return stored;
+    try {
+        ReadSettings read = read_settings_text(file.text, table_name(addon_path), types);
+        stored.message = read.message;
+        stored.found = read.has_table;
+        for (const std::string& warning : read.warnings)
+            stored.warnings.push_back(path.string() + ": " + warning);
+    } catch (const SettingsSyntaxError& e) {
+        stored.problem = path.string() + ":" + std::to_string(e.line) + ":" + std::to_string(e.column) + ": "
+            + e.what();
     }
+    return stored;
 }
 
-// False with errno set when the file cannot be read whole.
-bool read_file(const std::filesystem::path& path, std::string* text)
+void create_directory_of(const std::filesystem::path& path)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) != 0) {
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int saved = errno;
-            close(fd);
-            errno = saved;
-            return false;
-        }
-        text->append(buffer, static_cast<size_t>(n));
-    }
-    close(fd);
-    return true;
+    const std::filesystem::path dir = std::filesystem::absolute(path).parent_path();
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    if (error)
+        throw std::runtime_error("cannot create " + dir.string() + ": " + error.message());
 }
 
 } // namespace
 
 std::filesystem::path settings_path_for(const std::string& addon_path)
 {
-    const std::string name = std::filesystem::path(addon_path).filename().string();
-    return config_home() / settings_dir_name / (name + settings_suffix);
+    return config_home() / settings_dir_name / (table_name(addon_path) + settings_suffix);
 }
 
-StoredSettings load_settings(const std::filesystem::path& path)
+StoredSettings load_settings(const std::filesystem::path& path, const std::string& addon_path,
+    const std::function<BMessage()>& types)
 {
-    StoredSettings stored;
-    std::string text;
-    if (!read_file(path, &text)) {
-        if (errno != ENOENT)
-            stored.problem = "cannot read " + path.string() + ": " + std::strerror(errno);
-        return stored;
-    }
-    stored.found = true;
-    try {
-        stored.message = message_from_text(text);
-    } catch (const MessageTextError& e) {
-        stored.problem = path.string() + ":" + std::to_string(e.line) + ": " + e.what();
+    const FileText file = read_settings_file(path);
+    StoredSettings stored = parse_stored(file, path, addon_path, types);
+    if (!file.found && !file.problem) {
+        if (const auto notice = earlier_form_notice(path))
+            stored.warnings.push_back(*notice);
     }
     return stored;
 }
 
-void store_settings(const std::filesystem::path& path, const BMessage& message,
-    const std::string& addon_name)
+void update_settings(const std::filesystem::path& path, const std::string& addon_path, const BMessage& types,
+    const std::function<BMessage(const StoredSettings&)>& change)
 {
-    const std::filesystem::path dir = path.parent_path();
-    std::error_code error;
-    std::filesystem::create_directories(dir, error);
-    if (error)
-        throw std::runtime_error("cannot create " + dir.string() + ": " + error.message());
-
-    std::string temporary = path.string() + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0)
-        throw system_error("cannot create a file beside", path);
+    create_directory_of(path);
+    const std::filesystem::path target = write_target(path);
+    const WriterLock lock(target);
+    const FileText file = read_settings_file(target);
+    const StoredSettings stored = parse_stored(file, path, addon_path, [&types] { return types; });
+    const BMessage message = change(stored);
+    // A file that could not be used is replaced whole, as `change` chose.
+    const std::string earlier = stored.problem ? std::string() : file.text;
+    std::string text;
     try {
-        write_all(fd, file_header(addon_name) + message_to_text(message), temporary);
-        if (fsync(fd) != 0)
-            throw system_error("cannot write", temporary);
-    } catch (...) {
-        close(fd);
-        unlink(temporary.c_str());
-        throw;
+        text = write_settings_text(earlier, table_name(addon_path), message);
+    } catch (const SettingsWriteError& e) {
+        throw std::runtime_error("cannot store settings in " + path.string() + ": " + e.what());
     }
-    if (close(fd) != 0 || rename(temporary.c_str(), path.c_str()) != 0) {
-        const std::runtime_error failure = system_error("cannot write", path);
-        unlink(temporary.c_str());
-        throw failure;
-    }
+    replace_file(target, text);
 }
 
-bool remove_settings(const std::filesystem::path& path)
+bool remove_settings(const std::filesystem::path& path, const std::string& addon_path)
 {
-    if (unlink(path.c_str()) == 0)
-        return true;
-    if (errno == ENOENT)
+    const std::filesystem::path target = write_target(path);
+    if (!std::filesystem::exists(target))
         return false;
-    throw system_error("cannot remove", path);
+    const WriterLock lock(target);
+    const FileText file = read_settings_file(target);
+    bool removed = true;
+    std::string rest;
+    if (!file.problem) {
+        try {
+            rest = remove_settings_text(file.text, table_name(addon_path), &removed);
+        } catch (const SettingsSyntaxError&) {
+            rest.clear();
+        } catch (const SettingsWriteError& e) {
+            throw std::runtime_error("cannot remove the settings from " + path.string() + ": " + e.what());
+        }
+    }
+    if (!removed)
+        return false;
+    if (!rest.empty()) {
+        replace_file(target, rest);
+        return true;
+    }
+    if (unlink(target.c_str()) != 0 && errno != ENOENT)
+        throw std::runtime_error("cannot remove " + path.string() + ": " + std::strerror(errno));
+    return true;
 }

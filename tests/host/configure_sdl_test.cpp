@@ -116,7 +116,7 @@ TEST_F(ConfigureInSdl, PushedEventsDriveThePanelAndCloseTheWindow)
     step();
     ASSERT_TRUE(session.close_requested());
     session.close();
-    const StoredSettings stored = load_settings(file);
+    const StoredSettings stored = stored_moteswarm_settings(file);
     bool blending = false;
     EXPECT_EQ(stored.message.FindBool("blending", &blending), B_OK);
     EXPECT_TRUE(blending);
@@ -148,7 +148,7 @@ TEST_F(ConfigureInSdl, TheProgramStoresOnAStopSignal)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(read_file(err), "moteswarm: stored the settings in " + file + "\n");
-    const StoredSettings stored = load_settings(file);
+    const StoredSettings stored = stored_moteswarm_settings(file);
     EXPECT_TRUE(stored.found);
     EXPECT_FALSE(stored.problem);
 }

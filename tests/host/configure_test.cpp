@@ -140,7 +140,7 @@ TEST_F(Configure, ChangesRestartThePreviewAndClosingStoresThem)
     ASSERT_TRUE(session->close_requested());
     EXPECT_EQ(session->close(), "stored the settings in " + settings().string());
 
-    const StoredSettings stored = load_settings(settings());
+    const StoredSettings stored = stored_moteswarm_settings(settings());
     ASSERT_FALSE(stored.problem) << *stored.problem;
     EXPECT_EQ(stored_int(stored.message, "num_sparks"), 512);
     EXPECT_EQ(stored_int(stored.message, "trail_length"), static_cast<int32>(trail_position * 128));
@@ -227,7 +227,7 @@ TEST_F(Configure, AnUnreadableFileIsKeptUntilTheUserChoosesToReplaceIt)
     key(escape);
     session->tick();
     EXPECT_EQ(session->close(), "stored the settings in " + settings().string());
-    const StoredSettings stored = load_settings(settings());
+    const StoredSettings stored = stored_moteswarm_settings(settings());
     EXPECT_FALSE(stored.problem);
     EXPECT_EQ(stored_int(stored.message, "num_sparks"), 16);
 }

@@ -26,6 +26,13 @@ std::vector<BadRun> bad_runs(const std::string& png)
             { FACTORYLESS_ADDON_PATH, "has no instantiate_screen_saver" } },
         { "factory returns null", { "render", "--add-on", PROBE_ADDON_PATH, "--png", png }, 2,
             { "returned no saver" }, { { "PROBE_REFUSE", "1" } } },
+        { "factory throws", { "render", "--add-on", PROBE_ADDON_PATH, "--png", png }, 2,
+            { PROBE_ADDON_PATH, "instantiate_screen_saver failed: the probe was told to throw" },
+            { { "PROBE_THROW", "1" } } },
+        { "InitCheck reports an error", { "render", "--add-on", PROBE_ADDON_PATH, "--png", png }, 2,
+            { PROBE_ADDON_PATH, "InitCheck reports B_NO_INIT" }, { { "PROBE_INIT_ERROR", "1" } } },
+        { "StartSaver reports an error", { "render", "--add-on", PROBE_ADDON_PATH, "--png", png }, 2,
+            { PROBE_ADDON_PATH, "StartSaver reports B_ERROR" }, { { "PROBE_START_ERROR", "1" } } },
         { "settings of a factory that returns null", { "settings", "--add-on", PROBE_ADDON_PATH }, 2,
             { "returned no saver" }, { { "PROBE_REFUSE", "1" } } },
         { "no output", { "render" }, 2, { "--png", "--raw", "--animation" } },
@@ -100,22 +107,22 @@ TEST_F(Errors, HelpOnEveryCommand)
 TEST_F(Errors, CorruptSettingsFileIsLeftAlone)
 {
     std::filesystem::create_directories(config_dir());
-    const std::filesystem::path file = config_dir() / "Moteswarm.settings";
-    const std::string corrupt = "num_sparks int32 40\n\ngravity float -3 extra\n";
+    const std::filesystem::path file = config_dir() / "Moteswarm.toml";
+    const std::string corrupt = "[Moteswarm]\nnum_sparks = 40\n\ngravity = -3 extra\n";
     write_file(file, corrupt);
 
     const std::filesystem::path png = path("out.raw");
     const std::vector<std::string> args = std::vector<std::string> { "render", "--seed", "5" } + small_screen;
     const Outcome o = run(args + std::vector<std::string> { "--raw", png.string() });
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_NE(o.err.find(file.string() + ":3:"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find(file.string() + ":4:14:"), std::string::npos) << o.err;
     EXPECT_EQ(read_file(file), corrupt);
     EXPECT_EQ(read_file(png), render(std::vector<std::string> { "--seed", "5", "--settings", "/dev/null" } + small_screen));
 
     const Outcome shown = run({ "settings" });
     EXPECT_EQ(shown.status, 0) << shown.err;
-    EXPECT_NE(shown.err.find(file.string() + ":3:"), std::string::npos) << shown.err;
-    EXPECT_NE(shown.out.find("num_sparks   int32 16"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.err.find(file.string() + ":4:14:"), std::string::npos) << shown.err;
+    EXPECT_NE(shown.out.find("num_sparks = 16"), std::string::npos) << shown.out;
 
     // Storing over it would lose what the person wrote.
     const Outcome stored = run({ "settings", "--set", "num_sparks=30" });

@@ -33,12 +33,12 @@ TEST_F(HackOptions, EachRunSaysWhatWasWrong)
         { "single-dash unknown option", { "-roots" }, 2, { "-roots" } },
         // Past the options, the settings are made before the display is opened.
         { "sparks the module refuses", { "--root", "--num-sparks", "1000" }, 1,
-            { "num_sparks 1000 was replaced by the module with 16", "display" } },
-        { "gravity past the slider", { "--root", "--gravity", "5.02" }, 1, { "gravity", "replaced", "display" } },
-        { "gravity at the slider's high end", { "-root", "--gravity", "5.01" }, 1, { "display" }, { "replaced" } },
-        { "gravity at the slider's low end", { "-root", "--gravity", "-10.01" }, 1, { "display" }, { "replaced" } },
+            { "num_sparks=1000: the saver accepts 2 to 512 and uses 16 instead", "display" } },
+        { "gravity past the slider", { "--root", "--gravity", "5.02" }, 1, { "gravity=5.02", "instead", "display" } },
+        { "gravity at the slider's high end", { "-root", "--gravity", "5.01" }, 1, { "display" }, { "instead" } },
+        { "gravity at the slider's low end", { "-root", "--gravity", "-10.01" }, 1, { "display" }, { "instead" } },
         { "single-dash window id", { "-window-id", "0x40285D", "--blending", "--trail-length", "128" }, 1,
-            { "display" }, { "replaced" } },
+            { "display" }, { "instead" } },
         { "window id in decimal", { "--window-id=4194305", "--no-blending" }, 1, { "display" } },
         // xsecurelock hands the window over in decimal.
         { "XSCREENSAVER_WINDOW in decimal", { "--root" }, 1, { "display" }, {}, "4194305" },

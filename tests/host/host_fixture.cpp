@@ -1,5 +1,9 @@
 #include "host_fixture.h"
 
+#include "addon/addon_loader.h"
+#include "commands/setting_overrides.h"
+#include "settings/settings_store.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -25,8 +29,8 @@ void write_file(const std::filesystem::path& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
-Outcome run_program(const std::string& program, const std::vector<std::string>& args,
-    const std::map<std::string, std::string>& env, const std::filesystem::path& scratch)
+Started start_program(const std::string& program, const std::vector<std::string>& args,
+    const std::map<std::string, std::string>& env, const std::filesystem::path& scratch, const Streams& streams)
 {
     std::vector<std::string> argv_text { program };
     argv_text.insert(argv_text.end(), args.begin(), args.end());
@@ -48,26 +52,46 @@ Outcome run_program(const std::string& program, const std::vector<std::string>& 
         envp.push_back(e.data());
     envp.push_back(nullptr);
 
+    Started started { -1, scratch };
     const std::string out_path = (scratch / "stdout").string(), err_path = (scratch / "stderr").string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (streams.out_fd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, streams.out_fd, STDOUT_FILENO);
+    else if (streams.out_closed)
+        posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO,
+            streams.out_path.empty() ? out_path.c_str() : streams.out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid;
-    Outcome outcome;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawn(&started.pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        outcome.err = "cannot start " + program;
+    if (spawned != 0)
+        started.pid = -1;
+    return started;
+}
+
+Outcome wait_program(const Started& started)
+{
+    Outcome outcome;
+    if (started.pid < 0) {
+        outcome.err = "cannot start the program";
         return outcome;
     }
     int status;
-    waitpid(pid, &status, 0);
+    waitpid(started.pid, &status, 0);
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.out = read_file(out_path);
-    outcome.err = read_file(err_path);
+    outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    outcome.out = read_file(started.scratch / "stdout");
+    outcome.err = read_file(started.scratch / "stderr");
     return outcome;
+}
+
+Outcome run_program(const std::string& program, const std::vector<std::string>& args,
+    const std::map<std::string, std::string>& env, const std::filesystem::path& scratch)
+{
+    return wait_program(start_program(program, args, env, scratch, Streams {}));
 }
 
 void HostTest::SetUp()
@@ -89,15 +113,21 @@ void HostTest::TearDown()
 Outcome HostTest::run(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
     const std::string& program)
 {
+    return wait_program(start(args, env, Streams {}, program));
+}
+
+Started HostTest::start(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+    const Streams& streams, const std::string& program)
+{
     std::map<std::string, std::string> all { { "XDG_CONFIG_HOME", (fDir / "config").string() } };
     for (const auto& [key, value] : env)
         all[key] = value;
     const std::filesystem::path scratch = fDir / ("run" + std::to_string(fRun++));
     std::filesystem::create_directories(scratch);
-    return run_program(program, args, all, scratch);
+    return start_program(program, args, all, scratch, streams);
 }
 
-std::string HostTest::render(const std::vector<std::string>& args, const char* output)
+std::string HostTest::render(const std::vector<std::string>& args, const char* output, bool warnings)
 {
     const std::filesystem::path file = path("out" + std::to_string(fRun));
     std::vector<std::string> all { "render" };
@@ -105,7 +135,9 @@ std::string HostTest::render(const std::vector<std::string>& args, const char* o
     all.insert(all.end(), { output, file.string() });
     const Outcome o = run(all);
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(o.err, "");
+    if (!warnings) {
+        EXPECT_EQ(o.err, "");
+    }
     return read_file(file);
 }
 
@@ -118,4 +150,10 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
 size_t nonzero_bytes(const std::string& bytes)
 {
     return static_cast<size_t>(std::count_if(bytes.begin(), bytes.end(), [](char c) { return c != 0; }));
+}
+
+StoredSettings stored_moteswarm_settings(const std::filesystem::path& file)
+{
+    const AddOn addon(MOTESWARM_ADDON_PATH);
+    return load_settings(file, addon.path(), [&addon] { return module_state(addon); });
 }

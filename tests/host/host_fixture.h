@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -12,8 +14,22 @@
 
 struct Outcome {
     int status = -1; // the exit status, or -1 when the program did not exit
+    int signal = 0;  // the signal that ended it, if one did
     std::string out;
     std::string err;
+};
+
+// Where a started program's standard output goes: by default a file in its
+// scratch directory, whose text the Outcome holds.
+struct Streams {
+    std::string out_path; // another file or device
+    int out_fd = -1;      // an open descriptor, such as a pipe
+    bool out_closed = false;
+};
+
+struct Started {
+    pid_t pid;
+    std::filesystem::path scratch;
 };
 
 std::string read_file(const std::filesystem::path& path);
@@ -22,6 +38,9 @@ void write_file(const std::filesystem::path& path, const std::string& text);
 // Runs `program` with `args`; `env` adds to the environment or replaces.
 Outcome run_program(const std::string& program, const std::vector<std::string>& args,
     const std::map<std::string, std::string>& env, const std::filesystem::path& scratch);
+Started start_program(const std::string& program, const std::vector<std::string>& args,
+    const std::map<std::string, std::string>& env, const std::filesystem::path& scratch, const Streams& streams);
+Outcome wait_program(const Started& started);
 
 class HostTest : public testing::Test {
 protected:
@@ -30,8 +49,12 @@ protected:
 
     Outcome run(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {},
         const std::string& program = MOTESWARM_PROGRAM);
-    // Runs and expects success; returns the output file's bytes.
-    std::string render(const std::vector<std::string>& args, const char* output = "--raw");
+    // Starts without waiting; wait_program() gives the outcome.
+    Started start(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {},
+        const Streams& streams = {}, const std::string& program = MOTESWARM_PROGRAM);
+    // Runs and expects success, with nothing said unless `warnings`; returns
+    // the output file's bytes.
+    std::string render(const std::vector<std::string>& args, const char* output = "--raw", bool warnings = false);
 
     std::filesystem::path path(const std::string& name) const { return fDir / name; }
     std::filesystem::path config_dir() const { return fDir / "config" / "moteswarm"; }
@@ -48,3 +71,8 @@ inline const std::vector<std::string> small_screen { "--size", "256x160", "--fra
 std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b);
 
 size_t nonzero_bytes(const std::string& bytes);
+
+struct StoredSettings;
+// The settings stored in `file` for the Moteswarm add-on, typed as its saver
+// saves them.
+StoredSettings stored_moteswarm_settings(const std::filesystem::path& file);

@@ -110,4 +110,40 @@ TEST_F(Images, AnimationHoldsEveryFrame)
     WebPAnimDecoderDelete(decoder);
 }
 
+// Frames that never change are still one frame a tick: the encoder, which
+// merges repeats, must not turn them into a still image or an error.
+TEST_F(Images, AnimationOfUnchangingFrames)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int frames;
+    };
+    const std::vector<Case> cases {
+        { "one frame", { "--size", "64x48", "--frames", "1" }, 1 },
+        { "one frame of a drawn screen", { "--size", "256x160", "--frames", "1", "--seed", "2" }, 1 },
+        { "a screen too small for direct blocks", { "--size", "200x150", "--frames", "7" }, 7 },
+        { "a tiny screen", { "--size", "2x2", "--frames", "3" }, 3 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string webp = render(c.args + std::vector<std::string> { "--settings", "/dev/null" }, "--animation");
+        WebPAnimDecoderOptions options;
+        ASSERT_TRUE(WebPAnimDecoderOptionsInit(&options));
+        const WebPData data { reinterpret_cast<const uint8_t*>(webp.data()), webp.size() };
+        WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
+        ASSERT_NE(decoder, nullptr) << "not an animated WebP";
+        WebPAnimInfo info;
+        ASSERT_TRUE(WebPAnimDecoderGetInfo(decoder, &info));
+        EXPECT_EQ(info.frame_count, uint32_t(c.frames));
+        int timestamp = 0, decoded = 0;
+        uint8_t* pixels = nullptr;
+        while (WebPAnimDecoderHasMoreFrames(decoder) && WebPAnimDecoderGetNext(decoder, &pixels, &timestamp))
+            decoded++;
+        EXPECT_EQ(decoded, c.frames);
+        EXPECT_EQ(timestamp, c.frames * 25);
+        WebPAnimDecoderDelete(decoder);
+    }
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -62,6 +63,8 @@ public:
     }
     ~Probe() override { log("delete"); }
 
+    status_t InitCheck() override { return std::getenv("PROBE_INIT_ERROR") != nullptr ? B_NO_INIT : B_OK; }
+
     status_t StartSaver(BView* view, bool preview) override
     {
         // As a saver seeds itself; the host's seed must come after this.
@@ -69,7 +72,7 @@ public:
         const BRect b = view->Bounds();
         log("start preview " + std::to_string(preview) + " bounds " + rect({ int32(b.left), int32(b.top),
             int32(b.right), int32(b.bottom) }) + " attached " + std::to_string(view->IsAttached()));
-        return B_OK;
+        return std::getenv("PROBE_START_ERROR") != nullptr ? B_ERROR : B_OK;
     }
 
     void StopSaver() override { log("stop"); }
@@ -142,5 +145,7 @@ extern "C" PROBE_EXPORT BScreenSaver* instantiate_screen_saver(BMessage* message
 {
     if (std::getenv("PROBE_REFUSE") != nullptr)
         return nullptr;
+    if (std::getenv("PROBE_THROW") != nullptr)
+        throw std::runtime_error("the probe was told to throw");
     return new Probe(message, image);
 }

@@ -66,11 +66,11 @@ TEST_F(ScreenSaverFiles, SlidersMatchTheModule)
     ASSERT_EQ(defaults.status, 0) << defaults.err;
     for (const Slider& s : found) {
         ASSERT_EQ(keys.count(s.option), 1u) << s.option;
-        const std::regex line("\n" + keys.at(s.option) + " +[a-z0-9]+ +" + s.fallback + "\n");
+        const std::regex line("\n" + keys.at(s.option) + " = " + s.fallback + "(\\.0)?\n");
         EXPECT_TRUE(std::regex_search(defaults.out, line)) << s.option << " " << s.fallback << " in\n" << defaults.out;
         for (const std::string& value : { s.low, s.high }) {
             const Outcome o = run({ "--root", s.option, value }, { { "DISPLAY", "" } });
-            EXPECT_EQ(o.err.find("replaced"), std::string::npos) << s.option << " " << value << "\n" << o.err;
+            EXPECT_EQ(o.err.find("instead"), std::string::npos) << s.option << " " << value << "\n" << o.err;
         }
     }
     EXPECT_NE(xml.find(R"(arg-set="--blending")"), std::string::npos);

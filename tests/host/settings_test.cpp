@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstring>
 
 #include "host_fixture.h"
@@ -10,34 +16,33 @@ using Settings = HostTest;
 
 std::filesystem::path stored_file(const std::filesystem::path& config, const char* addon = "Moteswarm")
 {
-    return config / (std::string(addon) + ".settings");
+    return config / (std::string(addon) + ".toml");
 }
 
-// What `settings --set` stores is what the module accepted, and a run with
-// it draws as a run with the same --set on the defaults.
+const std::string default_table = "[Moteswarm]\nblending = false\ngravity = -3.0\nnum_sparks = 16\ntrail_length = 24\n";
+
+// What `settings --set` stores is what was asked and the saver accepts, and
+// a run with it draws as a run with the same --set on the defaults.
 TEST_F(Settings, RoundTripThroughTheModule)
 {
     const Outcome first = run({ "settings" });
     EXPECT_EQ(first.status, 0) << first.err;
-    EXPECT_NE(first.out.find("none stored"), std::string::npos) << first.out;
-    EXPECT_NE(first.out.find("gravity      float -3\n"), std::string::npos) << first.out;
+    EXPECT_EQ(first.out, "# " + stored_file(config_dir()).string() + " (none stored: the saver's defaults)\n"
+            + default_table);
 
     const Outcome stored = run({ "settings", "--set", "num_sparks=40", "--set", "gravity=0.1", "--set",
-        "trail_length=200", "--set", "blending=true" });
+        "blending=true" });
     EXPECT_EQ(stored.status, 0) << stored.err;
-    EXPECT_NE(stored.err.find("trail_length 200 was replaced by the module with 24"), std::string::npos)
-        << stored.err;
-    EXPECT_EQ(stored.err.find("num_sparks"), std::string::npos) << stored.err;
-
+    EXPECT_EQ(stored.err, "");
     const std::string file = read_file(stored_file(config_dir()));
-    for (const char* line : { "num_sparks   int32 40\n", "trail_length int32 24\n", "gravity      float 0.100000001\n",
-             "blending     bool  true\n" })
-        EXPECT_NE(file.find(line), std::string::npos) << "missing " << line << " in\n" << file;
-    for (const auto& entry : std::filesystem::directory_iterator(config_dir()))
-        EXPECT_EQ(entry.path().filename(), "Moteswarm.settings") << "left behind: " << entry.path();
+    EXPECT_EQ(file, "[Moteswarm]\nblending = true\ngravity = 0.1\nnum_sparks = 40\ntrail_length = 24\n");
+    for (const auto& entry : std::filesystem::directory_iterator(config_dir())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "Moteswarm.toml" || name == ".Moteswarm.toml.lock") << "left behind: " << name;
+    }
 
     const Outcome shown = run({ "settings" });
-    EXPECT_EQ(shown.out, "# " + stored_file(config_dir()).string() + "\n" + file.substr(file.find("num_sparks")));
+    EXPECT_EQ(shown.out, "# " + stored_file(config_dir()).string() + "\n" + file);
 
     const std::vector<std::string> seeded = std::vector<std::string> { "--seed", "9" } + small_screen;
     EXPECT_EQ(render(seeded), render(seeded + std::vector<std::string> { "--settings", "/dev/null", "--set",
@@ -50,25 +55,74 @@ TEST_F(Settings, RoundTripThroughTheModule)
     EXPECT_NE(run({ "settings", "--reset" }).out.find("no settings stored"), std::string::npos);
 }
 
-// A file as a person might write it, with comments, spacing and a key the
-// module does not know; --set overrides for the run only.
-TEST_F(Settings, HandWrittenFileAndOneRunOverrides)
+// A value the saver refuses is not stored, and the message names the key,
+// the value and what the saver accepts; the stored value stays.
+TEST_F(Settings, RefusedValueStoresNothing)
 {
-    std::filesystem::create_directories(config_dir());
-    write_file(stored_file(config_dir()), "# mine\n\n  num_sparks   int32   3   # few\n"
-                                          "colour string \"deep red\"\n");
-    const Outcome shown = run({ "settings" });
-    EXPECT_EQ(shown.status, 0) << shown.err;
-    EXPECT_NE(shown.out.find("num_sparks   int32 3\n"), std::string::npos) << shown.out;
+    struct Case {
+        std::vector<std::string> sets;
+        std::string said;
+    };
+    const std::vector<Case> cases {
+        { { "num_sparks=1000" }, "num_sparks=1000: the saver accepts 2 to 512 and uses 16 instead" },
+        { { "num_sparks=1" }, "num_sparks=1: the saver accepts 2 to 512" },
+        { { "trail_length=129" }, "trail_length=129: the saver accepts 3 to 128" },
+        { { "gravity=5.01" }, "gravity=5.01: the saver accepts -10.009999 to 5.0099998" },
+        { { "gravity=-10.01" }, "gravity=-10.01: the saver accepts -10.009999 to 5.0099998" },
+        { { "trail_length=30", "num_sparks=600" }, "num_sparks=600" },
+    };
+    ASSERT_EQ(run({ "settings", "--set", "num_sparks=64" }).status, 0);
+    const std::string stored = read_file(stored_file(config_dir()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        std::vector<std::string> args { "settings" };
+        for (const std::string& s : c.sets)
+            args = args + std::vector<std::string> { "--set", s };
+        const Outcome o = run(args);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_NE(o.err.find(c.said), std::string::npos) << o.err;
+        EXPECT_EQ(o.out, "");
+        EXPECT_EQ(read_file(stored_file(config_dir())), stored);
+    }
 
-    const std::vector<std::string> seeded = std::vector<std::string> { "--seed", "9" } + small_screen;
-    const std::string three = render(seeded);
-    EXPECT_NE(render(seeded + std::vector<std::string> { "--set", "num_sparks=50" }), three);
-    const Outcome again = run({ "settings" });
-    EXPECT_EQ(again.out, shown.out) << "a --set on render must not be stored";
+    // For one run, a refused value is replaced by the default, with a warning.
+    const Outcome one_run = run({ "render", "--size", "8x8", "--frames", "1", "--set", "num_sparks=1000", "--png",
+        path("o.png").string() });
+    EXPECT_EQ(one_run.status, 0) << one_run.err;
+    EXPECT_NE(one_run.err.find("warning: num_sparks=1000: the saver accepts 2 to 512 and uses 16 instead"),
+        std::string::npos) << one_run.err;
 }
 
-// Every type of field that the settings file knows, through a module that
+// A file as a person might write it: integers for floats, a key the saver
+// does not know and another add-on's table, both kept on rewrite; values of
+// the wrong type or out of range are replaced by the defaults with a warning.
+TEST_F(Settings, HandWrittenFile)
+{
+    std::filesystem::create_directories(config_dir());
+    write_file(stored_file(config_dir()), "# mine\n[Moteswarm]\nnum_sparks = 3\ngravity = -6\n"
+                                          "trail_length = 2.5\nblending = 1\ncolour = \"deep red\"\n"
+                                          "[Other]\nspeed = 3\n");
+    const Outcome shown = run({ "settings" });
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_NE(shown.out.find("gravity = -6.0\nnum_sparks = 3\ntrail_length = 24\n"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.err.find("trail_length = 2.5 is not int32; the saver uses its default"), std::string::npos)
+        << shown.err;
+    EXPECT_NE(shown.err.find("blending = 1 is not bool"), std::string::npos) << shown.err;
+
+    const std::vector<std::string> seeded = std::vector<std::string> { "--seed", "9" } + small_screen;
+    const std::string three = render(seeded + std::vector<std::string> { "--settings", "/dev/null", "--set",
+        "num_sparks=3", "--set", "gravity=-6" }, "--raw", true);
+    EXPECT_EQ(render(seeded, "--raw", true), three);
+    EXPECT_NE(render(seeded + std::vector<std::string> { "--set", "num_sparks=50" }, "--raw", true), three);
+    EXPECT_EQ(run({ "settings" }).out, shown.out) << "a --set on render must not be stored";
+
+    ASSERT_EQ(run({ "settings", "--set", "num_sparks=5" }).status, 0);
+    EXPECT_EQ(read_file(stored_file(config_dir())),
+        "[Moteswarm]\nblending = false\ncolour = 'deep red'\ngravity = -6.0\nnum_sparks = 5\ntrail_length = 24\n\n"
+        "[Other]\nspeed = 3\n");
+}
+
+// Every type of field that the settings file knows, through a saver that
 // keeps them all: exact floats and doubles, strings that need quoting.
 TEST_F(Settings, EveryTypeRoundTrips)
 {
@@ -79,32 +133,217 @@ TEST_F(Settings, EveryTypeRoundTrips)
         args = args + std::vector<std::string> { "--set", s };
     const Outcome stored = run(args);
     EXPECT_EQ(stored.status, 0) << stored.err;
-    const std::string expected = "count   int32  7\n"
-                                 "big     int64  -9007199254740993\n"
-                                 "ratio   float  3.40282347e+38\n"
-                                 "precise double 0.10000000000000001\n"
-                                 "on      bool   true\n"
-                                 "title   string \"a \\\"quoted\\\" #title\\twith tab\"\n";
+    const std::string expected = "[ProbeSaver]\nbig = -9007199254740993\ncount = 7\non = true\nprecise = 0.1\n"
+                                 "ratio = 3.4028235e+38\ntitle = 'a \"quoted\" #title\twith tab'\n";
     EXPECT_NE(stored.out.find(expected), std::string::npos) << stored.out;
 
     // Read back by a saver, the stored values are the ones asked for.
     const Outcome shown = run({ "settings", "--add-on", PROBE_ADDON_PATH });
     EXPECT_NE(shown.out.find(expected), std::string::npos) << shown.out;
-    EXPECT_TRUE(std::filesystem::exists(stored_file(config_dir(), "ProbeSaver")));
+    EXPECT_EQ(shown.err, "");
 
     const Outcome refused = run({ "settings", "--add-on", PROBE_ADDON_PATH, "--set", "count=11" });
-    EXPECT_NE(refused.err.find("count 11 was replaced by the module with 5"), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("count=11: the saver does not take it and uses 5 instead"), std::string::npos)
+        << refused.err;
     EXPECT_EQ(run({ "settings", "--add-on", PROBE_ADDON_PATH, "--set", "big=9223372036854775808" }).status, 2);
 }
 
 TEST_F(Settings, OtherFileOnRequest)
 {
-    const std::filesystem::path file = path("elsewhere.settings");
+    const std::filesystem::path file = path("elsewhere.toml");
     EXPECT_EQ(run({ "settings", "--settings", file.string(), "--set", "num_sparks=20" }).status, 0);
-    EXPECT_NE(read_file(file).find("num_sparks   int32 20"), std::string::npos);
+    EXPECT_NE(read_file(file).find("num_sparks = 20"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(config_dir()));
     EXPECT_EQ(run({ "settings", "--settings", file.string(), "--reset" }).status, 0);
     EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// Four writers at once, each changing its own key, round after round: every
+// change is kept.
+TEST_F(Settings, ConcurrentWritersLoseNothing)
+{
+    constexpr int rounds = 10;
+    const std::vector<std::string> keys { "num_sparks", "trail_length", "gravity", "blending" };
+    for (int round = 0; round < rounds; round++) {
+        const std::vector<std::string> values { std::to_string(10 + round), std::to_string(30 + round),
+            std::to_string(round - 5), round % 2 ? "true" : "false" };
+        std::vector<Started> writers;
+        for (size_t k = 0; k < keys.size(); k++)
+            writers.push_back(start({ "settings", "--set", keys[k] + "=" + values[k] }));
+        for (const Started& w : writers)
+            EXPECT_EQ(wait_program(w).status, 0);
+        const std::string file = read_file(stored_file(config_dir()));
+        for (size_t k = 0; k < keys.size(); k++) {
+            const std::string line = keys[k] + " = " + values[k] + (k == 2 ? ".0" : "") + "\n";
+            EXPECT_NE(file.find(line), std::string::npos) << "round " << round << " lost " << line << file;
+        }
+    }
+}
+
+// What --settings names is the user's: anything but a regular file is
+// refused for a write; a link is followed and kept; the mode is kept.
+TEST_F(Settings, StoreNeverDestroysWhatItNames)
+{
+    const std::filesystem::path fifo = path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(path("dir"));
+    for (const std::string& target : { std::string("/dev/null"), fifo.string(), path("dir").string() }) {
+        SCOPED_TRACE(target);
+        const Outcome o = run({ "settings", "--settings", target, "--set", "num_sparks=7" });
+        EXPECT_EQ(o.status, 2);
+        EXPECT_NE(o.err.find("cannot store settings in " + target), std::string::npos) << o.err;
+    }
+    struct stat st;
+    ASSERT_EQ(stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    const std::filesystem::path real = path("real.toml"), link = path("link.toml");
+    write_file(real, "[Moteswarm]\nnum_sparks = 3\n");
+    chmod(real.c_str(), 0604);
+    std::filesystem::create_symlink(real, link);
+    // Left by a writer killed midway.
+    write_file(path(".real.toml.moteswarm-AbC123"), "partial");
+    ASSERT_EQ(run({ "settings", "--settings", link.string(), "--set", "num_sparks=9" }).status, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_NE(read_file(real).find("num_sparks = 9"), std::string::npos);
+    ASSERT_EQ(stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    EXPECT_FALSE(std::filesystem::exists(path(".real.toml.moteswarm-AbC123")));
+}
+
+// Files that cannot be settings: each is named with the reason, the run goes
+// on with the defaults without blocking or reading without end, and a --set
+// changes nothing.
+TEST_F(Settings, UnreadableFilesAreReportedAndLeftAlone)
+{
+    const std::filesystem::path fifo = path("fifo"), zero = path("zero"), huge = path("huge.toml");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", zero);
+    write_file(huge, "[Moteswarm]\n");
+    std::filesystem::resize_file(huge, 100u << 20);
+    struct Case {
+        std::filesystem::path file;
+        std::string said;
+        int set_status;
+    };
+    const std::vector<Case> cases {
+        { fifo, "it is not a regular file", 2 },
+        { zero, "is larger than a settings file can be", 2 },
+        { huge, "is larger than a settings file can be", 2 },
+        { path(""), "it is a directory", 2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Outcome shown = run({ "settings", "--settings", c.file.string() });
+        EXPECT_EQ(shown.status, 0) << shown.err;
+        EXPECT_NE(shown.err.find(c.said), std::string::npos) << shown.err;
+        EXPECT_NE(shown.out.find("num_sparks = 16"), std::string::npos) << shown.out;
+        const Outcome set = run({ "settings", "--settings", c.file.string(), "--set", "num_sparks=7" });
+        EXPECT_EQ(set.status, c.set_status) << set.err;
+    }
+    EXPECT_EQ(std::filesystem::file_size(huge), 100u << 20);
+    EXPECT_TRUE(std::filesystem::is_symlink(zero));
+
+    // A hundred thousand keys are read in linear time and kept.
+    std::string many = "[Moteswarm]\n";
+    for (int i = 0; i < 100000; i++)
+        many += "k" + std::to_string(i) + "=1\n";
+    write_file(path("many.toml"), many);
+    ASSERT_EQ(run({ "settings", "--settings", path("many.toml").string(), "--set", "num_sparks=7" }).status, 0);
+    const std::string kept = read_file(path("many.toml"));
+    EXPECT_NE(kept.find("k99999 = 1\n"), std::string::npos);
+    EXPECT_NE(kept.find("num_sparks = 7\n"), std::string::npos);
+}
+
+// A write that fails (a read-only directory, a file-size limit as a quota
+// would give) is named with its reason, and the stored file stays whole.
+TEST_F(Settings, FailedWriteKeepsTheStoredFile)
+{
+    // Larger than the limit below; the program's messages are smaller.
+    std::filesystem::create_directories(config_dir());
+    write_file(stored_file(config_dir()), "[Other]\nnotes = '" + std::string(8192, 'x') + "'\n");
+    ASSERT_EQ(run({ "settings", "--set", "num_sparks=64" }).status, 0);
+    const std::string stored = read_file(stored_file(config_dir()));
+
+    struct rlimit old_limit;
+    getrlimit(RLIMIT_FSIZE, &old_limit);
+    const struct rlimit small { 4096, old_limit.rlim_max };
+    // Inherited by the child: writes past 4 KiB fail with EFBIG.
+    std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    const Outcome limited = run({ "settings", "--set", "num_sparks=65" });
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(limited.status, 1);
+    EXPECT_NE(limited.err.find("cannot write " + stored_file(config_dir()).string() + ": File too large"),
+        std::string::npos) << limited.err;
+    EXPECT_EQ(read_file(stored_file(config_dir())), stored);
+
+    if (geteuid() != 0) {
+        chmod(config_dir().c_str(), 0500);
+        const Outcome read_only = run({ "settings", "--set", "num_sparks=66" });
+        chmod(config_dir().c_str(), 0700);
+        EXPECT_EQ(read_only.status, 1);
+        EXPECT_NE(read_only.err.find("Permission denied"), std::string::npos) << read_only.err;
+        EXPECT_EQ(read_file(stored_file(config_dir())), stored);
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(config_dir())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "Moteswarm.toml" || name == ".Moteswarm.toml.lock") << "left behind: " << name;
+    }
+}
+
+// Settings of earlier versions are not read: the program says where they
+// are and how to store them again.
+TEST_F(Settings, EarlierFormIsReported)
+{
+    std::filesystem::create_directories(config_dir());
+    write_file(config_dir() / "Moteswarm.settings", "num_sparks int32 40\n");
+    const Outcome o = run({ "settings" });
+    EXPECT_EQ(o.status, 0);
+    EXPECT_NE(o.err.find("Moteswarm.settings holds settings in the form of earlier versions"), std::string::npos)
+        << o.err;
+    EXPECT_NE(o.out.find("num_sparks = 16"), std::string::npos);
+}
+
+// Text that the TOML library cannot take safely is reported as the file's
+// fault, with its place, and never reaches it or is written by it.
+TEST_F(Settings, TextTheReaderCannotTake)
+{
+    const std::filesystem::path file = path("s.toml");
+    write_file(file, "[Moteswarm]\n\"caf\u00e9\" = 1\n");
+    const Outcome key = run({ "settings", "--settings", file.string() });
+    EXPECT_EQ(key.status, 0);
+    EXPECT_NE(key.err.find(file.string() + ":2:5: the character U+00E9"), std::string::npos) << key.err;
+
+    write_file(file, "[Moteswarm]\ntitle = \"caf\u00e9\" # d\u00e9j\u00e0\n");
+    EXPECT_EQ(run({ "settings", "--settings", file.string() }).err, "");
+    ASSERT_EQ(run({ "settings", "--settings", file.string(), "--set", "num_sparks=3" }).status, 0);
+    EXPECT_NE(read_file(file).find("title = 'caf\u00e9'"), std::string::npos) << read_file(file);
+
+    const std::string unwritable = "[Moteswarm]\n\"A'1\" = 2\n";
+    write_file(file, unwritable);
+    const Outcome set = run({ "settings", "--settings", file.string(), "--set", "num_sparks=3" });
+    EXPECT_EQ(set.status, 1);
+    EXPECT_NE(set.err.find("cannot be written as TOML"), std::string::npos) << set.err;
+    EXPECT_EQ(read_file(file), unwritable);
+}
+
+// The table of what the saver accepts is one: the help shows it, and the
+// README shows the same ranges.
+TEST_F(Settings, AcceptedRangesInHelpAndReadme)
+{
+    const Outcome help = run({ "settings", "--help" });
+    const std::string readme = read_file(std::filesystem::path(MOTESWARM_SOURCE_DIR) / "README.md");
+    for (const char* row : { "num_sparks    int32  16       2 to 512", "trail_length  int32  24       3 to 128",
+             "gravity       float  -3       -10.009999 to 5.0099998", "blending      bool   false    true or false" })
+        EXPECT_NE(help.out.find(row), std::string::npos) << help.out;
+    for (const char* row : { "| `num_sparks` | int32 | 16 | 2 to 512 |", "| `trail_length` | int32 | 24 | 3 to 128 |",
+             "| `gravity` | float | -3 | -10.009999 to 5.0099998 |", "| `blending` | bool | false | true or false |" })
+        EXPECT_NE(readme.find(row), std::string::npos) << row;
 }
 
 } // namespace

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+// The file operations under the settings store: bounded reads that never
+// block, the writers' lock and atomic replacement.
+
+// What a settings file can sensibly hold; anything larger is refused unread.
+inline constexpr size_t max_settings_size = 1 << 20;
+
+struct FileText {
+    std::string text;
+    bool found = false;
+    std::optional<std::string> problem; // why it cannot be read, naming it
+};
+
+// Reads at most max_settings_size bytes, without blocking on a FIFO and
+// without reading a device without end.
+FileText read_settings_file(const std::filesystem::path& path);
+
+// Where a write to `path` lands: links followed. Throws InputError when that
+// is neither a regular file nor missing, since replacing a device or a FIFO
+// would destroy what the user named.
+std::filesystem::path write_target(const std::filesystem::path& path);
+
+// An advisory lock on a lock file beside `target`, held while it lives, so
+// that one writer's read-modify-write never interleaves with another's.
+class WriterLock {
+public:
+    explicit WriterLock(const std::filesystem::path& target);
+    ~WriterLock();
+    WriterLock(const WriterLock&) = delete;
+    WriterLock& operator=(const WriterLock&) = delete;
+
+private:
+    int fFd;
+};
+
+// Writes `text` to a temporary file beside `target`, syncs it and renames it
+// over `target`, then syncs the directory: a reader sees the old file or the
+// new one, whole. The file keeps its permission bits. Temporary files that
+// an earlier writer killed midway left behind are removed first; call it
+// under a WriterLock. Throws std::runtime_error naming the file.
+void replace_file(const std::filesystem::path& target, const std::string& text);
