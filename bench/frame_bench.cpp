@@ -1,56 +1,133 @@
-// Time per frame of the whole Draw (step and render pass). A frame is due
-// every 25 ms: a time above that drops frames.
+// CPU time of one frame (the saver's step and render pass) in the scenes that
+// matter, each beside its byte limit: memset over the frame buffer until it
+// has written as many bytes as the frame's blocks cover. A frame is due every
+// 25 ms; a time above that drops frames.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <memory>
+#include <string>
+#include <vector>
 
-#include "emulation/display.h"
-#include "moteswarm.h"
-#include "runner/saver_runner.h"
+#include "byte_limit.h"
+#include "cpu_clock.h"
+#include "pair_loop.h"
+#include "scene_run.h"
 
 namespace {
 
+// Enough for every spark to have entered the field and drawn its trail.
 constexpr int32 warm_up_frames = 200;
+constexpr unsigned seed = 1;
 
-struct Scene {
-    int32 width;
-    int32 height;
-    int32 num_sparks;
-    int32 trail_length;
-    float gravity;
-    bool blending;
-    bool direct;
+struct NamedFormat {
+    color_space format;
+    const char* name;
 };
 
-void frame(benchmark::State& state, Scene scene)
+constexpr NamedFormat formats[] = { { B_RGB32, "RGB32" }, { B_RGBA32, "RGBA32" },
+    { B_RGB24, "RGB24" }, { B_RGB16, "RGB16" }, { B_RGB15, "RGB15" }, { B_RGBA15, "RGBA15" } };
+
+SceneSpec heavy(color_space format, bool blending, bool direct)
 {
-    emulation::Display display(scene.width, scene.height, B_RGB32);
-    SaverRunner runner(display);
+    return SceneSpec { 1920, 1080, format, 512, 128, -3, blending, direct };
+}
 
-    BMessage settings;
-    settings.AddInt32("num_sparks", scene.num_sparks);
-    settings.AddInt32("trail_length", scene.trail_length);
-    settings.AddFloat("gravity", scene.gravity);
-    settings.AddBool("blending", scene.blending);
-    auto saver = std::make_unique<Moteswarm>(&settings, 0);
-    runner.start(*saver, 1, scene.direct ? FrameBufferAccess::direct : FrameBufferAccess::view_only);
+void frame(benchmark::State& state, SceneSpec spec)
+{
+    SceneRun run(spec);
+    run.start(seed);
+    for (int32 f = 0; f < warm_up_frames; f++) {
+        run.step();
+        run.render();
+    }
+    double bytes = 0;
+    for (auto _ : state) {
+        run.step();
+        state.PauseTiming();
+        bytes += run.drawn_bytes();
+        state.ResumeTiming();
+        run.render();
+    }
+    const double per_frame = bytes / double(state.iterations());
+    const double limit = byte_limit_seconds(run.screen.pixels().Bits(), run.screen.pixels().SizeInBytes(), per_frame);
+    state.counters["MB_drawn"] = per_frame * 1e-6;
+    state.counters["byte_limit_ms"] = limit * 1e3;
+    // CPU time per frame over the byte limit.
+    state.counters["x_byte_limit"] = benchmark::Counter(limit,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
 
-    int32 f = 0;
-    for (; f < warm_up_frames; f++)
-        runner.draw(f);
-    for (auto _ : state)
-        runner.draw(f++);
-    runner.stop();
+// Interaction and update of 512 sparks of the heavy scene, against the pair
+// loop that the speed work started from, on the same swarm.
+void step(benchmark::State& state)
+{
+    SceneRun run(heavy(B_RGB32, false, true));
+    run.start(seed);
+    for (int32 f = 0; f < warm_up_frames; f++) {
+        run.step();
+        run.render();
+    }
+    const std::vector<Spark> start = run.sparks;
+    const AddressMap addresses = address_map(run.direct);
+    const FrameGeometry& g = run.geometry;
+    const Settings& s = run.settings;
+    double baseline = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<Spark> reference = start;
+        const double t = thread_cpu_seconds();
+        pair_loop_interact(reference.data(), s.num_sparks, s.gravity, g.interaction_range_sq);
+        for (Spark& spark : reference)
+            update_spark(spark, g, addresses);
+        baseline += thread_cpu_seconds() - t;
+        run.sparks = start;
+        state.ResumeTiming();
+
+        interact(run.sparks.data(), s.num_sparks, s.gravity, g.interaction_range_sq);
+        for (Spark& spark : run.sparks)
+            update_spark(spark, g, addresses);
+
+        state.PauseTiming();
+        for (size_t i = 0; i < start.size(); i++) {
+            if (run.sparks[i].pos != reference[i].pos || run.sparks[i].vel != reference[i].vel) {
+                state.SkipWithError("the step moved a spark differently from the pair loop");
+                return;
+            }
+        }
+        state.ResumeTiming();
+    }
+    state.counters["pair_loop_us"] = baseline * 1e6 / double(state.iterations());
+    // Pair-loop time over this step's time.
+    state.counters["x_faster"] = benchmark::Counter(baseline / double(state.iterations()),
+        benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void register_scenes()
+{
+    const auto add = [](const std::string& name, SceneSpec spec) {
+        benchmark::RegisterBenchmark(("frame/" + name).c_str(), frame, spec)
+            ->Unit(benchmark::kMillisecond);
+    };
+    add("default_1024x768/direct/RGB32", SceneSpec { 1024, 768, B_RGB32, 16, 24, -3, false, true });
+    add("default_1024x768/view/RGB32", SceneSpec { 1024, 768, B_RGB32, 16, 24, -3, false, false });
+    for (const NamedFormat& f : formats)
+        add(std::string("heavy_1920x1080/direct/") + f.name, heavy(f.format, false, true));
+    for (const NamedFormat& f : formats)
+        add(std::string("heavy_1920x1080/view/") + f.name, heavy(f.format, false, false));
+    for (const NamedFormat& f : formats)
+        add(std::string("heavy_1920x1080/blend/") + f.name, heavy(f.format, true, false));
+    add("attract_1920x1080/direct/RGB32", SceneSpec { 1920, 1080, B_RGB32, 512, 128, 5, false, true });
+    benchmark::RegisterBenchmark("step/512_sparks", step)->Unit(benchmark::kMicrosecond);
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(frame, default_1024x768_direct, Scene { 1024, 768, 16, 24, -3, false, true })->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(frame, default_1024x768_view, Scene { 1024, 768, 16, 24, -3, false, false })->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(frame, max_1920x1080_direct, Scene { 1920, 1080, 512, 128, -3, false, true })->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(frame, max_1920x1080_view, Scene { 1920, 1080, 512, 128, -3, false, false })->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(frame, max_1920x1080_blend, Scene { 1920, 1080, 512, 128, -3, true, false })->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(frame, max_attract_1920x1080_direct, Scene { 1920, 1080, 512, 128, 5, false, true })->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    register_scenes();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -12,8 +12,6 @@ constexpr float steering_target = 500;
 constexpr float steering_strength = 0.1f;
 constexpr float lowest_speed = 1;
 constexpr float highest_speed = 3.5f;
-constexpr double life_divisor = 2000;
-constexpr double force_factor = 100;
 
 } // namespace
 
@@ -42,27 +40,6 @@ void record_reset(ResetRecord& r, const Settings& s)
     r.last_num_sparks = s.num_sparks;
     r.last_trail_length = s.trail_length;
     r.last_blending = s.blending;
-}
-
-void interact(Spark* sparks, int32 count, float gravity, float interaction_range_sq)
-{
-    for (int32 i = 0; i < count - 1; i++) {
-        Spark& a = sparks[i];
-        for (int32 j = i + 1; j < count; j++) {
-            Spark& b = sparks[j];
-            const float dx = b.pos.x - a.pos.x;
-            const float dy = b.pos.y - a.pos.y;
-            const double dist_sq = double(dx) * dx + double(dy) * dy;
-            // Rejected on the squared distance alone: no square root out of range.
-            if (dist_sq > interaction_range_sq || dist_sq == 0)
-                continue;
-            const Vect2D u = Vect2D(dx, dy).unit();
-            const float k_a = static_cast<float>(b.life / life_divisor * gravity * force_factor / dist_sq);
-            a.vel += u * k_a;
-            const float k_b = static_cast<float>(a.life / life_divisor * gravity * force_factor / dist_sq);
-            b.vel += (-u) * k_b;
-        }
-    }
 }
 
 void update_spark(Spark& s, const FrameGeometry& g, const AddressMap& addresses)

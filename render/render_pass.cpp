@@ -87,6 +87,10 @@ void erase_view_block(BView* view, int32 x, int32 y, const FrameGeometry& g, boo
         view->SetDrawingMode(B_OP_BLEND);
 }
 
+struct TrailPainter;
+// One spark's trail in a direct frame.
+using DirectTrail = void (*)(const TrailPainter& painter, const Spark& spark);
+
 struct TrailPainter {
     BView* view;
     const FrameGeometry& geometry;
@@ -95,9 +99,12 @@ struct TrailPainter {
     // Direct frames only.
     const BlockWriter* writer;
     AddressMap addresses;
+    DirectTrail direct_trail;
 
     void draw(const Spark& s) const
     {
+        if (direct_trail != nullptr)
+            return direct_trail(*this, s);
         const int32 count = s.trail_count;
         assert(count >= 0 && count <= trail_ring_size && "trail longer than its ring");
         int32 k = (s.head - count) & trail_ring_mask;
@@ -106,32 +113,66 @@ struct TrailPainter {
             const int32 x = s.trail_x[k];
             const int32 y = s.trail_y[k];
             if (area.visible(x, y)) {
-                if (writer != nullptr)
-                    draw_direct(s, k, x, y, ramp);
-                else if (blending && j == 0)
+                if (blending && j == 0)
                     erase_view_block(view, x, y, geometry, true);
                 else
                     fill_view_block(view, x, y, geometry, rgb_color { ramp.red, ramp.green, ramp.blue, 255 });
             }
-            ramp.red = static_cast<uint8>(ramp.red + s.color_step.red);
-            ramp.green = static_cast<uint8>(ramp.green + s.color_step.green);
-            ramp.blue = static_cast<uint8>(ramp.blue + s.color_step.blue);
+            next_color(ramp, s.color_step);
             k = (k + 1) & trail_ring_mask;
         }
     }
 
-    void draw_direct(const Spark& s, int32 k, int32 x, int32 y, Rgb color) const
+    static void next_color(Rgb& ramp, Rgb step)
     {
-        if (!area.in_window(x, y))
-            return;
-        // A recorded address is used only if it was formed under the
-        // description in force; any other point is placed from its coordinates.
-        const int32 age = (s.head - k) & trail_ring_mask;
-        const bool recorded = s.addr_generation == addresses.generation && age < s.addr_valid;
-        uint8* address = recorded ? s.trail_addr[k] : pixel_address(addresses, x, y);
-        fill_block(*writer, address, color);
+        ramp.red = static_cast<uint8>(ramp.red + step.red);
+        ramp.green = static_cast<uint8>(ramp.green + step.green);
+        ramp.blue = static_cast<uint8>(ramp.blue + step.blue);
     }
 };
+
+// The trail walk of a direct frame, with the block write for the frame's
+// pixel size and block width inlined into it.
+template <int32 pixel_size, int32 block_w> void draw_direct_trail(const TrailPainter& t, const Spark& s)
+{
+    // Copies: the byte stores of the blocks might alias anything the
+    // compiler cannot see is local, and it would read it all again.
+    const BlockWriter writer = *t.writer;
+    const DrawArea area = t.area;
+    const AddressMap addresses = t.addresses;
+    const Rgb step = s.color_step;
+    const int32 count = s.trail_count;
+    assert(count >= 0 && count <= trail_ring_size && "trail longer than its ring");
+    // A recorded address is used only if it was formed under the description
+    // in force; any other point is placed from its coordinates.
+    const bool same_description = s.addr_generation == t.addresses.generation;
+    int32 k = (s.head - count) & trail_ring_mask;
+    Rgb ramp {};
+    for (int32 j = 0; j < count; j++) {
+        const int32 x = s.trail_x[k];
+        const int32 y = s.trail_y[k];
+        if (area.visible(x, y) && area.in_window(x, y)) {
+            const int32 age = (s.head - k) & trail_ring_mask;
+            uint8* address = same_description && age < s.addr_valid ? s.trail_addr[k]
+                                                                    : pixel_address(addresses, x, y);
+            fill_block_as<pixel_size, block_w>(writer, address, ramp);
+        }
+        TrailPainter::next_color(ramp, step);
+        k = (k + 1) & trail_ring_mask;
+    }
+}
+
+// Empty blocks: the walk draws nothing.
+void draw_no_trail(const TrailPainter&, const Spark&) {}
+
+DirectTrail direct_trail_for(const BlockWriter& w)
+{
+    if (w.block_w <= 0 || w.block_h <= 0)
+        return &draw_no_trail;
+    return with_block_shape(w.pixel_size, w.block_w, []<int32 pixel_size, int32 block_w>() {
+        return DirectTrail(&draw_direct_trail<pixel_size, block_w>);
+    });
+}
 
 void count_down_life(const RenderFrame& f, int32 index)
 {
@@ -186,7 +227,7 @@ void render_pass(const RenderFrame& f)
     }
 
     const TrailPainter painter { view, g, blending, area, direct.active() ? &writer : nullptr,
-        addresses };
+        addresses, direct.active() ? direct_trail_for(writer) : nullptr };
     for (int32 i = 0; i < f.settings->num_sparks; i++) {
         painter.draw(f.sparks[i]);
         count_down_life(f, i);

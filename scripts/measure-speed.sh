@@ -1,39 +1,62 @@
 #!/usr/bin/env bash
-# CPU time (user + sys) of `moteswarm render` for 400 frames with no animation
-# output: the default swarm at 1024 x 768, and the largest swarm at 1920 x
-# 1080. Builds nothing; measure an optimised build (`make build` makes
-# build/default).
+# Frame costs before and after: builds REV (default 20e5727, where the speed
+# work started) into a scratch tree beside this one, with this tree's bench/
+# so that both draw the same scenes the same way, builds this tree's bench,
+# runs the two alternately ROUNDS times (default 3) and prints the medians:
+# before, after, their ratio, and each scene's ratio to its byte limit (memset
+# over the frame buffer for as many bytes as the frame's blocks cover).
 #
-# Usage: scripts/measure-speed.sh [BUILD_DIR]
+# Usage: scripts/measure-speed.sh [REV]
+#   ROUNDS=N       rounds of the alternation
+#   MIN_TIME=S     seconds each benchmark runs for at least (default 0.3)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build=${1:-build/default}
-program=$build/bin/moteswarm
-frames=400
-tick_ms=25
+rev=${1:-20e5727}
+rounds=${ROUNDS:-3}
+min_time=${MIN_TIME:-0.3}
+jobs=${JOBS:-6}
 
-if [ ! -x "$program" ]; then
-    echo "measure-speed: $program is missing; build first (make build)" >&2
+if ! commit=$(git rev-parse --verify --quiet "$rev^{commit}"); then
+    echo "measure-speed: $rev is not a commit of this repository" >&2
     exit 1
 fi
+scratch=build/speed/${commit:0:12}
+results=build/speed/results
+mkdir -p "$scratch" "$results"
 
-# measure LABEL ARGS...: one run, its frames written to /dev/null at the end.
-measure() {
-    local label=$1
-    shift
-    local times user sys
-    times=$({ TIMEFORMAT='%U %S'; time "$program" render --settings /dev/null --seed 1 \
-        --frames "$frames" --raw /dev/null "$@" 2>/dev/null; } 2>&1)
-    read -r user sys <<<"$times"
-    awk -v label="$label" -v user="$user" -v sys="$sys" -v frames="$frames" -v tick="$tick_ms" 'BEGIN {
-        total = user + sys
-        printf "%-44s %6.2f s CPU (user %.2f, sys %.2f), %.2f ms a frame against the %d ms tick\n",
-            label, total, user, sys, total * 1000 / frames, tick
-    }'
-}
+echo "measure-speed: building $rev (${commit:0:12}) in $scratch"
+rm -rf "$scratch/src"
+mkdir -p "$scratch/src"
+git archive "$commit" | tar -x -C "$scratch/src"
+rm -rf "$scratch/src/bench"
+cp -r bench "$scratch/src/bench"
+cmake -S "$scratch/src" -B "$scratch/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DMOTESWARM_BUILD_BENCHMARKS=ON -DMOTESWARM_BUILD_TESTS=OFF >/dev/null
+cmake --build "$scratch/build" --target frame_bench -j "$jobs" >/dev/null
 
-echo "$program, $frames frames:"
-measure "1024x768, default settings" --size 1024x768
-measure "1920x1080, 512 sparks, trail length 128" --size 1920x1080 \
-    --set num_sparks=512 --set trail_length=128
+echo "measure-speed: building this tree (preset default)"
+cmake --preset default >/dev/null
+cmake --build --preset default --target frame_bench -j "$jobs" >/dev/null
+
+before=$scratch/build/bench/frame_bench
+after=build/default/bench/frame_bench
+rm -f "$results"/*.json
+for r in $(seq 1 "$rounds"); do
+    # Alternate which build goes first, so that neither always runs on a
+    # warmer or a busier machine.
+    order=(before after)
+    [ $((r % 2)) -eq 0 ] && order=(after before)
+    for which in "${order[@]}"; do
+        echo "measure-speed: round $r of $rounds, $which"
+        program=$before
+        [ "$which" = after ] && program=$after
+        "$program" --benchmark_min_time="$min_time" --benchmark_format=json \
+            --benchmark_out_format=json --benchmark_out="$results/$which-$r.json" >/dev/null
+    done
+done
+
+echo
+echo "before: $rev (${commit:0:12}); after: this tree ($(git rev-parse --short HEAD)$(git diff --quiet HEAD || echo ', with changes'))"
+echo "machine: $(nproc) cores, $(lscpu | sed -n 's/^Model name: *//p'), L3 $(lscpu | sed -n 's/^L3 cache: *//p')"
+python3 scripts/speed_table.py "$results"

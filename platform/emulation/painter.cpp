@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "pixel_codec.h"
+#include "solid_spans.h"
 
 namespace emulation {
 
@@ -11,7 +12,9 @@ namespace {
 
 bool pattern_is(const pattern& p, uint8 value)
 {
-    return std::all_of(std::begin(p.data), std::end(p.data), [value](uint8 d) { return d == value; });
+    uint64 bits;
+    std::memcpy(&bits, p.data, sizeof bits);
+    return bits == value * 0x0101010101010101ull;
 }
 
 clipping_rect intersection(clipping_rect a, clipping_rect b)
@@ -45,32 +48,6 @@ struct Span {
 
     uint8* row(int32 y) const { return first + int64(y - r.top) * stride; }
 };
-
-// One row of encoded pixels, copied down.
-void copy_solid(const Span& s, rgb_color color)
-{
-    uint8 bytes[4];
-    encode_pixel(s.format, color, bytes);
-    for (uint8* pixel = s.first; pixel < s.first + s.row_bytes; pixel += s.size)
-        std::memcpy(pixel, bytes, static_cast<size_t>(s.size));
-    for (int32 y = s.r.top + 1; y <= s.r.bottom; y++)
-        std::memcpy(s.row(y), s.first, s.row_bytes);
-}
-
-// Into 8-bit channels: average the bytes.
-void blend_solid_bytes(const Span& s, rgb_color high)
-{
-    for (int32 y = s.r.top; y <= s.r.bottom; y++) {
-        uint8* row = s.row(y);
-        for (uint8* pixel = row; pixel < row + s.row_bytes; pixel += s.size) {
-            pixel[0] = static_cast<uint8>((high.blue + pixel[0]) >> 1);
-            pixel[1] = static_cast<uint8>((high.green + pixel[1]) >> 1);
-            pixel[2] = static_cast<uint8>((high.red + pixel[2]) >> 1);
-            if (s.size == 4)
-                pixel[3] = 0;
-        }
-    }
-}
 
 rgb_color average(rgb_color a, rgb_color b)
 {
@@ -116,12 +93,16 @@ void Painter::FillRect(clipping_rect area, const pattern& p, rgb_color high, rgb
         fTarget.Format() };
     const bool solid_high = pattern_is(p, 0xff);
     const bool solid_low = pattern_is(p, 0);
-    if (mode != B_OP_BLEND && (solid_high || solid_low))
-        copy_solid(span, solid_high ? high : low);
-    else if (mode == B_OP_BLEND && solid_high && size >= 3)
-        blend_solid_bytes(span, high);
-    else
+    if (solid_high || solid_low) {
+        const SpanRows rows { span.first, static_cast<int32>(span.row_bytes), span.stride,
+            r.bottom - r.top + 1, span.format };
+        if (mode == B_OP_BLEND)
+            blend_solid(rows, solid_high ? high : low);
+        else
+            fill_solid(rows, solid_high ? high : low);
+    } else {
         fill_pattern(span, p, high, low, mode);
+    }
 }
 
 } // namespace emulation

@@ -10,17 +10,27 @@
 
 namespace {
 
-int32 nearest(float v)
+typedef float float4 __attribute__((vector_size(16)));
+typedef int32 int4 __attribute__((vector_size(16)));
+
+// floor(v + 0.5), the four edges at once: truncation, less one where that
+// went up. A value beyond int32 truncates to INT32_MIN, as a single
+// conversion of its floor would.
+int4 nearest(float4 v)
 {
-    return static_cast<int32>(std::floor(v + 0.5f));
+    v = v + 0.5f;
+    const int4 truncated = __builtin_convertvector(v, int4);
+    const int4 went_up = (__builtin_convertvector(truncated, float4) > v) & (truncated != INT32_MIN);
+    return truncated + went_up; // a true lane is -1
 }
 
 // The pixels whose centres lie in `r`, a rectangle in coordinates whose
 // (0, 0) lies at `origin` on the display.
 clipping_rect on_display(BRect r, BPoint origin)
 {
-    return clipping_rect { nearest(r.left + origin.x), nearest(r.top + origin.y),
-        nearest(r.right + origin.x), nearest(r.bottom + origin.y) };
+    const int4 edges = nearest(float4 { r.left + origin.x, r.top + origin.y, r.right + origin.x,
+        r.bottom + origin.y });
+    return clipping_rect { edges[0], edges[1], edges[2], edges[3] };
 }
 
 } // namespace

@@ -177,6 +177,40 @@ TEST(FillBlock, EmptyBlockWritesNothing)
     }
 }
 
+// Every block width from one pixel to past the widest common one, in every
+// format: the block's bytes and not one byte beyond, whatever the width's
+// store pattern. The rows end where the grid ends, so a store past a row
+// would write into the padding or out of the buffer.
+TEST(FillBlock, EveryWidthWritesItsBytesOnly)
+{
+    const Tables tables;
+    constexpr int32 block_h = 3;
+    constexpr int32 padding = 5;
+    const Rgb color { 200, 100, 50 };
+    for (const color_space format : direct_formats) {
+        const int32 size = bytes_per_pixel(format);
+        const std::vector<int> pixel = reference(format, color);
+        for (int32 block_w = 1; block_w <= 40; block_w++) {
+            const int32 width = block_w + 2;
+            const int32 stride = width * size + padding;
+            std::vector<uint8> grid(static_cast<size_t>(stride * (block_h + 1)), untouched);
+            std::vector<uint8> scratch(static_cast<size_t>(block_w * 4), 0);
+            const BlockWriter writer { &tables.t, format, size, stride, block_w, block_h, scratch.data() };
+            fill_block(writer, grid.data() + 2 * size, color); // to the end of row 0's pixels
+            for (int32 y = 0; y <= block_h; y++) {
+                for (int32 offset = 0; offset < stride; offset++) {
+                    const int32 x = offset / size;
+                    const bool inside = y < block_h && offset < width * size && x >= 2;
+                    const int wanted = inside ? pixel[static_cast<size_t>(offset % size)] : untouched;
+                    ASSERT_EQ(grid[static_cast<size_t>(y * stride + offset)], wanted)
+                        << format_name(format) << ", block_w " << block_w << ", row " << y
+                        << ", byte " << offset;
+                }
+            }
+        }
+    }
+}
+
 #ifndef NDEBUG
 // Debug builds stop at a block that would reach outside the window's bytes:
 // past the right edge, below the last row, or before the first byte.

@@ -1,0 +1,277 @@
+#include "solid_spans.h"
+
+#include <bit>
+#include <cstring>
+
+#include "pixel_codec.h"
+
+namespace emulation {
+
+namespace {
+
+// The compiler's vectors: SSE2 registers on x86-64, plain words elsewhere.
+typedef uint8 u8x16 __attribute__((vector_size(16)));
+typedef uint16 u16x8 __attribute__((vector_size(16)));
+constexpr int32 chunk = 16;
+
+// Sixteen bytes of a row of one repeated pixel, from each phase (the byte's
+// place within a pixel) on; two- and four-byte pixels have only one.
+struct Pattern {
+    u8x16 from[3];
+
+    Pattern(const uint8* pixel, int32 size)
+    {
+        if (size == 3 && std::endian::native == std::endian::little) {
+            // In registers: eight bytes from each phase, the pixel repeated;
+            // a chunk's second eight bytes start two phases on.
+            const uint64 b0 = pixel[0], b1 = pixel[1], b2 = pixel[2];
+            const uint64 three[3] = { b0 | b1 << 8 | b2 << 16, b1 | b2 << 8 | b0 << 16,
+                b2 | b0 << 8 | b1 << 16 };
+            uint64 word[3];
+            for (int32 phase = 0; phase < 3; phase++)
+                word[phase] = three[phase] | three[phase] << 24 | three[phase] << 48;
+            typedef uint64 u64x2 __attribute__((vector_size(16)));
+            for (int32 phase = 0; phase < 3; phase++) {
+                const u64x2 v { word[phase], word[(phase + 2) % 3] };
+                std::memcpy(&from[phase], &v, chunk);
+            }
+            return;
+        }
+        if (size == 3) {
+            // 48 bytes, a whole number of pixels; the chunks at 0, 16 and 32
+            // start at phases 0, 1 and 2.
+            uint8 bytes[3 * chunk];
+            for (int32 i = 0; i < 3 * chunk; i += 3)
+                std::memcpy(bytes + i, pixel, 3);
+            for (int32 k = 0; k < 3; k++)
+                std::memcpy(&from[k], bytes + k * chunk, chunk);
+            return;
+        }
+        uint32 word;
+        if (size == 4) {
+            std::memcpy(&word, pixel, 4);
+        } else {
+            uint16 half;
+            std::memcpy(&half, pixel, 2);
+            word = half | uint32(half) << 16; // the same two bytes twice, in any byte order
+        }
+        typedef uint32 u32x4 __attribute__((vector_size(16)));
+        const u32x4 words { word, word, word, word };
+        std::memcpy(&from[0], &words, chunk);
+        from[1] = from[2] = from[0];
+    }
+    const u8x16& at(int32 offset, int32 size) const { return from[size == 3 ? offset % 3 : 0]; }
+};
+
+inline u8x16 load(const uint8* p)
+{
+    u8x16 v;
+    std::memcpy(&v, p, chunk);
+    return v;
+}
+
+inline void store(uint8* p, const u8x16& v)
+{
+    std::memcpy(p, &v, chunk);
+}
+
+// Rows shorter than one store: pixel by pixel.
+void fill_narrow(const SpanRows& s, const uint8* pixel, int32 size)
+{
+    for (int32 r = 0; r < s.rows; r++) {
+        uint8* row = s.first + int64(r) * s.stride;
+        for (int32 o = 0; o < s.row_bytes; o += size)
+            std::memcpy(row + o, pixel, static_cast<size_t>(size));
+    }
+}
+
+} // namespace
+
+namespace {
+
+template <int32 size> void fill_rows(const SpanRows& s, const Pattern& p)
+{
+    // The last store of a row ends at its end and may overlap the one before:
+    // it starts at a whole pixel, so it holds the same bytes there.
+    const int32 last = s.row_bytes - chunk;
+    for (int32 r = 0; r < s.rows; r++) {
+        uint8* row = s.first + int64(r) * s.stride;
+        for (int32 o = 0; o < last; o += chunk)
+            store(row + o, p.at(o, size));
+        store(row + last, p.at(last, size));
+    }
+}
+
+} // namespace
+
+void fill_solid(const SpanRows& s, rgb_color color)
+{
+    uint8 pixel[4];
+    const int32 size = encode_pixel(s.format, color, pixel);
+    if (s.row_bytes < chunk)
+        return fill_narrow(s, pixel, size);
+    const Pattern p(pixel, size);
+    switch (size) {
+    case 4:
+        return fill_rows<4>(s, p);
+    case 3:
+        return fill_rows<3>(s, p);
+    default:
+        return fill_rows<2>(s, p);
+    }
+}
+
+namespace {
+
+// (a + b) / 2 rounded down, bytewise, without carrying into the next byte.
+inline u8x16 average_bytes(u8x16 a, u8x16 b)
+{
+    return (a & b) + ((a ^ b) >> 1);
+}
+
+// The same in a word of 4 or 8 bytes, carries between bytes masked off.
+template <typename W> inline void average_word(uint8* at, const uint8* colour, const uint8* kept)
+{
+    constexpr W low_bits = W(0x7f7f7f7f7f7f7f7full);
+    W a, b, k;
+    std::memcpy(&a, at, sizeof a);
+    std::memcpy(&b, colour, sizeof b);
+    std::memcpy(&k, kept, sizeof k);
+    a = ((a & b) + ((a ^ b) >> 1 & low_bits)) & k;
+    std::memcpy(at, &a, sizeof a);
+}
+
+// Three- and four-byte pixels: every byte but a four-byte pixel's fourth is a
+// channel, averaged with the colour's byte; the fourth becomes 0.
+void blend_bytes(const SpanRows& s, const uint8* pixel, int32 size)
+{
+    const Pattern p(pixel, size);
+    uint8 kept_bytes[chunk];
+    for (int32 i = 0; i < chunk; i++)
+        kept_bytes[i] = size == 4 && i % 4 == 3 ? 0 : 0xff;
+    const u8x16 kept = load(kept_bytes);
+    for (int32 r = 0; r < s.rows; r++) {
+        uint8* row = s.first + int64(r) * s.stride;
+        int32 o = 0;
+        if (s.row_bytes >= chunk) {
+            // The row's last chunk may overlap the one before; it is read
+            // before either is written, so that its overlap is blended from
+            // the same bytes, to the same bytes.
+            const int32 last = s.row_bytes - chunk;
+            const u8x16 tail = load(row + last);
+            for (; o < last; o += chunk)
+                store(row + o, average_bytes(load(row + o), p.at(o, size)) & kept);
+            store(row + last, average_bytes(tail, p.at(last, size)) & kept);
+            continue;
+        }
+        // Rows narrower than a chunk in smaller words, none reaching past
+        // the row.
+        const uint8* colour = reinterpret_cast<const uint8*>(&p.at(0, size));
+        int32 t = 0;
+        if (s.row_bytes >= 8) {
+            average_word<uint64>(row, colour, kept_bytes);
+            t = 8;
+        }
+        if (s.row_bytes - t >= 4) {
+            average_word<uint32>(row + t, colour + t, kept_bytes + t);
+            t += 4;
+        }
+        for (; t < s.row_bytes; t++)
+            row[t] = static_cast<uint8>((row[t] + colour[t]) >> 1 & kept_bytes[t]);
+    }
+}
+
+// Channel c in 0 to 255 reduced to 5 or 6 bits: c x 31 / 255 and c x 63 /
+// 255 rounded down, the division as (y + y / 256 + 1) / 256, which is exact
+// for y below 65535. T is eight 16-bit lanes or one pixel in a uint32.
+template <typename T> inline T divide_by_255(T y)
+{
+    return (y + (y >> 8) + 1) >> 8;
+}
+
+template <typename T> inline T widen5(T v)
+{
+    return (v << 3) | (v >> 2);
+}
+
+template <typename T> inline T widen6(T v)
+{
+    return (v << 2) | (v >> 4);
+}
+
+// 16-bit pixel values averaged with the colour.
+template <typename T> inline T blend_565(T v, rgb_color c)
+{
+    const T red = (widen5<T>(v >> 11 & 31) + uint16(c.red)) >> 1;
+    const T green = (widen6<T>(v >> 5 & 63) + uint16(c.green)) >> 1;
+    const T blue = (widen5<T>(v & 31) + uint16(c.blue)) >> 1;
+    return divide_by_255<T>(red * 31) << 11 | divide_by_255<T>(green * 63) << 5 | divide_by_255<T>(blue * 31);
+}
+
+// The top bit, alpha in B_RGBA15, is stored as 0.
+template <typename T> inline T blend_555(T v, rgb_color c)
+{
+    const T red = (widen5<T>(v >> 10 & 31) + uint16(c.red)) >> 1;
+    const T green = (widen5<T>(v >> 5 & 31) + uint16(c.green)) >> 1;
+    const T blue = (widen5<T>(v & 31) + uint16(c.blue)) >> 1;
+    return divide_by_255<T>(red * 31) << 10 | divide_by_255<T>(green * 31) << 5 | divide_by_255<T>(blue * 31);
+}
+
+// Eight pixels, stored low byte first whatever the machine's byte order.
+inline u16x8 load_words(const uint8* at)
+{
+    u16x8 v;
+    std::memcpy(&v, at, chunk);
+    if constexpr (std::endian::native == std::endian::big)
+        v = v << 8 | v >> 8;
+    return v;
+}
+
+inline void store_words(uint8* at, u16x8 v)
+{
+    if constexpr (std::endian::native == std::endian::big)
+        v = v << 8 | v >> 8;
+    std::memcpy(at, &v, chunk);
+}
+
+template <bool six_bit_green> void blend_words(const SpanRows& s, rgb_color c)
+{
+    const auto blend = [c]<typename T>(T v) { return six_bit_green ? blend_565<T>(v, c) : blend_555<T>(v, c); };
+    for (int32 r = 0; r < s.rows; r++) {
+        uint8* row = s.first + int64(r) * s.stride;
+        int32 o = 0;
+        if (s.row_bytes >= chunk) {
+            // As blend_bytes: the last chunk is read before any is written.
+            const int32 last = s.row_bytes - chunk;
+            const u16x8 tail = load_words(row + last);
+            for (; o < last; o += chunk)
+                store_words(row + o, blend(load_words(row + o)));
+            store_words(row + last, blend(tail));
+            continue;
+        }
+        for (; o < s.row_bytes; o += 2) {
+            const uint32 v = blend(uint32(row[o] | row[o + 1] << 8));
+            row[o] = static_cast<uint8>(v);
+            row[o + 1] = static_cast<uint8>(v >> 8);
+        }
+    }
+}
+
+} // namespace
+
+void blend_solid(const SpanRows& s, rgb_color color)
+{
+    switch (s.format) {
+    case B_RGB16:
+        return blend_words<true>(s, color);
+    case B_RGB15:
+    case B_RGBA15:
+        return blend_words<false>(s, color);
+    default: {
+        const uint8 pixel[4] = { color.blue, color.green, color.red, 0 };
+        return blend_bytes(s, pixel, pixel_size(s.format));
+    }
+    }
+}
+
+} // namespace emulation

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <bit>
+#include <cstring>
+
+#include <SupportDefs.h>
+
+// A block row written as a few wide stores of its pixel repeated, the last
+// store overlapping the one before where the row is no multiple of its width.
+// The vectors are the compiler's: SSE2 registers on x86-64, plain words where
+// there are none.
+typedef uint64 row_chunk __attribute__((vector_size(16)));
+
+// The row's bytes from an offset on depend only on the offset's phase, its
+// place within a pixel; two- and four-byte pixels repeat within every store,
+// so all their phases are alike.
+struct RowPattern {
+    row_chunk chunk[3]; // 16 bytes from phase 0, 1, 2
+    uint64 word[3];     // 8 bytes from phase 0, 1, 2
+};
+
+template <int32 pixel_size> inline RowPattern row_pattern(const uint8* pixel)
+{
+    RowPattern p;
+    if constexpr (pixel_size == 3) {
+        if constexpr (std::endian::native == std::endian::little) {
+            // In registers: the pixel from each phase, repeated.
+            const uint64 b0 = pixel[0], b1 = pixel[1], b2 = pixel[2];
+            const uint64 from[3] = { b0 | b1 << 8 | b2 << 16, b1 | b2 << 8 | b0 << 16,
+                b2 | b0 << 8 | b1 << 16 };
+            for (int32 phase = 0; phase < 3; phase++)
+                p.word[phase] = from[phase] | from[phase] << 24 | from[phase] << 48;
+        } else {
+            // Ten bytes hold eight from every phase, in memory order.
+            uint8 bytes[10];
+            for (int32 i = 0; i < 10; i++)
+                bytes[i] = pixel[i % 3];
+            for (int32 phase = 0; phase < 3; phase++)
+                std::memcpy(&p.word[phase], bytes + phase, 8);
+        }
+        // The second 8 bytes of a chunk start 8 bytes on, two phases later.
+        for (int32 phase = 0; phase < 3; phase++)
+            p.chunk[phase] = row_chunk { p.word[phase], p.word[(phase + 2) % 3] };
+    } else {
+        uint64 word;
+        if constexpr (pixel_size == 4) {
+            uint32 v;
+            std::memcpy(&v, pixel, 4);
+            word = v | uint64(v) << 32;
+        } else {
+            uint16 v;
+            std::memcpy(&v, pixel, 2);
+            word = v * 0x0001000100010001ull;
+        }
+        for (int32 phase = 0; phase < 3; phase++) {
+            p.word[phase] = word;
+            p.chunk[phase] = row_chunk { word, word };
+        }
+    }
+    return p;
+}
+
+namespace block_rows {
+
+template <int32 pixel_size> constexpr int32 phase(int32 offset)
+{
+    return pixel_size == 3 ? offset % 3 : 0;
+}
+
+template <int32 pixel_size, size_t size>
+inline __attribute__((always_inline)) void store(uint8* row, const RowPattern& p, int32 offset)
+{
+    if constexpr (size == 16)
+        std::memcpy(row + offset, &p.chunk[phase<pixel_size>(offset)], size);
+    else
+        std::memcpy(row + offset, &p.word[phase<pixel_size>(offset)], size); // low bytes first
+}
+
+} // namespace block_rows
+
+// The first `bytes` bytes of a row of pixels, bytes a multiple of the pixel
+// size and at least 2. Inlined where `bytes` is a constant, it is a fixed run
+// of stores.
+template <int32 pixel_size>
+inline __attribute__((always_inline)) void write_row(uint8* row, int32 bytes, const RowPattern& p)
+{
+    using block_rows::store;
+    if (bytes >= 16) {
+        for (int32 offset = 0; offset + 16 < bytes; offset += 16)
+            store<pixel_size, 16>(row, p, offset);
+        store<pixel_size, 16>(row, p, bytes - 16);
+    } else if (bytes >= 8) {
+        store<pixel_size, 8>(row, p, 0);
+        store<pixel_size, 8>(row, p, bytes - 8);
+    } else if (bytes >= 4) {
+        store<pixel_size, 4>(row, p, 0);
+        store<pixel_size, 4>(row, p, bytes - 4);
+    } else {
+        store<pixel_size, 2>(row, p, 0);
+        store<pixel_size, 2>(row, p, bytes - 2);
+    }
+}

@@ -1,0 +1,75 @@
+"""The table of scripts/measure-speed.sh: medians of its before-N.json and
+after-N.json benchmark results, the ratios, and whether each target holds."""
+import glob
+import json
+import os
+import statistics
+import sys
+
+
+def runs(directory, which):
+    """Benchmark name -> list of results, one per run."""
+    out = {}
+    for path in sorted(glob.glob(os.path.join(directory, which + "-*.json"))):
+        with open(path) as f:
+            for b in json.load(f)["benchmarks"]:
+                if b.get("error_occurred"):
+                    sys.exit("measure-speed: %s failed in %s: %s" % (b["name"], path, b.get("error_message")))
+                out.setdefault(b["name"], []).append(b)
+    return out
+
+
+def ms(b):
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
+    return b["cpu_time"] * scale
+
+
+def target(name):
+    """(at most this x before, or within this x byte limit) for a scene; None where there is none."""
+    if name.startswith("frame/heavy_1920x1080/direct/"):
+        return 0.35, 2
+    if name.startswith("frame/heavy_1920x1080/view/"):
+        return 0.4, 3
+    if name.startswith("frame/heavy_1920x1080/blend/"):
+        low_bits = name.endswith(("/RGB16", "/RGB15", "/RGBA15"))
+        return (0.2 if low_bits else 0.3), 4
+    if name.startswith("frame/default_1024x768/"):
+        return 0.6, None
+    return None
+
+
+def main():
+    directory = sys.argv[1]
+    before, after = runs(directory, "before"), runs(directory, "after")
+    print("%-36s %10s %10s %7s %9s %8s  %s" % ("scene", "before ms", "after ms", "after/", "limit ms", "x limit", "target"))
+    print("%-36s %10s %10s %7s %9s %8s" % ("", "", "", "before", "", ""))
+    failed = 0
+    for name in after:
+        a = after[name]
+        b = before.get(name, [])
+        after_ms = statistics.median(ms(x) for x in a)
+        before_ms = statistics.median(ms(x) for x in b) if b else float("nan")
+        ratio = after_ms / before_ms
+        if name.startswith("step/"):
+            faster = statistics.median(x["x_faster"] for x in a)
+            ok = faster >= 3
+            failed += not ok
+            print("%-36s %10.3f %10.3f %7.2f %9s %8s  %s" % (name, before_ms, after_ms, ratio, "", "",
+                "%.1f x the pair loop (at least 3): %s" % (faster, "holds" if ok else "MISSED")))
+            continue
+        limit_ms = statistics.median(x["byte_limit_ms"] for x in a)
+        x_limit = statistics.median(x["x_byte_limit"] for x in a)
+        t = target(name)
+        verdict = ""
+        if t is not None:
+            most, within = t
+            ok = ratio <= most or (within is not None and x_limit <= within)
+            failed += not ok
+            verdict = "%s x before%s: %s" % (most, "" if within is None else " or %s x limit" % within,
+                "holds" if ok else "MISSED")
+        print("%-36s %10.3f %10.3f %7.2f %9.3f %8.2f  %s" % (name, before_ms, after_ms, ratio, limit_ms, x_limit, verdict))
+    print("medians of %d runs each; %s" % (len(next(iter(after.values()))),
+        "every target holds" if failed == 0 else "%d targets missed" % failed))
+
+
+main()

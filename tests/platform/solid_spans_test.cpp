@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "emulation/frame_buffer.h"
+#include "emulation/painter.h"
+#include "emulation/pixel_codec.h"
+
+namespace {
+
+using emulation::FrameBuffer;
+using emulation::Painter;
+
+constexpr color_space formats[] = { B_RGB32, B_RGBA32, B_RGB24, B_RGB16, B_RGB15, B_RGBA15 };
+constexpr pattern solid_high_pattern = { { 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff } };
+constexpr pattern solid_low_pattern = { { 0, 0, 0, 0, 0, 0, 0, 0 } };
+constexpr rgb_color colours[] = { { 0, 0, 0, 255 }, { 255, 255, 255, 255 }, { 200, 100, 50, 255 },
+    { 7, 129, 254, 255 }, { 1, 2, 3, 255 } };
+
+// The rule a pixel follows, one pixel at a time: read back wide, averaged
+// with the colour, stored as a copy stores a colour.
+void blend_one(color_space format, rgb_color c, uint8* pixel)
+{
+    const rgb_color d = emulation::decode_pixel(format, pixel);
+    const rgb_color mixed { static_cast<uint8>((c.red + d.red) >> 1),
+        static_cast<uint8>((c.green + d.green) >> 1), static_cast<uint8>((c.blue + d.blue) >> 1), 255 };
+    emulation::encode_pixel(format, mixed, pixel);
+}
+
+std::vector<uint8> bytes_of(const FrameBuffer& b)
+{
+    return std::vector<uint8>(b.Bits(), b.Bits() + b.SizeInBytes());
+}
+
+} // namespace
+
+// Every 16-bit value a pixel can hold, blended with a few colours: the same
+// stored value as the rule gives one pixel at a time.
+TEST(SolidSpans, SixteenBitBlendFollowsTheRuleForEveryValue)
+{
+    for (const color_space format : { B_RGB16, B_RGB15, B_RGBA15 }) {
+        for (const rgb_color c : colours) {
+            FrameBuffer screen(256, 256, format);
+            for (int32 v = 0; v < 65536; v++) {
+                screen.Bits()[2 * v] = static_cast<uint8>(v);
+                screen.Bits()[2 * v + 1] = static_cast<uint8>(v >> 8);
+            }
+            std::vector<uint8> expected = bytes_of(screen);
+            for (int32 v = 0; v < 65536; v++)
+                blend_one(format, c, expected.data() + 2 * v);
+            Painter(screen).FillRect(clipping_rect { 0, 0, 255, 255 }, solid_high_pattern, c, c, B_OP_BLEND);
+            ASSERT_EQ(bytes_of(screen), expected) << "format " << format << ", colour " << int(c.red)
+                                                  << " " << int(c.green) << " " << int(c.blue);
+        }
+    }
+}
+
+// Every width from one pixel to past two stores' worth, in every format,
+// copied and blended over noise: each pixel of the rectangle as the rule has
+// it, and not one byte outside it, padding included.
+TEST(SolidSpans, EveryWidthFollowsTheRuleAndStaysInside)
+{
+    constexpr int32 width = 44;
+    constexpr int32 height = 5;
+    constexpr int32 padding = 3;
+    std::srand(7);
+    for (const color_space format : formats) {
+        const int32 size = emulation::pixel_size(format);
+        for (int32 w = 1; w <= 40; w++) {
+            for (const drawing_mode mode : { B_OP_COPY, B_OP_BLEND }) {
+                for (const bool high : { true, false }) {
+                    FrameBuffer screen(width, height, format, width * size + padding);
+                    for (size_t i = 0; i < screen.SizeInBytes(); i++)
+                        screen.Bits()[i] = static_cast<uint8>(std::rand());
+                    const rgb_color c = colours[w % 5];
+                    const rgb_color other = colours[(w + 1) % 5];
+                    std::vector<uint8> expected = bytes_of(screen);
+                    // Columns 3 to 3 + w - 1 of rows 1 to 3; the widest rows end at the
+                    // last pixel.
+                    const int32 left = width - w - 1 > 3 ? 3 : width - w;
+                    for (int32 y = 1; y <= 3; y++) {
+                        for (int32 x = left; x < left + w; x++) {
+                            uint8* pixel = expected.data() + y * screen.BytesPerRow() + x * size;
+                            if (mode == B_OP_BLEND)
+                                blend_one(format, c, pixel);
+                            else
+                                emulation::encode_pixel(format, c, pixel);
+                        }
+                    }
+                    Painter(screen).FillRect(clipping_rect { left, 1, left + w - 1, 3 },
+                        high ? solid_high_pattern : solid_low_pattern, high ? c : other,
+                        high ? other : c, mode);
+                    ASSERT_EQ(bytes_of(screen), expected)
+                        << "format " << format << ", width " << w << ", mode " << mode
+                        << (high ? ", high" : ", low");
+                }
+            }
+        }
+    }
+}
