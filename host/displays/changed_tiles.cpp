@@ -5,6 +5,21 @@
 #include "displays/span_hashes.h"
 #include "emulation/pixel_codec.h"
 
+namespace {
+
+// Rows lie a page or more apart, where the processor's own prefetching
+// stops: a row two ahead is asked for while this one is hashed.
+constexpr int32 prefetch_rows_ahead = 2;
+constexpr size_t cache_line = 64;
+
+void prefetch(const uint8* row, size_t bytes)
+{
+    for (size_t i = 0; i < bytes; i += cache_line)
+        __builtin_prefetch(row + i);
+}
+
+} // namespace
+
 // A changed row or span whose hash equals the one it had would go
 // unpresented until its tile changes again. For XXH3 the odds of that are
 // about 2^-64 each: at the default settings some 200 rows and 3,500 spans
@@ -18,6 +33,8 @@ void ChangedTiles::find_changed_tiles(const emulation::FrameBuffer& frame, int32
     const size_t row_bytes = size_t(frame.Width()) * pixel;
     fTileChanged.assign(fColumns, false);
     for (int32 y = top; y <= bottom; y++) {
+        if (y + prefetch_rows_ahead < frame.Height())
+            prefetch(frame.RowAt(y + prefetch_rows_ahead), row_bytes);
         // Most rows are as they were: the hash of the whole row, at the
         // speed of long inputs, settles those.
         const uint64 row_hash = hash_row(frame.RowAt(y), row_bytes);
