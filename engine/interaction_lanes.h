@@ -2,6 +2,8 @@
 
 #include <SupportDefs.h>
 
+#include "swarm_limits.h"
+
 // Columns of the swarm as the vector kernels read and write them, each padded
 // with lanes_padding zeros after the last spark.
 inline constexpr int32 lanes_padding = 8;

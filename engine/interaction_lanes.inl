@@ -21,7 +21,6 @@ namespace {
 
 constexpr int32 lanes = 4;
 constexpr int32 wide_lanes = 8;
-constexpr int32 most_partners = 512;
 
 template <typename V> inline __attribute__((always_inline)) V load(const void* p)
 {
@@ -142,7 +141,9 @@ inline __attribute__((always_inline)) void push_candidates(const InteractionColu
 void interact(const InteractionColumns& c, int32 count, double range_sq)
 {
     const float bound = surely_out_bound(range_sq);
-    int32 list[most_partners + 2 * wide_lanes];
+    // A row lists at most every other spark; appending stores whole groups of
+    // lanes and the last group is padded, past the last partner listed.
+    int32 list[max_sparks + 2 * wide_lanes];
     for (int32 i = 0; i < count - 1; i++)
         push_candidates(c, count, range_sq, i, list, find_candidates(c, count, bound, i, list));
 }

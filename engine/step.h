@@ -3,8 +3,7 @@
 #include <SupportDefs.h>
 
 #include "spark.h"
-
-inline constexpr int32 max_sparks = 512;
+#include "swarm_limits.h"
 
 // One reading of the four settings, taken at the start of a frame and used by
 // every phase of it.

@@ -60,10 +60,6 @@ struct BlockWriter {
 // Callers must do clipping and hold direct_lock.
 void fill_block(const BlockWriter& writer, uint8* address, Rgb color);
 
-// fill_block for a writer whose pixel size is `pixel_size` and whose block
-// width is `block_w` (0: any), for loops that write many blocks. The pixel is
-// encoded once; the scratch row takes the block's row, and each of the
-// block's rows is a fixed run of stores of it. Blocks must not be empty.
 // Whether the block at `address` lies inside the writer's window; debug
 // builds check every block.
 [[maybe_unused]] inline bool inside_window(const BlockWriter& w, const uint8* address)
@@ -78,6 +74,10 @@ void fill_block(const BlockWriter& writer, uint8* address, Rgb color);
     return column + intptr_t(w.block_w) * w.pixel_size <= w.window_row_bytes && row + w.block_h <= w.window_rows;
 }
 
+// fill_block for a writer whose pixel size is `pixel_size` and whose block
+// width is `block_w` (0: any), for loops that write many blocks. The pixel is
+// encoded once; the scratch row takes the block's row, and each of the
+// block's rows is a fixed run of stores of it. Blocks must not be empty.
 template <int32 pixel_size, int32 block_w>
 inline void fill_block_as(const BlockWriter& w, uint8* address, Rgb color)
 {

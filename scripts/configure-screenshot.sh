@@ -34,7 +34,7 @@ for _ in $(seq 50); do [ -s "$scratch/display" ] && break; sleep 0.1; done
 [ -s "$scratch/display" ] || { echo "configure-screenshot: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$scratch/display")"
 
-"$program" configure --settings "$scratch/Moteswarm.settings" &
+"$program" configure --settings "$scratch/Moteswarm.toml" &
 program_pid=$!
 window=""
 for _ in $(seq 50); do

@@ -8,6 +8,7 @@ namespace {
 
 constexpr int widest_bar = 40;
 constexpr int narrowest_bar = 10;
+constexpr int32 tenths_from = 1000; // frames
 
 double rate(const ProgressState& s)
 {
@@ -36,13 +37,23 @@ std::string bar(const ProgressState& s, int cells)
     return "[" + std::string(full, '#') + std::string(cells - full, '.') + "]";
 }
 
+// Rounded down, so that 100% means done; tenths on long runs, where a whole
+// per cent can take a while.
+std::string percent(const ProgressState& s)
+{
+    if (s.total <= 0)
+        return "  0%";
+    if (s.total < tenths_from)
+        return format("%3.0f%%", double(int64(s.done) * 100 / s.total));
+    return format("%5.1f%%", double(int64(s.done) * 1000 / s.total) / 10);
+}
+
 // The parts after the bar, most telling first: the last ones go when the line
 // is too narrow.
 std::vector<std::string> parts(const ProgressState& s)
 {
-    const int64 percent = s.total > 0 ? int64(s.done) * 100 / s.total : 0;
     return {
-        format("%3.0f%%", double(percent)),
+        percent(s),
         std::to_string(s.done) + "/" + std::to_string(s.total),
         time_left(s),
         format("%.0f fps", rate(s)),
@@ -84,8 +95,8 @@ std::string progress_line(const char* label, const ProgressState& state, int col
         rest.pop_back();
     }
     // Narrower than anything useful: the per cent alone, if even that fits.
-    const std::string percent = parts(state).front();
-    return static_cast<int>(percent.size()) <= room ? percent : std::string();
+    const std::string alone = percent(state);
+    return static_cast<int>(alone.size()) <= room ? alone : std::string();
 }
 
 std::string progress_summary(const char* label, const ProgressState& state)

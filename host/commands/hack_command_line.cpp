@@ -7,6 +7,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -14,6 +15,7 @@
 #include "commands/command_line.h"
 #include "commands/hack_request.h"
 #include "commands/window_id.h"
+#include "settings.h"
 #include "settings/setting_values.h"
 
 namespace {
@@ -31,14 +33,22 @@ struct SettingOption {
     double high;
 };
 
+// The ranges are the module's, as the settings description's sliders give them.
 constexpr std::array setting_options {
-    SettingOption { "--num-sparks", "num_sparks", B_INT32_TYPE, "N", "Number of sparks, 2 to 512", 2, 512 },
-    SettingOption { "--trail-length", "trail_length", B_INT32_TYPE, "N", "Length of a spark's trail, 3 to 128",
-        3, 128 },
+    SettingOption { "--num-sparks", "num_sparks", B_INT32_TYPE, "N", "Number of sparks", min_num_sparks,
+        max_num_sparks },
+    SettingOption { "--trail-length", "trail_length", B_INT32_TYPE, "N", "Length of a spark's trail",
+        min_trail_length, max_trail_length },
     SettingOption { "--gravity", "gravity", B_FLOAT_TYPE, "G",
-        "-10.01 to 5.01: below zero the sparks push one another apart, above zero they pull together",
-        -10.01, 5.01 },
+        "Below zero the sparks push one another apart, above zero they pull together;", min_gravity, max_gravity },
 };
+
+std::string range_text(const SettingOption& s)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, " from %g to %g", s.low, s.high);
+    return s.help + std::string(s.type == B_FLOAT_TYPE ? "" : ",") + text;
+}
 
 constexpr const char* group = "Screen-saver hack (no command word)";
 
@@ -93,7 +103,8 @@ void add_settings(CLI::App& program, HackOptions& o)
 {
     for (size_t i = 0; i < setting_options.size(); i++) {
         const SettingOption& s = setting_options[i];
-        o.value_options[i] = program.add_option(s.option, o.values[i], s.help)->group(group)->type_name(s.type_name)
+        o.value_options[i] = program.add_option(s.option, o.values[i], range_text(s))->group(group)
+            ->type_name(s.type_name)->default_str("the stored setting")
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
             ->check(value_of_type(s));
         o.given.push_back(o.value_options[i]);
@@ -119,18 +130,18 @@ void add_options(CLI::App& program, HackOptions& o)
             return parse_window_id(text) ? std::string() : "'" + text + "' is not a window id";
         }, ""));
     add_settings(program, o);
-    o.given.push_back(program.add_option("--frames", r.frames, "Stop after N frames (default: run until ended)")
-        ->type_name("N")->group(group)->check(CLI::Range(1, INT32_MAX)));
-    o.seed_option = program.add_option("--seed", o.seed, "Seed the random generator for a repeatable run")
-        ->type_name("N")->group(group);
+    o.given.push_back(program.add_option("--frames", r.frames, "Stop after N frames")->type_name("N")
+        ->default_str("run until ended")->group(group)->check(CLI::Range(1, INT32_MAX)));
+    o.seed_option = program.add_option("--seed", o.seed, "Seed the random generator, for a repeatable run")
+        ->type_name("N")->default_str("from the clock")->group(group);
     o.given.push_back(o.seed_option);
     o.given.push_back(program.add_flag("--no-direct", o.no_direct,
-        "Draw through the view only, without direct frame-buffer access")->group(group));
+        "Give the saver no access to the window's pixels: it draws through its view")->group(group));
     o.given.push_back(program.add_option("--settings", r.settings_file,
-        "Read the settings from FILE instead of the stored ones")->type_name("FILE")->group(group)
-        ->check(CLI::ExistingFile));
+        "Read the settings from FILE; /dev/null gives the defaults")->type_name("FILE")
+        ->default_str("the stored settings")->group(group)->check(CLI::ExistingFile));
     o.given.push_back(program.add_option("--add-on", r.addon_path, "Load another screen-saver add-on")
-        ->type_name("PATH")->group(group));
+        ->type_name("PATH")->default_str("Moteswarm, installed with the program")->group(group));
 }
 
 bool chosen(const HackOptions& o)

@@ -38,8 +38,12 @@ TEST_F(Help, EveryOptionReadsAsWritten)
     ASSERT_GE(names.size(), 2u) << top.out;
 
     const std::regex option_column(R"(  (-[a-z], )?--[a-z][a-z-]*( [A-Z][A-Za-z=]*)? *)");
-    for (const std::string& command : names) {
-        const Outcome o = run({ command, "--help" });
+    std::vector<std::vector<std::string>> helps { { "--help" } };
+    for (const std::string& name : names)
+        helps.push_back({ name, "--help" });
+    for (const std::vector<std::string>& args : helps) {
+        const std::string command = args.size() > 1 ? args.front() : "moteswarm";
+        const Outcome o = run(args);
         EXPECT_EQ(o.status, 0) << command;
         std::istringstream lines(o.out);
         for (std::string line; std::getline(lines, line);) {

@@ -69,6 +69,15 @@ TEST(ProgressLine, StartAndEnd)
     EXPECT_NE(end.find("0:00 left"), std::string::npos) << end;
 }
 
+// A long run moves in tenths of a per cent, rounded down.
+TEST(ProgressLine, TenthsOnALongRun)
+{
+    const std::string line = progress_line("rendering", ProgressState { 665, 100000, 1.5 }, 120);
+    EXPECT_NE(line.find("  0.6%"), std::string::npos) << line;
+    const std::string almost = progress_line("rendering", ProgressState { 99999, 100000, 100 }, 120);
+    EXPECT_NE(almost.find(" 99.9%"), std::string::npos) << almost;
+}
+
 TEST(ProgressSummary, OneLineForLogs)
 {
     EXPECT_EQ(progress_summary("rendering", halfway), "rendering: 200 of 400 frames in 2.00 s, 100 frames a second");

@@ -41,8 +41,10 @@ for command in $commands; do
         grep -qx -- "$option" <<<"$offered" || fail "the completion offers no $command $option"
     done
 done
+offered=$(complete_words moteswarm --)
 for option in $(options_of); do
     in_page "$option" || fail "the manual page has no $option"
+    grep -qx -- "$option" <<<"$offered" || fail "the completion offers no $option"
 done
 
 offered=$(complete_words moteswarm render --format "")

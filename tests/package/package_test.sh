@@ -19,7 +19,8 @@ fail() { echo "package test: $*" >&2; exit 1; }
 
 for f in "$private/add-ons/Moteswarm" "$private/libmoteswarm-kits.so.0" \
     "$root/usr/share/man/man1/moteswarm.1.gz" "$root/usr/share/bash-completion/completions/moteswarm" \
-    "$root/usr/share/doc/moteswarm/copyright"; do
+    "$root/usr/share/doc/moteswarm/copyright" "$root/usr/share/xscreensaver/config/moteswarm.xml" \
+    "$root/usr/share/applications/screensavers/moteswarm.desktop"; do
     [ -e "$f" ] || fail "$f is not in the package"
 done
 # Nothing for other programs to link in the linker's directories.
