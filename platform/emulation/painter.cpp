@@ -71,7 +71,7 @@ void Painter::FillRect(clipping_rect area, const pattern& p, rgb_color high, rgb
     if (fDrawn != nullptr)
         fDrawn->Mark(r);
 
-    const int32 size = pixel_size(fTarget.Format());
+    const int32 size = fTarget.PixelSize();
     const Span span { fTarget.RowAt(r.top) + int64(r.left) * size,
         static_cast<size_t>(r.right - r.left + 1) * size, fTarget.BytesPerRow(), r, size,
         fTarget.Format() };
