@@ -6,11 +6,12 @@
 #include "emulation/frame_buffer.h"
 #include "emulation/tile_grid.h"
 
-// What changed in a frame since the last one presented: the frame is compared
-// with a copy of what was presented, tile by tile, and the copy brought up to
-// date. A saver changes a few per cent of its screen per frame at the
-// default settings; uploading only those tiles costs the X server far less
-// than the whole window.
+// What changed in a frame since the last one presented. Every row is kept as
+// a 64-bit hash, and every row of a tile as a hash of its span of pixels, not
+// as a copy: the frame is read once, nothing is copied, and a tile changed
+// when the hash of one of its spans did. A saver changes a few per cent of its screen per frame at
+// the default settings; uploading only those tiles costs the X server far
+// less than the whole window.
 class ChangedTiles {
 public:
     static constexpr int32 tile_width = 64;
@@ -21,16 +22,28 @@ public:
     // time, after forget(), and when its layout changed.
     const std::vector<clipping_rect>& collect(const emulation::FrameBuffer& frame);
     void forget() { fStale = true; }
-    // Whether the last collect compared, rather than taking a fresh copy.
+    // Whether the last collect compared, rather than starting afresh.
     bool compared() const { return fCompared; }
 
 private:
-    void find_changed_tiles(const emulation::FrameBuffer& frame, int32 top, int32 bottom, size_t row_bytes);
-    void keep_tile(const emulation::FrameBuffer& frame, clipping_rect tile);
+    struct Layout {
+        int32 width;
+        int32 height;
+        color_space format;
+        int32 bytes_per_row;
+        bool operator==(const Layout&) const = default;
+    };
 
-    std::optional<emulation::FrameBuffer> fPresented;
+    void find_changed_tiles(const emulation::FrameBuffer& frame, int32 top, int32 bottom);
+
+    std::optional<Layout> fLayout;
     bool fStale = true;
     bool fCompared = false;
     std::optional<emulation::TileGrid> fGrid;
+    size_t fColumns = 0;
+    // What was presented: a hash per column of tiles, row by row.
+    std::vector<uint64> fPresented;
+    std::vector<uint64> fPresentedRows; // a hash per row
+    std::vector<uint64> fRowHashes;
     std::vector<bool> fTileChanged; // in the row of tiles at hand
 };

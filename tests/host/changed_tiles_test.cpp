@@ -70,3 +70,61 @@ TEST(ChangedTiles, StartsAfreshWhenForgottenOrReshaped)
     emulation::FrameBuffer other_format(width - 1, height, B_RGB16);
     EXPECT_EQ(text(tiles.collect(other_format)), rect(0, 0, width - 2, height - 1));
 }
+
+// Each case starts from a presented frame with a few dots, changes it, and
+// names the tiles that must come back.
+TEST(ChangedTiles, FindsEveryChangeOfAPresentedFrame)
+{
+    struct Case {
+        const char* what;
+        void (*change)(emulation::FrameBuffer&);
+        std::string expected;
+    };
+    const Case cases[] = {
+        { "unchanged", [](emulation::FrameBuffer&) {}, "" },
+        { "one pixel in the top left corner", [](emulation::FrameBuffer& f) { dot(f, 0, 0, 1); },
+            rect(0, 0, tw - 1, th - 1) },
+        { "one pixel in the bottom right corner of the last, cut tile",
+            [](emulation::FrameBuffer& f) { dot(f, width - 1, height - 1, 1); },
+            rect(3 * tw, 2 * th, width - 1, height - 1) },
+        { "a dot moved within its row of one tile, the same pixels in another order",
+            [](emulation::FrameBuffer& f) {
+                dot(f, tw + 5, th + 1, 0);
+                dot(f, tw + 6, th + 1);
+            },
+            rect(tw, th, 2 * tw - 1, 2 * th - 1) },
+        { "a dot put back as it was presented", [](emulation::FrameBuffer& f) { dot(f, 2 * tw + 1, 3, 200); }, "" },
+    };
+    for (const Case& c : cases) {
+        emulation::FrameBuffer frame(width, height, B_RGB32, width * 4 + 12);
+        dot(frame, tw + 5, th + 1);
+        dot(frame, 2 * tw + 1, 3);
+        ChangedTiles tiles;
+        tiles.collect(frame);
+        c.change(frame);
+        EXPECT_EQ(text(tiles.collect(frame)), c.expected) << c.what;
+        EXPECT_TRUE(tiles.compared()) << c.what;
+    }
+}
+
+TEST(ChangedTiles, IgnoresTheBytesPastTheRowsPixels)
+{
+    emulation::FrameBuffer frame(width, height, B_RGB16, width * 2 + 6);
+    ChangedTiles tiles;
+    tiles.collect(frame);
+    frame.RowAt(th)[width * 2 + 1] = 0x5a;
+    EXPECT_EQ(text(tiles.collect(frame)), "");
+}
+
+TEST(ChangedTiles, AChangeOfLayoutStartsAfreshAndThenCompares)
+{
+    emulation::FrameBuffer frame(width, height, B_RGB32);
+    emulation::FrameBuffer wider_rows(width, height, B_RGB32, width * 4 + 64);
+    ChangedTiles tiles;
+    tiles.collect(frame);
+    EXPECT_EQ(text(tiles.collect(wider_rows)), rect(0, 0, width - 1, height - 1)) << "bytes per row changed";
+    EXPECT_FALSE(tiles.compared());
+    dot(wider_rows, 3 * tw, 0);
+    EXPECT_EQ(text(tiles.collect(wider_rows)), rect(3 * tw, 0, width - 1, th - 1));
+    EXPECT_TRUE(tiles.compared());
+}
