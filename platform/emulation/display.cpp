@@ -45,6 +45,7 @@ Display::~Display()
 void Display::SetPixels(FrameBuffer pixels)
 {
     fPixels = std::move(pixels);
+    fGeneration++;
     if (fDrawn)
         TrackDrawing(fDrawn->TileWidth(), fDrawn->TileHeight());
 }
@@ -53,6 +54,7 @@ void Display::TrackDrawing(int32 tile_width, int32 tile_height)
 {
     fDrawn.emplace(fPixels.Width(), fPixels.Height(), tile_width, tile_height);
     fDrawn->MarkAll();
+    fGeneration++;
 }
 
 void Display::SetRetraceSource(std::function<void()> wait)

@@ -37,6 +37,9 @@ public:
     void TrackDrawing(int32 tile_width, int32 tile_height);
     // Null when drawing is not tracked.
     TileGrid* Drawn() { return fDrawn ? &*fDrawn : nullptr; }
+    // Changes whenever SetPixels or TrackDrawing does, so that a view may keep
+    // where it draws between frames and know when to work it out again.
+    uint32 Generation() const { return fGeneration; }
 
     // Without a source the wait returns at once. An empty function removes it.
     void SetRetraceSource(std::function<void()> wait);
@@ -45,6 +48,7 @@ public:
 private:
     FrameBuffer fPixels;
     std::optional<TileGrid> fDrawn;
+    uint32 fGeneration = 0;
     std::mutex fRetraceLock;
     std::function<void()> fRetrace;
 };

@@ -40,7 +40,8 @@ FrameBuffer::FrameBuffer(int32 width, int32 height, color_space format, int32 by
 FrameBuffer::FrameBuffer(int32 width, int32 height, color_space format, int32 bytes_per_row,
     uint8* bits, bool own)
     : fWidth(width), fHeight(height),
-      fBytesPerRow(checked_stride(width, height, format, bytes_per_row)), fFormat(format)
+      fBytesPerRow(checked_stride(width, height, format, bytes_per_row)), fFormat(format),
+      fPixelSize(pixel_size(format))
 {
     if (own) {
         fOwned.reset(new uint8[SizeInBytes()]());
@@ -66,7 +67,7 @@ FrameBuffer FrameBuffer::CopyOf(const FrameBuffer& other)
 
 FrameBuffer::FrameBuffer(FrameBuffer&& other) noexcept
     : fWidth(other.fWidth), fHeight(other.fHeight), fBytesPerRow(other.fBytesPerRow),
-      fFormat(other.fFormat), fOwned(std::move(other.fOwned)), fBits(std::exchange(other.fBits, nullptr))
+      fFormat(other.fFormat), fPixelSize(other.fPixelSize), fOwned(std::move(other.fOwned)), fBits(std::exchange(other.fBits, nullptr))
 {
 }
 
@@ -76,6 +77,7 @@ FrameBuffer& FrameBuffer::operator=(FrameBuffer&& other) noexcept
     fHeight = other.fHeight;
     fBytesPerRow = other.fBytesPerRow;
     fFormat = other.fFormat;
+    fPixelSize = other.fPixelSize;
     fOwned = std::move(other.fOwned);
     fBits = std::exchange(other.fBits, nullptr);
     return *this;
@@ -106,7 +108,7 @@ direct_buffer_info FrameBuffer::Describe(direct_buffer_state state) const
 
 rgb_color FrameBuffer::PixelAt(int32 x, int32 y) const
 {
-    return decode_pixel(fFormat, RowAt(y) + int64(x) * pixel_size(fFormat));
+    return decode_pixel(fFormat, RowAt(y) + int64(x) * fPixelSize);
 }
 
 } // namespace emulation

@@ -36,6 +36,8 @@ public:
     int32 Height() const { return fHeight; }
     int32 BytesPerRow() const { return fBytesPerRow; }
     color_space Format() const { return fFormat; }
+    // Bytes of one pixel, as pixel_size(Format()) gives them.
+    int32 PixelSize() const { return fPixelSize; }
     int32 BitsPerPixel() const;
     size_t SizeInBytes() const { return static_cast<size_t>(fBytesPerRow) * fHeight; }
     bool OwnsBits() const { return fOwned != nullptr; }
@@ -55,6 +57,7 @@ private:
     int32 fHeight;
     int32 fBytesPerRow;
     color_space fFormat;
+    int32 fPixelSize;
     std::unique_ptr<uint8[]> fOwned;
     uint8* fBits;
 };

@@ -17,23 +17,7 @@ bool pattern_is(const pattern& p, uint8 value)
     return bits == value * 0x0101010101010101ull;
 }
 
-clipping_rect intersection(clipping_rect a, clipping_rect b)
-{
-    return clipping_rect { std::max(a.left, b.left), std::max(a.top, b.top),
-        std::min(a.right, b.right), std::min(a.bottom, b.bottom) };
-}
-
 } // namespace
-
-Painter::Painter(FrameBuffer& target, TileGrid* drawn)
-    : fTarget(target), fClip { 0, 0, target.Width() - 1, target.Height() - 1 }, fDrawn(drawn)
-{
-}
-
-void Painter::AddClipRect(clipping_rect rect)
-{
-    fClip = intersection(fClip, rect);
-}
 
 namespace {
 
@@ -87,7 +71,7 @@ void Painter::FillRect(clipping_rect area, const pattern& p, rgb_color high, rgb
     if (fDrawn != nullptr)
         fDrawn->Mark(r);
 
-    const int32 size = pixel_size(fTarget.Format());
+    const int32 size = fTarget.PixelSize();
     const Span span { fTarget.RowAt(r.top) + int64(r.left) * size,
         static_cast<size_t>(r.right - r.left + 1) * size, fTarget.BytesPerRow(), r, size,
         fTarget.Format() };

@@ -10,6 +10,12 @@
 
 namespace emulation {
 
+inline clipping_rect intersection(clipping_rect a, clipping_rect b)
+{
+    return clipping_rect { a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
+        a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom };
+}
+
 // Draws into a frame buffer through a clipping rectangle. Rectangles are in
 // the buffer's pixels, edges included. The clip starts as the whole buffer
 // and only narrows: a view's painter adds the view and each of its ancestors.
@@ -20,9 +26,17 @@ namespace emulation {
 class Painter {
 public:
     // With `drawn`, every drawing marks the tiles it touches there.
-    explicit Painter(FrameBuffer& target, TileGrid* drawn = nullptr);
+    explicit Painter(FrameBuffer& target, TileGrid* drawn = nullptr)
+        : Painter(target, drawn, clipping_rect { 0, 0, target.Width() - 1, target.Height() - 1 })
+    {
+    }
+    // Clipped to `clip` from the start; `clip` lies within the buffer.
+    Painter(FrameBuffer& target, TileGrid* drawn, clipping_rect clip)
+        : fTarget(target), fClip(clip), fDrawn(drawn)
+    {
+    }
 
-    void AddClipRect(clipping_rect rect);
+    void AddClipRect(clipping_rect rect) { fClip = intersection(fClip, rect); }
     clipping_rect ClipRect() const { return fClip; }
     bool IsClippedAway() const { return fClip.left > fClip.right || fClip.top > fClip.bottom; }
 

@@ -1,5 +1,8 @@
 #include "pixel_codec.h"
 
+#include <bit>
+#include <cstring>
+
 namespace emulation {
 
 namespace {
@@ -8,6 +11,23 @@ constexpr uint32 five(uint8 i) { return i * 31u / 255u; }
 constexpr uint32 six(uint8 i) { return i * 63u / 255u; }
 constexpr uint8 widen5(uint32 v) { return static_cast<uint8>((v << 3) | (v >> 2)); }
 constexpr uint8 widen6(uint32 v) { return static_cast<uint8>((v << 2) | (v >> 4)); }
+
+// `bytes` bytes of `value`, low byte first, in one store: a caller that reads
+// the pixel back as one word then gets it from the store at once, where byte
+// stores would make it wait for them to reach the cache.
+void store_low_first(uint32 value, int32 bytes, uint8* out)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        const uint16 half = static_cast<uint16>(value);
+        if (bytes == 4)
+            std::memcpy(out, &value, 4);
+        else
+            std::memcpy(out, &half, 2);
+    } else {
+        for (int32 i = 0; i < bytes; i++)
+            out[i] = static_cast<uint8>(value >> 8 * i);
+    }
+}
 
 } // namespace
 
@@ -52,10 +72,7 @@ int32 encode_pixel(color_space format, rgb_color c, uint8* out)
     switch (format) {
     case B_RGB32:
     case B_RGBA32:
-        out[0] = c.blue;
-        out[1] = c.green;
-        out[2] = c.red;
-        out[3] = 0;
+        store_low_first(c.blue | uint32(c.green) << 8 | uint32(c.red) << 16, 4, out);
         return 4;
     case B_RGB24:
         out[0] = c.blue;
@@ -72,8 +89,7 @@ int32 encode_pixel(color_space format, rgb_color c, uint8* out)
     default:
         return 0;
     }
-    out[0] = static_cast<uint8>(value);
-    out[1] = static_cast<uint8>(value >> 8);
+    store_low_first(value, 2, out);
     return 2;
 }
 

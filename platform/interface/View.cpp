@@ -76,6 +76,7 @@ void BView::AddChild(BView* child, BView* before)
     auto at = std::find(fChildren.begin(), fChildren.end(), before);
     fChildren.insert(at, child);
     child->fParent = this;
+    child->forget_placement();
     if (fAttached) {
         child->attached(true);
         child->Invalidate();
@@ -93,6 +94,7 @@ bool BView::RemoveChild(BView* child)
     }
     fChildren.erase(it);
     child->fParent = nullptr;
+    child->forget_placement();
     return true;
 }
 
@@ -128,6 +130,7 @@ void BView::MoveTo(float x, float y)
 {
     Invalidate();
     fFrame.OffsetTo(x, y);
+    forget_placement();
     Invalidate();
 }
 
@@ -136,6 +139,7 @@ void BView::ResizeTo(float width, float height)
     Invalidate();
     fFrame.right = fFrame.left + width;
     fFrame.bottom = fFrame.top + height;
+    forget_placement();
     Invalidate();
     FrameResized(width, height);
 }
@@ -147,6 +151,7 @@ void BView::attached(bool attached)
     // the window's handlers, so that messages for it go through the window.
     BWindow* window = Window();
     fAttached = attached;
+    fPlacement.reset();
     if (attached && window != nullptr)
         window->AddHandler(this);
     if (attached)
@@ -201,20 +206,39 @@ void BView::clip_to_ancestors(emulation::Painter& painter) const
         painter.AddClipRect(on_display(view->Bounds(), view->origin()));
 }
 
-std::optional<emulation::Painter> BView::painter() const
+const BView::Placement* BView::placement() const
 {
+    if (fPlacement && fPlacement->display_generation == fPlacement->display->Generation())
+        return &*fPlacement;
+    fPlacement.reset();
     emulation::Display* target = display();
     if (target == nullptr || !fAttached)
+        return nullptr;
+    emulation::Painter clip(target->Pixels());
+    clip.AddClipRect(on_display(Bounds(), origin()));
+    clip_to_ancestors(clip);
+    fPlacement = Placement { target, target->Generation(), Window(), origin(), clip.ClipRect() };
+    return &*fPlacement;
+}
+
+void BView::forget_placement()
+{
+    fPlacement.reset();
+    for (BView* child : fChildren)
+        child->forget_placement();
+}
+
+std::optional<emulation::Painter> BView::painter() const
+{
+    const Placement* at = placement();
+    if (at == nullptr)
         return std::nullopt;
-    std::optional<emulation::Painter> painter(std::in_place, target->Pixels(), target->Drawn());
-    painter->AddClipRect(on_display(Bounds(), origin()));
-    clip_to_ancestors(*painter);
-    const BWindow* window = Window();
-    if (window != nullptr && window->fInPass)
-        painter->AddClipRect(on_display(window->fPassClip, BPoint(0, 0)));
-    if (painter->IsClippedAway())
+    clipping_rect clip = at->clip;
+    if (at->window != nullptr && at->window->fInPass)
+        clip = emulation::intersection(clip, on_display(at->window->fPassClip, BPoint(0, 0)));
+    if (clip.left > clip.right || clip.top > clip.bottom)
         return std::nullopt;
-    return painter;
+    return emulation::Painter(at->display->Pixels(), at->display->Drawn(), clip);
 }
 
 void BView::FillRect(BRect rect, pattern p)
@@ -224,7 +248,7 @@ void BView::FillRect(BRect rect, pattern p)
         return;
     std::optional<emulation::Painter> target = painter();
     if (target)
-        target->FillRect(on_display(clipped, origin()), p, fHighColor, fLowColor, fDrawingMode);
+        target->FillRect(on_display(clipped, fPlacement->origin), p, fHighColor, fLowColor, fDrawingMode);
 }
 
 void BView::DrawHierarchy()
@@ -250,6 +274,7 @@ void attach(BView* root, Display* display)
     if (root == nullptr || root->fParent != nullptr)
         return;
     root->fDisplay = display;
+    root->forget_placement();
     if ((display != nullptr) != root->fAttached)
         root->attached(display != nullptr);
 }

@@ -172,6 +172,21 @@ private:
     emulation::Display* display() const;
     // Narrows `painter` to the pixels of every ancestor.
     void clip_to_ancestors(emulation::Painter& painter) const;
+
+    // Where the view draws, worked out on its first drawing call and kept
+    // until the hierarchy, a frame or the display's pixels change: a frame
+    // through a view is thousands of calls.
+    struct Placement {
+        emulation::Display* display;
+        uint32 display_generation; // the display's Generation() when worked out
+        const BWindow* window;
+        BPoint origin;             // as origin() gives it
+        clipping_rect clip;        // the view, its ancestors and the pixels; not a pass
+    };
+    // Null when the view draws nowhere: not attached, or no display.
+    const Placement* placement() const;
+    // Forgets this view's placement and every descendant's.
+    void forget_placement();
     // A painter clipped to the view, its ancestors and, in a window's pass,
     // the part being drawn; none when the view draws nowhere.
     std::optional<emulation::Painter> painter() const;
@@ -183,6 +198,7 @@ private:
     std::vector<BView*> fChildren;
     bool fAttached = false;
     emulation::Display* fDisplay = nullptr; // only on an attached root
+    mutable std::optional<Placement> fPlacement;
     BWindow* fWindow = nullptr;             // only on a window's top view
     BPoint fPen;
 

@@ -114,6 +114,7 @@ void BWindow::set_display(emulation::Display* display)
 {
     fDisplay = display;
     fTop->fDisplay = display;
+    fTop->forget_placement();
     fTop->Invalidate();
 }
 

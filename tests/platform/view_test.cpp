@@ -292,3 +292,50 @@ TEST(BView, DeletingAViewDeletesItsChildren)
     EXPECT_FALSE(removed_deleted);
     delete removed;
 }
+
+// A view keeps where it draws between calls: moving or resizing an ancestor,
+// moving the view to another parent, new pixels for the display and tracking
+// all take effect on the next call.
+TEST_F(ViewDrawing, DrawsWhereTheViewIsNowAfterAnyChange)
+{
+    BView* parent = new BView(BRect(0, 0, 3, 2), "parent", B_FOLLOW_NONE, 0);
+    BView* child = new BView(BRect(1, 1, 2, 2), "child", B_FOLLOW_NONE, 0);
+    root.AddChild(parent);
+    parent->AddChild(child);
+    child->SetHighColor(high);
+    child->FillRect(child->Bounds());
+    parent->MoveTo(4, 2);
+    child->FillRect(child->Bounds());
+    parent->ResizeTo(1, 3);
+    child->SetHighColor(low);
+    child->FillRect(child->Bounds());
+    EXPECT_EQ(picture(screen), rows({
+        "........",
+        ".HH.....",
+        ".HH.....",
+        ".....LH.",
+        ".....LH.",
+        "........",
+    }));
+
+    parent->RemoveChild(child);
+    root.AddChild(child);
+    child->MoveTo(6, 0);
+    child->SetHighColor(high);
+    child->FillRect(child->Bounds());
+    EXPECT_EQ(screen.Pixels().PixelAt(7, 1), high);
+
+    // Bigger pixels: the clip grows with them; tracked, the fill is marked.
+    screen.SetPixels(emulation::FrameBuffer(10, 8, B_RGB32));
+    root.ResizeTo(9, 7);
+    child->MoveTo(8, 6);
+    child->FillRect(child->Bounds());
+    EXPECT_EQ(screen.Pixels().PixelAt(9, 7), high);
+    screen.TrackDrawing(5, 4);
+    screen.Drawn()->Take();
+    child->FillRect(child->Bounds());
+    const std::vector<clipping_rect>& marked = screen.Drawn()->Take();
+    ASSERT_EQ(marked.size(), 1u);
+    EXPECT_EQ(marked[0].left, 5);
+    EXPECT_EQ(marked[0].top, 4);
+}
