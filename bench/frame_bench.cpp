@@ -31,9 +31,9 @@ SceneSpec heavy(color_space format, bool blending, bool direct)
     return SceneSpec { 1920, 1080, format, 512, 128, -3, blending, direct };
 }
 
-void frame(benchmark::State& state, SceneSpec spec)
+void frame(benchmark::State& state, SceneSpec scene)
 {
-    SceneRun run(spec);
+    SceneRun run(scene);
     run.start(seed);
     for (int32 f = 0; f < warm_up_frames; f++) {
         run.step();
@@ -103,8 +103,8 @@ void step(benchmark::State& state)
 
 void register_scenes()
 {
-    const auto add = [](const std::string& name, SceneSpec spec) {
-        benchmark::RegisterBenchmark(("frame/" + name).c_str(), frame, spec)
+    const auto add = [](const std::string& name, SceneSpec scene) {
+        benchmark::RegisterBenchmark(("frame/" + name).c_str(), frame, scene)
             ->Unit(benchmark::kMillisecond);
     };
     add("default_1024x768/direct/RGB32", SceneSpec { 1024, 768, B_RGB32, 16, 24, -3, false, true });

@@ -4,16 +4,16 @@
 
 #include "pixel_format.h"
 
-SceneRun::SceneRun(const SceneSpec& spec)
-    : screen(spec.width, spec.height, spec.format),
-      view(BRect(0, 0, spec.width - 1, spec.height - 1), "saver", B_FOLLOW_ALL, B_WILL_DRAW),
-      settings { spec.num_sparks, spec.trail_length, spec.gravity, spec.blending },
-      sparks(static_cast<size_t>(spec.num_sparks))
+SceneRun::SceneRun(const SceneSpec& scene)
+    : screen(scene.width, scene.height, scene.format),
+      view(BRect(0, 0, scene.width - 1, scene.height - 1), "saver", B_FOLLOW_ALL, B_WILL_DRAW),
+      settings { scene.num_sparks, scene.trail_length, scene.gravity, scene.blending },
+      sparks(static_cast<size_t>(scene.num_sparks))
 {
     screen.attach(&view);
     const BRect bounds = view.Bounds();
-    geometry = frame_geometry(bounds.right - bounds.left, bounds.bottom - bounds.top, spec.gravity);
-    if (spec.direct && !spec.blending) {
+    geometry = frame_geometry(bounds.right - bounds.left, bounds.bottom - bounds.top, scene.gravity);
+    if (scene.direct && !scene.blending) {
         const direct_buffer_info info = screen.pixels().Describe(B_DIRECT_START);
         direct_connected(direct, &info);
     }

@@ -24,7 +24,7 @@ struct SceneSpec {
 
 class SceneRun {
 public:
-    explicit SceneRun(const SceneSpec& spec);
+    explicit SceneRun(const SceneSpec& scene);
     ~SceneRun();
     SceneRun(const SceneRun&) = delete;
     SceneRun& operator=(const SceneRun&) = delete;
