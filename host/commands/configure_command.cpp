@@ -6,27 +6,8 @@
 #include "commands/commands.h"
 #include "configure/config_sdl_window.h"
 #include "configure/config_session.h"
+#include "runner/retrace_from_pacer.h"
 #include "runner/tick_pacer.h"
-
-namespace {
-
-// While the session runs, a saver that waits for the retrace waits for the
-// host's next tick.
-class RetraceFromPacer {
-public:
-    RetraceFromPacer(emulation::Display& display, TickPacer& pacer) : fDisplay(display)
-    {
-        fDisplay.SetRetraceSource([&pacer] { pacer.wait_for_next_tick(); });
-    }
-    ~RetraceFromPacer() { fDisplay.SetRetraceSource({}); }
-    RetraceFromPacer(const RetraceFromPacer&) = delete;
-    RetraceFromPacer& operator=(const RetraceFromPacer&) = delete;
-
-private:
-    emulation::Display& fDisplay;
-};
-
-} // namespace
 
 int run_configure(const ConfigureRequest& request)
 {

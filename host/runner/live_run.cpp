@@ -1,23 +1,5 @@
 #include "runner/live_run.h"
-
-namespace {
-
-// The display waits on the pacer only while the run lasts.
-class RetraceFromPacer {
-public:
-    RetraceFromPacer(emulation::Display& display, TickPacer& pacer) : fDisplay(display)
-    {
-        fDisplay.SetRetraceSource([&pacer] { pacer.wait_for_next_tick(); });
-    }
-    ~RetraceFromPacer() { fDisplay.SetRetraceSource({}); }
-    RetraceFromPacer(const RetraceFromPacer&) = delete;
-    RetraceFromPacer& operator=(const RetraceFromPacer&) = delete;
-
-private:
-    emulation::Display& fDisplay;
-};
-
-} // namespace
+#include "runner/retrace_from_pacer.h"
 
 int32 run_live(SaverRunner& runner, BScreenSaver& saver, LiveOutput& output, TickPacer& pacer,
     const LivePlan& plan, const std::function<bool()>& stop_requested)
