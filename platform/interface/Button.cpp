@@ -34,7 +34,7 @@ void BButton::GetPreferredSize(float* width, float* height)
 void BButton::Draw(BRect)
 {
     const BRect face = Bounds();
-    SetHighColor(fPressed ? ui_color(B_CONTROL_HIGHLIGHT_COLOR) : ui_color(B_CONTROL_BACKGROUND_COLOR));
+    SetHighColor(fPress.Pressed() ? ui_color(B_CONTROL_HIGHLIGHT_COLOR) : ui_color(B_CONTROL_BACKGROUND_COLOR));
     FillRect(face);
     SetHighColor(ui_color(B_SHINE_COLOR));
     StrokeLine(BPoint(face.left + 1, face.top + 1), BPoint(face.right - 1, face.top + 1));
@@ -53,34 +53,17 @@ void BButton::Draw(BRect)
 
 void BButton::MouseDown(BPoint)
 {
-    if (!IsEnabled())
-        return;
-    MakeFocus(true);
-    fTracking = true;
-    fPressed = true;
-    Invalidate();
-    SetMouseEventMask(B_POINTER_EVENTS, B_LOCK_WINDOW_FOCUS);
+    fPress.Down(*this);
 }
 
 void BButton::MouseMoved(BPoint where, uint32, const BMessage*)
 {
-    if (!fTracking)
-        return;
-    const bool inside = Bounds().Contains(where);
-    if (inside != fPressed) {
-        fPressed = inside;
-        Invalidate();
-    }
+    fPress.Moved(*this, where);
 }
 
 void BButton::MouseUp(BPoint where)
 {
-    if (!fTracking)
-        return;
-    fTracking = false;
-    fPressed = false;
-    Invalidate();
-    if (Bounds().Contains(where))
+    if (fPress.Up(*this, where))
         Invoke();
 }
 

@@ -2,6 +2,8 @@
 
 #include <Control.h>
 
+#include "press_tracking.h"
+
 // A push button: its label centred in a bordered face. A click, Space or
 // Enter invokes it.
 class BButton : public BControl {
@@ -19,6 +21,5 @@ public:
     void GetPreferredSize(float* width, float* height) override;
 
 private:
-    bool fTracking = false;
-    bool fPressed = false;
+    PressTracking fPress;
 };

@@ -47,7 +47,7 @@ BRect BCheckBox::BoxFrame() const
 void BCheckBox::Draw(BRect)
 {
     const BRect box = BoxFrame();
-    SetHighColor(fPressed ? ui_color(B_PANEL_BACKGROUND_COLOR) : ui_color(B_CONTROL_BACKGROUND_COLOR));
+    SetHighColor(fPress.Pressed() ? ui_color(B_PANEL_BACKGROUND_COLOR) : ui_color(B_CONTROL_BACKGROUND_COLOR));
     FillRect(box);
     SetHighColor(ui_color(B_SHADOW_COLOR));
     StrokeRect(box);
@@ -77,34 +77,17 @@ void BCheckBox::toggle()
 
 void BCheckBox::MouseDown(BPoint)
 {
-    if (!IsEnabled())
-        return;
-    MakeFocus(true);
-    fTracking = true;
-    fPressed = true;
-    Invalidate();
-    SetMouseEventMask(B_POINTER_EVENTS, B_LOCK_WINDOW_FOCUS);
+    fPress.Down(*this);
 }
 
 void BCheckBox::MouseMoved(BPoint where, uint32, const BMessage*)
 {
-    if (!fTracking)
-        return;
-    const bool inside = Bounds().Contains(where);
-    if (inside != fPressed) {
-        fPressed = inside;
-        Invalidate();
-    }
+    fPress.Moved(*this, where);
 }
 
 void BCheckBox::MouseUp(BPoint where)
 {
-    if (!fTracking)
-        return;
-    fTracking = false;
-    fPressed = false;
-    Invalidate();
-    if (Bounds().Contains(where))
+    if (fPress.Up(*this, where))
         toggle();
 }
 

@@ -2,6 +2,8 @@
 
 #include <Control.h>
 
+#include "press_tracking.h"
+
 // A box with a check mark when its value is B_CONTROL_ON, and its label to
 // the right. A click (press and release inside) or Space toggles it and
 // invokes it.
@@ -27,6 +29,5 @@ public:
 private:
     void toggle();
 
-    bool fTracking = false;
-    bool fPressed = false; // the pointer went down and is still over the box
+    PressTracking fPress;
 };
