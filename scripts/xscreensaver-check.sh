@@ -16,13 +16,18 @@ screenshot=${2:-docs/xscreensaver.png}
 seconds=${3:-8}
 user=moteswarm-check
 
+[ "$(id -u)" -eq 0 ] || { echo "xscreensaver-check: run as root, to run the daemon as $user" >&2; exit 1; }
+# The daemon and the screenshot tool are needed by this script alone, not by
+# the build: installed here when missing.
+if ! command -v xscreensaver >/dev/null || ! command -v import >/dev/null; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends xscreensaver imagemagick
+fi
 for tool in xscreensaver xscreensaver-command import setpriv; do
     command -v "$tool" >/dev/null || {
         echo "xscreensaver-check: $tool is missing (packages xscreensaver, imagemagick)" >&2
         exit 1
     }
 done
-[ "$(id -u)" -eq 0 ] || { echo "xscreensaver-check: run as root, to run the daemon as $user" >&2; exit 1; }
 [ -x "$build/bin/moteswarm" ] || { echo "xscreensaver-check: build first (make build)" >&2; exit 1; }
 id "$user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$user"
 
