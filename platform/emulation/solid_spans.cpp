@@ -5,6 +5,10 @@
 
 #include "pixel_codec.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace emulation {
 
 namespace {
@@ -141,44 +145,147 @@ template <typename W> inline void average_word(uint8* at, const uint8* colour, c
     std::memcpy(at, &a, sizeof a);
 }
 
-// Three- and four-byte pixels: every byte but a four-byte pixel's fourth is a
-// channel, averaged with the colour's byte; the fourth becomes 0.
-void blend_bytes(const SpanRows& s, const uint8* pixel, int32 size)
+// Bytes `from` to `to` of a chunk set, the others clear; 0 <= from < to <= 16.
+inline u8x16 inside(int32 from, int32 to)
 {
-    const Pattern p(pixel, size);
-    uint8 kept_bytes[chunk];
-    for (int32 i = 0; i < chunk; i++)
-        kept_bytes[i] = size == 4 && i % 4 == 3 ? 0 : 0xff;
-    const u8x16 kept = load(kept_bytes);
+    // Sixteen 0, sixteen 0xff, sixteen 0.
+    static constexpr uint8 ramp[3 * chunk] = { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff,
+        0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff };
+    return load(ramp + chunk - from) & load(ramp + 2 * chunk - to);
+}
+
+// The rectangle in 16-byte chunks aligned in memory, each loaded and stored
+// whole, so that a later block's load of a chunk takes its bytes from the
+// earlier store to it. An unaligned load across two stores still in flight
+// waits for both to reach the cache, and the blocks of a trail, a few pixels
+// apart, then wait for one another. The bytes of a row's first and last chunk
+// outside the rectangle are stored back as they were read: the view path
+// draws from one thread, so nothing else writes them meanwhile. Only when
+// every row starts at the same place within a chunk, a 2-byte pixel does not
+// straddle two chunks, and every chunk lies inside the buffer; false
+// otherwise. blend(chunk, phase) gives the chunk blended, whose first byte is
+// at `phase` within its pixel.
+template <int32 size, typename Blend> bool blend_aligned(const SpanRows& s, Blend blend)
+{
+    const uintptr_t first = reinterpret_cast<uintptr_t>(s.first);
+    const int32 lead = static_cast<int32>(first % chunk);
+    if (s.stride % chunk != 0 || s.stride < 0 || (size == 2 && lead % 2 != 0))
+        return false;
+    const int32 end = lead + s.row_bytes;
+    const int32 chunks = (end + chunk - 1) / chunk;
+    const uintptr_t low = first - static_cast<uintptr_t>(lead);
+    const uintptr_t high = low + static_cast<uintptr_t>(int64(s.rows - 1) * s.stride + chunks * chunk);
+    if (low < reinterpret_cast<uintptr_t>(s.buffer) || high > reinterpret_cast<uintptr_t>(s.buffer_end))
+        return false;
+    const int32 phase = (size - lead % size) % size;
+    const u8x16 head = inside(lead, end < chunk ? end : chunk);
+    const u8x16 tail = inside(0, end - (chunks - 1) * chunk);
+    const auto merged = [](u8x16 blended, u8x16 v, u8x16 mask) { return (blended & mask) | (v & ~mask); };
     for (int32 r = 0; r < s.rows; r++) {
-        uint8* row = s.first + int64(r) * s.stride;
-        int32 o = 0;
-        if (s.row_bytes >= chunk) {
-            // The row's last chunk may overlap the one before; it is read
-            // before either is written, so that its overlap is blended from
-            // the same bytes, to the same bytes.
-            const int32 last = s.row_bytes - chunk;
-            const u8x16 tail = load(row + last);
-            for (; o < last; o += chunk)
-                store(row + o, average_bytes(load(row + o), p.at(o, size)) & kept);
-            store(row + last, average_bytes(tail, p.at(last, size)) & kept);
+        uint8* at = s.first - lead + int64(r) * s.stride;
+        const u8x16 v = load(at);
+        if (chunks == 1) {
+            store(at, merged(blend(v, phase), v, head & tail));
             continue;
         }
-        // Rows narrower than a chunk in smaller words, none reaching past
-        // the row.
-        const uint8* colour = reinterpret_cast<const uint8*>(&p.at(0, size));
-        int32 t = 0;
-        if (s.row_bytes >= 8) {
-            average_word<uint64>(row, colour, kept_bytes);
-            t = 8;
+        store(at, merged(blend(v, phase), v, head));
+        int32 p = phase;
+        for (int32 k = 1; k < chunks - 1; k++) {
+            p = (p + chunk) % size;
+            store(at + k * chunk, blend(load(at + k * chunk), p));
         }
-        if (s.row_bytes - t >= 4) {
-            average_word<uint32>(row + t, colour + t, kept_bytes + t);
-            t += 4;
-        }
-        for (; t < s.row_bytes; t++)
-            row[t] = static_cast<uint8>((row[t] + colour[t]) >> 1 & kept_bytes[t]);
+        p = (p + chunk) % size;
+        uint8* last = at + (chunks - 1) * chunk;
+        const u8x16 w = load(last);
+        store(last, merged(blend(w, p), w, tail));
     }
+    return true;
+}
+
+// Three- and four-byte pixels: every byte but a four-byte pixel's fourth is a
+// channel, averaged with the colour's byte; the fourth becomes 0. Element p
+// of colour, complement and kept starts at byte p of a pixel.
+template <int32 size> struct BytePattern {
+    u8x16 colour[size];
+    u8x16 complement[size];
+    u8x16 kept[size];
+
+    explicit BytePattern(const uint8* pixel)
+    {
+        typedef uint32 u32x4 __attribute__((vector_size(16)));
+        if constexpr (size == 3) {
+            const Pattern p(pixel, 3);
+            for (int32 phase = 0; phase < 3; phase++) {
+                colour[phase] = p.from[phase];
+                kept[phase] = ~u8x16 {};
+            }
+        } else {
+            // The pixel's word turned so that its memory starts at byte p.
+            uint32 word;
+            std::memcpy(&word, pixel, 4);
+            constexpr bool little = std::endian::native == std::endian::little;
+            const uint32 ones = little ? 0x00ffffff : 0xffffff00;
+            for (int32 phase = 0; phase < 4; phase++) {
+                const int32 bits = 8 * phase;
+                const uint32 c = little ? std::rotr(word, bits) : std::rotl(word, bits);
+                const uint32 k = little ? std::rotr(ones, bits) : std::rotl(ones, bits);
+                colour[phase] = u8x16(u32x4 { c, c, c, c });
+                kept[phase] = u8x16(u32x4 { k, k, k, k });
+            }
+        }
+        for (int32 phase = 0; phase < size; phase++)
+            complement[phase] = ~colour[phase];
+    }
+    u8x16 blend(u8x16 v, int32 phase) const
+    {
+#if defined(__SSE2__)
+        // Rounded down: the rounded-up average of the complements,
+        // complemented; fewer steps between a load and its store.
+        const __m128i up = _mm_avg_epu8(__m128i(~v), __m128i(complement[phase]));
+        return u8x16(_mm_andnot_si128(up, __m128i(kept[phase])));
+#else
+        return average_bytes(v, colour[phase]) & kept[phase];
+#endif
+    }
+};
+
+// The row in unaligned chunks from its start, or in smaller words when it is
+// narrower than one, none reaching past the row.
+template <int32 size> void blend_bytes_row(uint8* row, int32 row_bytes, const BytePattern<size>& p)
+{
+    if (row_bytes >= chunk) {
+        // The row's last chunk may overlap the one before; it is read
+        // before either is written, so that its overlap is blended from
+        // the same bytes, to the same bytes.
+        const int32 last = row_bytes - chunk;
+        const u8x16 tail = load(row + last);
+        for (int32 o = 0; o < last; o += chunk)
+            store(row + o, p.blend(load(row + o), o % size));
+        store(row + last, p.blend(tail, last % size));
+        return;
+    }
+    const uint8* colour = reinterpret_cast<const uint8*>(&p.colour[0]);
+    const uint8* kept = reinterpret_cast<const uint8*>(&p.kept[0]);
+    int32 t = 0;
+    if (row_bytes >= 8) {
+        average_word<uint64>(row, colour, kept);
+        t = 8;
+    }
+    if (row_bytes - t >= 4) {
+        average_word<uint32>(row + t, colour + t, kept + t);
+        t += 4;
+    }
+    for (; t < row_bytes; t++)
+        row[t] = static_cast<uint8>((row[t] + colour[t]) >> 1 & kept[t]);
+}
+
+template <int32 size> void blend_bytes(const SpanRows& s, const uint8* pixel)
+{
+    const BytePattern<size> p(pixel);
+    if (blend_aligned<size>(s, [&p](u8x16 v, int32 phase) { return p.blend(v, phase); }))
+        return;
+    for (int32 r = 0; r < s.rows; r++)
+        blend_bytes_row<size>(s.first + int64(r) * s.stride, s.row_bytes, p);
 }
 
 // Channel c in 0 to 255 reduced to 5 or 6 bits: c x 31 / 255 and c x 63 /
@@ -237,11 +344,18 @@ inline void store_words(uint8* at, u16x8 v)
 template <bool six_bit_green> void blend_words(const SpanRows& s, rgb_color c)
 {
     const auto blend = [c]<typename T>(T v) { return six_bit_green ? blend_565<T>(v, c) : blend_555<T>(v, c); };
+    const auto blend_chunk = [&blend](u8x16 v, int32) {
+        const u8x16 bytes = v;
+        store_words(reinterpret_cast<uint8*>(&v), blend(load_words(reinterpret_cast<const uint8*>(&bytes))));
+        return v;
+    };
+    if (blend_aligned<2>(s, blend_chunk))
+        return;
     for (int32 r = 0; r < s.rows; r++) {
         uint8* row = s.first + int64(r) * s.stride;
         int32 o = 0;
         if (s.row_bytes >= chunk) {
-            // As blend_bytes: the last chunk is read before any is written.
+            // As blend_bytes_row: the last chunk is read before any is written.
             const int32 last = s.row_bytes - chunk;
             const u16x8 tail = load_words(row + last);
             for (; o < last; o += chunk)
@@ -269,7 +383,9 @@ void blend_solid(const SpanRows& s, rgb_color color)
         return blend_words<false>(s, color);
     default: {
         const uint8 pixel[4] = { color.blue, color.green, color.red, 0 };
-        return blend_bytes(s, pixel, pixel_size(s.format));
+        if (pixel_size(s.format) == 3)
+            return blend_bytes<3>(s, pixel);
+        return blend_bytes<4>(s, pixel);
     }
     }
 }

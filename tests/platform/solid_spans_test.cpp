@@ -57,46 +57,70 @@ TEST(SolidSpans, SixteenBitBlendFollowsTheRuleForEveryValue)
     }
 }
 
-// Every width from one pixel to past two stores' worth, in every format,
-// copied and blended over noise: each pixel of the rectangle as the rule has
-// it, and not one byte outside it, padding included.
-TEST(SolidSpans, EveryWidthFollowsTheRuleAndStaysInside)
+namespace {
+
+// Where the rows lie: rows 3 bytes longer than their pixels, so that they
+// start anywhere within 16 bytes, or a whole number of 16 bytes apart; the
+// buffer's memory on a 16-byte boundary or 1 or 4 bytes past one (pixels off
+// every boundary); the rectangle in the middle rows or from the first row to
+// the last, where 16 bytes around a row may leave the buffer. The memory ends
+// where the buffer ends, so that a sanitiser sees any read past it.
+struct Layout {
+    bool rows_of_16;
+    int32 shift;
+    int32 top;
+    int32 bottom;
+};
+constexpr Layout layouts[] = { { false, 0, 1, 3 }, { true, 0, 1, 3 }, { true, 1, 1, 3 }, { true, 4, 1, 3 },
+    { true, 0, 0, 4 }, { true, 4, 0, 4 }, { false, 1, 0, 4 } };
+
+// Columns 3 to 3 + w - 1 (the widest rows end at the last pixel) of the
+// layout's rows, copied or blended over noise: each pixel of the rectangle as
+// the rule has it, and not one byte outside it, padding included.
+void check_fill(color_space format, const Layout& layout, int32 w, drawing_mode mode, bool high)
 {
     constexpr int32 width = 44;
     constexpr int32 height = 5;
-    constexpr int32 padding = 3;
-    std::srand(7);
-    for (const color_space format : formats) {
-        const int32 size = emulation::pixel_size(format);
-        for (int32 w = 1; w <= 40; w++) {
-            for (const drawing_mode mode : { B_OP_COPY, B_OP_BLEND }) {
-                for (const bool high : { true, false }) {
-                    FrameBuffer screen(width, height, format, width * size + padding);
-                    for (size_t i = 0; i < screen.SizeInBytes(); i++)
-                        screen.Bits()[i] = static_cast<uint8>(std::rand());
-                    const rgb_color c = colours[w % 5];
-                    const rgb_color other = colours[(w + 1) % 5];
-                    std::vector<uint8> expected = bytes_of(screen);
-                    // Columns 3 to 3 + w - 1 of rows 1 to 3; the widest rows end at the
-                    // last pixel.
-                    const int32 left = width - w - 1 > 3 ? 3 : width - w;
-                    for (int32 y = 1; y <= 3; y++) {
-                        for (int32 x = left; x < left + w; x++) {
-                            uint8* pixel = expected.data() + y * screen.BytesPerRow() + x * size;
-                            if (mode == B_OP_BLEND)
-                                blend_one(format, c, pixel);
-                            else
-                                emulation::encode_pixel(format, c, pixel);
-                        }
-                    }
-                    Painter(screen).FillRect(clipping_rect { left, 1, left + w - 1, 3 },
-                        high ? solid_high_pattern : solid_low_pattern, high ? c : other,
-                        high ? other : c, mode);
-                    ASSERT_EQ(bytes_of(screen), expected)
-                        << "format " << format << ", width " << w << ", mode " << mode
-                        << (high ? ", high" : ", low");
-                }
-            }
+    const int32 size = emulation::pixel_size(format);
+    const int32 stride = layout.rows_of_16 ? (width * size + 15) / 16 * 16 : width * size + 3;
+    std::vector<uint8> memory(static_cast<size_t>(layout.shift + stride * height));
+    for (uint8& byte : memory)
+        byte = static_cast<uint8>(std::rand());
+    FrameBuffer screen = FrameBuffer::Wrap(width, height, format, stride, memory.data() + layout.shift);
+    const rgb_color c = colours[w % 5];
+    const rgb_color other = colours[(w + 1) % 5];
+    std::vector<uint8> expected = memory;
+    const int32 left = width - w - 1 > 3 ? 3 : width - w;
+    for (int32 y = layout.top; y <= layout.bottom; y++) {
+        for (int32 x = left; x < left + w; x++) {
+            uint8* pixel = expected.data() + layout.shift + y * stride + x * size;
+            if (mode == B_OP_BLEND)
+                blend_one(format, c, pixel);
+            else
+                emulation::encode_pixel(format, c, pixel);
         }
     }
+    Painter(screen).FillRect(clipping_rect { left, layout.top, left + w - 1, layout.bottom },
+        high ? solid_high_pattern : solid_low_pattern, high ? c : other, high ? other : c, mode);
+    ASSERT_EQ(memory, expected) << "format " << format << ", width " << w << ", mode " << mode
+                                << (high ? ", high" : ", low") << ", stride " << stride << ", shift "
+                                << layout.shift << ", rows " << layout.top << " to " << layout.bottom;
+}
+
+} // namespace
+
+// Every width from one pixel to past two stores' worth, in every format and
+// layout.
+TEST(SolidSpans, EveryWidthFollowsTheRuleAndStaysInside)
+{
+    std::srand(7);
+    for (const color_space format : formats)
+        for (const Layout& layout : layouts)
+            for (int32 w = 1; w <= 40; w++)
+                for (const drawing_mode mode : { B_OP_COPY, B_OP_BLEND })
+                    for (const bool high : { true, false }) {
+                        check_fill(format, layout, w, mode, high);
+                        if (testing::Test::HasFatalFailure())
+                            return;
+                    }
 }
