@@ -290,38 +290,49 @@ template <int32 size> void blend_bytes(const SpanRows& s, const uint8* pixel)
 
 // Channel c in 0 to 255 reduced to 5 or 6 bits: c x 31 / 255 and c x 63 /
 // 255 rounded down, the division as (y + y / 256 + 1) / 256, which is exact
-// for y below 65535. T is eight 16-bit lanes or one pixel in a uint32.
-template <typename T> inline T divide_by_255(T y)
+// for y below 65535. T is eight 16-bit lanes or one pixel in a uint32. In
+// lanes, one step: the high half of c x 7968 or c x 16192, the same for every
+// c in 0 to 255.
+template <int32 bits, typename T> inline T reduce(T c)
 {
+#if defined(__SSE2__)
+    if constexpr (sizeof(T) == chunk)
+        return T(_mm_mulhi_epu16(__m128i(c), _mm_set1_epi16(bits == 5 ? 7968 : 16192)));
+#endif
+    const T y = c * (bits == 5 ? 31 : 63);
     return (y + (y >> 8) + 1) >> 8;
 }
 
-template <typename T> inline T widen5(T v)
+// A channel widened back to 8 bits, (v << 3) | (v >> 2) for 5 bits and
+// (v << 2) | (v >> 4) for 6, taken from the pixel whose channel starts at
+// bit `at`.
+template <int32 bits, int32 at, typename T> inline T widened(T v)
 {
-    return (v << 3) | (v >> 2);
-}
-
-template <typename T> inline T widen6(T v)
-{
-    return (v << 2) | (v >> 4);
+    T high;
+    if constexpr (at + bits >= 8)
+        high = v >> (at + bits - 8);
+    else
+        high = v << (8 - bits - at);
+    const T low = v >> (at + 2 * bits - 8);
+    return (high & (0xff << (8 - bits) & 0xff)) | (low & ((1 << (8 - bits)) - 1));
 }
 
 // 16-bit pixel values averaged with the colour.
 template <typename T> inline T blend_565(T v, rgb_color c)
 {
-    const T red = (widen5<T>(v >> 11 & 31) + uint16(c.red)) >> 1;
-    const T green = (widen6<T>(v >> 5 & 63) + uint16(c.green)) >> 1;
-    const T blue = (widen5<T>(v & 31) + uint16(c.blue)) >> 1;
-    return divide_by_255<T>(red * 31) << 11 | divide_by_255<T>(green * 63) << 5 | divide_by_255<T>(blue * 31);
+    const T red = (widened<5, 11>(v) + uint16(c.red)) >> 1;
+    const T green = (widened<6, 5>(v) + uint16(c.green)) >> 1;
+    const T blue = (widened<5, 0>(v) + uint16(c.blue)) >> 1;
+    return reduce<5>(red) << 11 | reduce<6>(green) << 5 | reduce<5>(blue);
 }
 
 // The top bit, alpha in B_RGBA15, is stored as 0.
 template <typename T> inline T blend_555(T v, rgb_color c)
 {
-    const T red = (widen5<T>(v >> 10 & 31) + uint16(c.red)) >> 1;
-    const T green = (widen5<T>(v >> 5 & 31) + uint16(c.green)) >> 1;
-    const T blue = (widen5<T>(v & 31) + uint16(c.blue)) >> 1;
-    return divide_by_255<T>(red * 31) << 10 | divide_by_255<T>(green * 31) << 5 | divide_by_255<T>(blue * 31);
+    const T red = (widened<5, 10>(v) + uint16(c.red)) >> 1;
+    const T green = (widened<5, 5>(v) + uint16(c.green)) >> 1;
+    const T blue = (widened<5, 0>(v) + uint16(c.blue)) >> 1;
+    return reduce<5>(red) << 10 | reduce<5>(green) << 5 | reduce<5>(blue);
 }
 
 // Eight pixels, stored low byte first whatever the machine's byte order.
