@@ -160,24 +160,38 @@ inline u8x16 inside(int32 from, int32 to)
 // waits for both to reach the cache, and the blocks of a trail, a few pixels
 // apart, then wait for one another. The bytes of a row's first and last chunk
 // outside the rectangle are stored back as they were read: the view path
-// draws from one thread, so nothing else writes them meanwhile. Only when
-// every row starts at the same place within a chunk, a 2-byte pixel does not
-// straddle two chunks, and every chunk lies inside the buffer; false
-// otherwise. blend(chunk, phase) gives the chunk blended, whose first byte is
-// at `phase` within its pixel.
-template <int32 size, typename Blend> bool blend_aligned(const SpanRows& s, Blend blend)
+// draws from one thread, so nothing else writes them meanwhile.
+//
+// The rows' offset within their first chunk, when every row starts at the
+// same offset, a 2-byte pixel does not straddle two chunks, and every chunk
+// lies inside the buffer; -1 otherwise.
+int32 chunk_lead(const SpanRows& s, int32 size)
 {
     const uintptr_t first = reinterpret_cast<uintptr_t>(s.first);
     const int32 lead = static_cast<int32>(first % chunk);
     if (s.stride % chunk != 0 || s.stride < 0 || (size == 2 && lead % 2 != 0))
-        return false;
-    const int32 end = lead + s.row_bytes;
-    const int32 chunks = (end + chunk - 1) / chunk;
+        return -1;
+    const int32 chunks = (lead + s.row_bytes + chunk - 1) / chunk;
     const uintptr_t low = first - static_cast<uintptr_t>(lead);
     const uintptr_t high = low + static_cast<uintptr_t>(int64(s.rows - 1) * s.stride + chunks * chunk);
     if (low < reinterpret_cast<uintptr_t>(s.buffer) || high > reinterpret_cast<uintptr_t>(s.buffer_end))
-        return false;
-    const int32 phase = (size - lead % size) % size;
+        return -1;
+    return lead;
+}
+
+// The byte of a pixel that a chunk `lead` bytes before a row starts with.
+inline int32 lead_phase(int32 lead, int32 size)
+{
+    return (size - lead % size) % size;
+}
+
+// blend(chunk, phase) gives the chunk blended, whose first byte is at `phase`
+// within its pixel.
+template <int32 size, typename Blend> void blend_chunks(const SpanRows& s, int32 lead, Blend blend)
+{
+    const int32 end = lead + s.row_bytes;
+    const int32 chunks = (end + chunk - 1) / chunk;
+    const int32 phase = lead_phase(lead, size);
     const u8x16 head = inside(lead, end < chunk ? end : chunk);
     const u8x16 tail = inside(0, end - (chunks - 1) * chunk);
     const auto merged = [](u8x16 blended, u8x16 v, u8x16 mask) { return (blended & mask) | (v & ~mask); };
@@ -199,52 +213,54 @@ template <int32 size, typename Blend> bool blend_aligned(const SpanRows& s, Blen
         const u8x16 w = load(last);
         store(last, merged(blend(w, p), w, tail));
     }
-    return true;
 }
 
 // Three- and four-byte pixels: every byte but a four-byte pixel's fourth is a
 // channel, averaged with the colour's byte; the fourth becomes 0. Element p
-// of colour, complement and kept starts at byte p of a pixel.
+// of colour, complement and kept starts at byte p of a pixel; for four-byte
+// pixels, whose chunks all start at the same byte, there is one element,
+// starting at the byte given.
 template <int32 size> struct BytePattern {
-    u8x16 colour[size];
-    u8x16 complement[size];
-    u8x16 kept[size];
+    static constexpr int32 phases = size == 4 ? 1 : 3;
+    u8x16 colour[phases];
+    u8x16 complement[phases];
+    u8x16 kept[phases];
 
-    explicit BytePattern(const uint8* pixel)
+    BytePattern(rgb_color c, int32 first_phase)
     {
         typedef uint32 u32x4 __attribute__((vector_size(16)));
         if constexpr (size == 3) {
+            const uint8 pixel[3] = { c.blue, c.green, c.red };
             const Pattern p(pixel, 3);
             for (int32 phase = 0; phase < 3; phase++) {
                 colour[phase] = p.from[phase];
                 kept[phase] = ~u8x16 {};
             }
         } else {
-            // The pixel's word turned so that its memory starts at byte p.
-            uint32 word;
-            std::memcpy(&word, pixel, 4);
+            // The pixel as a word in memory's byte order, turned so that its
+            // memory starts at byte first_phase.
             constexpr bool little = std::endian::native == std::endian::little;
+            const uint32 word = little ? c.blue | c.green << 8 | c.red << 16 : c.blue << 24 | c.green << 16 | c.red << 8;
             const uint32 ones = little ? 0x00ffffff : 0xffffff00;
-            for (int32 phase = 0; phase < 4; phase++) {
-                const int32 bits = 8 * phase;
-                const uint32 c = little ? std::rotr(word, bits) : std::rotl(word, bits);
-                const uint32 k = little ? std::rotr(ones, bits) : std::rotl(ones, bits);
-                colour[phase] = u8x16(u32x4 { c, c, c, c });
-                kept[phase] = u8x16(u32x4 { k, k, k, k });
-            }
+            const int32 bits = 8 * first_phase;
+            const uint32 turned = little ? std::rotr(word, bits) : std::rotl(word, bits);
+            const uint32 k = little ? std::rotr(ones, bits) : std::rotl(ones, bits);
+            colour[0] = u8x16(u32x4 { turned, turned, turned, turned });
+            kept[0] = u8x16(u32x4 { k, k, k, k });
         }
-        for (int32 phase = 0; phase < size; phase++)
+        for (int32 phase = 0; phase < phases; phase++)
             complement[phase] = ~colour[phase];
     }
     u8x16 blend(u8x16 v, int32 phase) const
     {
+        const int32 at = phases == 1 ? 0 : phase;
 #if defined(__SSE2__)
         // Rounded down: the rounded-up average of the complements,
         // complemented; fewer steps between a load and its store.
-        const __m128i up = _mm_avg_epu8(__m128i(~v), __m128i(complement[phase]));
-        return u8x16(_mm_andnot_si128(up, __m128i(kept[phase])));
+        const __m128i up = _mm_avg_epu8(__m128i(~v), __m128i(complement[at]));
+        return u8x16(_mm_andnot_si128(up, __m128i(kept[at])));
 #else
-        return average_bytes(v, colour[phase]) & kept[phase];
+        return average_bytes(v, colour[at]) & kept[at];
 #endif
     }
 };
@@ -279,11 +295,15 @@ template <int32 size> void blend_bytes_row(uint8* row, int32 row_bytes, const By
         row[t] = static_cast<uint8>((row[t] + colour[t]) >> 1 & kept[t]);
 }
 
-template <int32 size> void blend_bytes(const SpanRows& s, const uint8* pixel)
+template <int32 size> void blend_bytes(const SpanRows& s, rgb_color c)
 {
-    const BytePattern<size> p(pixel);
-    if (blend_aligned<size>(s, [&p](u8x16 v, int32 phase) { return p.blend(v, phase); }))
-        return;
+    const int32 lead = chunk_lead(s, size);
+    if (lead >= 0) {
+        const BytePattern<size> p(c, lead_phase(lead, size));
+        return blend_chunks<size>(s, lead, [&p](u8x16 v, int32 phase) { return p.blend(v, phase); });
+    }
+    // Rows from a whole pixel on.
+    const BytePattern<size> p(c, 0);
     for (int32 r = 0; r < s.rows; r++)
         blend_bytes_row<size>(s.first + int64(r) * s.stride, s.row_bytes, p);
 }
@@ -360,8 +380,9 @@ template <bool six_bit_green> void blend_words(const SpanRows& s, rgb_color c)
         store_words(reinterpret_cast<uint8*>(&v), blend(load_words(reinterpret_cast<const uint8*>(&bytes))));
         return v;
     };
-    if (blend_aligned<2>(s, blend_chunk))
-        return;
+    const int32 lead = chunk_lead(s, 2);
+    if (lead >= 0)
+        return blend_chunks<2>(s, lead, blend_chunk);
     for (int32 r = 0; r < s.rows; r++) {
         uint8* row = s.first + int64(r) * s.stride;
         int32 o = 0;
@@ -392,12 +413,10 @@ void blend_solid(const SpanRows& s, rgb_color color)
     case B_RGB15:
     case B_RGBA15:
         return blend_words<false>(s, color);
-    default: {
-        const uint8 pixel[4] = { color.blue, color.green, color.red, 0 };
-        if (pixel_size(s.format) == 3)
-            return blend_bytes<3>(s, pixel);
-        return blend_bytes<4>(s, pixel);
-    }
+    case B_RGB24:
+        return blend_bytes<3>(s, color);
+    default:
+        return blend_bytes<4>(s, color);
     }
 }
 
