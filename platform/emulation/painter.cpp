@@ -79,7 +79,7 @@ void Painter::FillRect(clipping_rect area, const pattern& p, rgb_color high, rgb
     const bool solid_low = pattern_is(p, 0);
     if (solid_high || solid_low) {
         const SpanRows rows { span.first, static_cast<int32>(span.row_bytes), span.stride,
-            r.bottom - r.top + 1, span.format, fTarget.Bits(), fTarget.Bits() + fTarget.SizeInBytes() };
+            r.bottom - r.top + 1, span.format };
         if (mode == B_OP_BLEND)
             blend_solid(rows, solid_high ? high : low);
         else

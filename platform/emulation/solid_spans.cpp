@@ -145,90 +145,18 @@ template <typename W> inline void average_word(uint8* at, const uint8* colour, c
     std::memcpy(at, &a, sizeof a);
 }
 
-// Bytes `from` to `to` of a chunk set, the others clear; 0 <= from < to <= 16.
-inline u8x16 inside(int32 from, int32 to)
-{
-    // Sixteen 0, sixteen 0xff, sixteen 0.
-    static constexpr uint8 ramp[3 * chunk] = { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff,
-        0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff };
-    return load(ramp + chunk - from) & load(ramp + 2 * chunk - to);
-}
-
-// The rectangle in 16-byte chunks aligned in memory, each loaded and stored
-// whole, so that a later block's load of a chunk takes its bytes from the
-// earlier store to it. An unaligned load across two stores still in flight
-// waits for both to reach the cache, and the blocks of a trail, a few pixels
-// apart, then wait for one another. The bytes of a row's first and last chunk
-// outside the rectangle are stored back as they were read: the view path
-// draws from one thread, so nothing else writes them meanwhile.
-//
-// The rows' offset within their first chunk, when every row starts at the
-// same offset, a 2-byte pixel does not straddle two chunks, and every chunk
-// lies inside the buffer; -1 otherwise.
-int32 chunk_lead(const SpanRows& s, int32 size)
-{
-    const uintptr_t first = reinterpret_cast<uintptr_t>(s.first);
-    const int32 lead = static_cast<int32>(first % chunk);
-    if (s.stride % chunk != 0 || s.stride < 0 || (size == 2 && lead % 2 != 0))
-        return -1;
-    const int32 chunks = (lead + s.row_bytes + chunk - 1) / chunk;
-    const uintptr_t low = first - static_cast<uintptr_t>(lead);
-    const uintptr_t high = low + static_cast<uintptr_t>(int64(s.rows - 1) * s.stride + chunks * chunk);
-    if (low < reinterpret_cast<uintptr_t>(s.buffer) || high > reinterpret_cast<uintptr_t>(s.buffer_end))
-        return -1;
-    return lead;
-}
-
-// The byte of a pixel that a chunk `lead` bytes before a row starts with.
-inline int32 lead_phase(int32 lead, int32 size)
-{
-    return (size - lead % size) % size;
-}
-
-// blend(chunk, phase) gives the chunk blended, whose first byte is at `phase`
-// within its pixel.
-template <int32 size, typename Blend> void blend_chunks(const SpanRows& s, int32 lead, Blend blend)
-{
-    const int32 end = lead + s.row_bytes;
-    const int32 chunks = (end + chunk - 1) / chunk;
-    const int32 phase = lead_phase(lead, size);
-    const u8x16 head = inside(lead, end < chunk ? end : chunk);
-    const u8x16 tail = inside(0, end - (chunks - 1) * chunk);
-    const auto merged = [](u8x16 blended, u8x16 v, u8x16 mask) { return (blended & mask) | (v & ~mask); };
-    for (int32 r = 0; r < s.rows; r++) {
-        uint8* at = s.first - lead + int64(r) * s.stride;
-        const u8x16 v = load(at);
-        if (chunks == 1) {
-            store(at, merged(blend(v, phase), v, head & tail));
-            continue;
-        }
-        store(at, merged(blend(v, phase), v, head));
-        int32 p = phase;
-        for (int32 k = 1; k < chunks - 1; k++) {
-            p = (p + chunk) % size;
-            store(at + k * chunk, blend(load(at + k * chunk), p));
-        }
-        p = (p + chunk) % size;
-        uint8* last = at + (chunks - 1) * chunk;
-        const u8x16 w = load(last);
-        store(last, merged(blend(w, p), w, tail));
-    }
-}
-
 // Three- and four-byte pixels: every byte but a four-byte pixel's fourth is a
 // channel, averaged with the colour's byte; the fourth becomes 0. Element p
-// of colour, complement and kept starts at byte p of a pixel; for four-byte
-// pixels, whose chunks all start at the same byte, there is one element,
-// starting at the byte given.
+// of colour, complement and kept starts at byte p of a pixel; a row's chunks
+// start at a whole pixel, so four-byte pixels need only the first.
 template <int32 size> struct BytePattern {
     static constexpr int32 phases = size == 4 ? 1 : 3;
     u8x16 colour[phases];
     u8x16 complement[phases];
     u8x16 kept[phases];
 
-    BytePattern(rgb_color c, int32 first_phase)
+    explicit BytePattern(rgb_color c)
     {
-        typedef uint32 u32x4 __attribute__((vector_size(16)));
         if constexpr (size == 3) {
             const uint8 pixel[3] = { c.blue, c.green, c.red };
             const Pattern p(pixel, 3);
@@ -237,16 +165,15 @@ template <int32 size> struct BytePattern {
                 kept[phase] = ~u8x16 {};
             }
         } else {
-            // The pixel as a word in memory's byte order, turned so that its
-            // memory starts at byte first_phase.
+            // The pixel as a word in memory's byte order, built in a register:
+            // bytes stored one by one and read back whole wait for the stores.
+            typedef uint32 u32x4 __attribute__((vector_size(16)));
             constexpr bool little = std::endian::native == std::endian::little;
-            const uint32 word = little ? c.blue | c.green << 8 | c.red << 16 : c.blue << 24 | c.green << 16 | c.red << 8;
+            const uint32 b = c.blue, g = c.green, r = c.red;
+            const uint32 word = little ? b | g << 8 | r << 16 : b << 24 | g << 16 | r << 8;
             const uint32 ones = little ? 0x00ffffff : 0xffffff00;
-            const int32 bits = 8 * first_phase;
-            const uint32 turned = little ? std::rotr(word, bits) : std::rotl(word, bits);
-            const uint32 k = little ? std::rotr(ones, bits) : std::rotl(ones, bits);
-            colour[0] = u8x16(u32x4 { turned, turned, turned, turned });
-            kept[0] = u8x16(u32x4 { k, k, k, k });
+            colour[0] = u8x16(u32x4 { word, word, word, word });
+            kept[0] = u8x16(u32x4 { ones, ones, ones, ones });
         }
         for (int32 phase = 0; phase < phases; phase++)
             complement[phase] = ~colour[phase];
@@ -265,8 +192,8 @@ template <int32 size> struct BytePattern {
     }
 };
 
-// The row in unaligned chunks from its start, or in smaller words when it is
-// narrower than one, none reaching past the row.
+// The row in chunks from its start, or in smaller words when it is narrower
+// than one, none reaching past the row.
 template <int32 size> void blend_bytes_row(uint8* row, int32 row_bytes, const BytePattern<size>& p)
 {
     if (row_bytes >= chunk) {
@@ -297,13 +224,7 @@ template <int32 size> void blend_bytes_row(uint8* row, int32 row_bytes, const By
 
 template <int32 size> void blend_bytes(const SpanRows& s, rgb_color c)
 {
-    const int32 lead = chunk_lead(s, size);
-    if (lead >= 0) {
-        const BytePattern<size> p(c, lead_phase(lead, size));
-        return blend_chunks<size>(s, lead, [&p](u8x16 v, int32 phase) { return p.blend(v, phase); });
-    }
-    // Rows from a whole pixel on.
-    const BytePattern<size> p(c, 0);
+    const BytePattern<size> p(c);
     for (int32 r = 0; r < s.rows; r++)
         blend_bytes_row<size>(s.first + int64(r) * s.stride, s.row_bytes, p);
 }
@@ -375,14 +296,6 @@ inline void store_words(uint8* at, u16x8 v)
 template <bool six_bit_green> void blend_words(const SpanRows& s, rgb_color c)
 {
     const auto blend = [c]<typename T>(T v) { return six_bit_green ? blend_565<T>(v, c) : blend_555<T>(v, c); };
-    const auto blend_chunk = [&blend](u8x16 v, int32) {
-        const u8x16 bytes = v;
-        store_words(reinterpret_cast<uint8*>(&v), blend(load_words(reinterpret_cast<const uint8*>(&bytes))));
-        return v;
-    };
-    const int32 lead = chunk_lead(s, 2);
-    if (lead >= 0)
-        return blend_chunks<2>(s, lead, blend_chunk);
     for (int32 r = 0; r < s.rows; r++) {
         uint8* row = s.first + int64(r) * s.stride;
         int32 o = 0;

@@ -5,17 +5,13 @@
 namespace emulation {
 
 // A clipped rectangle of a frame buffer: `rows` rows of `row_bytes` bytes,
-// `stride` bytes apart, from `first` on. Callers must do clipping. The
-// buffer's memory runs from `buffer` to `buffer_end`; a blend may read and
-// write back bytes there beside the rectangle, never beyond.
+// `stride` bytes apart, from `first` on. Callers must do clipping.
 struct SpanRows {
     uint8* first;
     int32 row_bytes;
     int32 stride;
     int32 rows;
     color_space format;
-    const uint8* buffer;
-    const uint8* buffer_end;
 };
 
 // The rectangle in one colour: the pixel encoded once, each row a run of wide

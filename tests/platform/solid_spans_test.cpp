@@ -63,8 +63,9 @@ namespace {
 // start anywhere within 16 bytes, or a whole number of 16 bytes apart; the
 // buffer's memory on a 16-byte boundary or 1 or 4 bytes past one (pixels off
 // every boundary); the rectangle in the middle rows or from the first row to
-// the last, where 16 bytes around a row may leave the buffer. The memory ends
-// where the buffer ends, so that a sanitiser sees any read past it.
+// the last, where the widest rows of 4-byte pixels end at the buffer's last
+// byte. The memory ends where the buffer ends, so that a sanitiser sees any
+// access past it.
 struct Layout {
     bool rows_of_16;
     int32 shift;
