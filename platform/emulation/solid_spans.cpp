@@ -104,10 +104,8 @@ template <int32 size> void fill_rows(const SpanRows& s, const Pattern& p)
 
 } // namespace
 
-void fill_solid(const SpanRows& s, rgb_color color)
+void fill_solid_any(const SpanRows& s, const uint8* pixel, int32 size)
 {
-    uint8 pixel[4];
-    const int32 size = encode_pixel(s.format, color, pixel);
     if (s.row_bytes < chunk)
         return fill_narrow(s, pixel, size);
     const Pattern p(pixel, size);

@@ -246,9 +246,14 @@ void BView::FillRect(BRect rect, pattern p)
     const BRect clipped = rect & Bounds();
     if (!clipped.IsValid())
         return;
-    std::optional<emulation::Painter> target = painter();
-    if (target)
-        target->FillRect(on_display(clipped, fPlacement->origin), p, fHighColor, fLowColor, fDrawingMode);
+    const Placement* at = placement();
+    if (at == nullptr)
+        return;
+    clipping_rect clip = at->clip;
+    if (at->window != nullptr && at->window->fInPass)
+        clip = emulation::intersection(clip, on_display(at->window->fPassClip, BPoint(0, 0)));
+    emulation::Painter(at->display->Pixels(), at->display->Drawn(), clip)
+        .FillRect(on_display(clipped, at->origin), p, fHighColor, fLowColor, fDrawingMode);
 }
 
 void BView::DrawHierarchy()
