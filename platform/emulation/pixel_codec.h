@@ -45,7 +45,7 @@ inline void store_low_first(uint32 value, int32 bytes, uint8* out)
 
 // The bytes of one pixel of `color` in `format`; returns their count. Inline:
 // every solid fill encodes its colour.
-inline int32 encode_pixel(color_space format, rgb_color c, uint8* out)
+[[gnu::always_inline]] inline int32 encode_pixel(color_space format, rgb_color c, uint8* out)
 {
     using namespace codec;
     uint32 value;

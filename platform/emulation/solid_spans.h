@@ -18,26 +18,26 @@ struct SpanRows {
     color_space format;
 };
 
-// The rectangle in `pixel`, `size` bytes of a pixel encoded for the span's
-// format: each row a run of wide stores of it.
-void fill_solid_any(const SpanRows& span, const uint8* pixel, int32 size);
+// The rectangle in one pixel of `size` bytes, its bytes in memory order in
+// `pixel`: each row a run of wide stores of it. Taken in registers, so that the
+// inline fill below can end in a jump to it.
+void fill_solid_any(uint8* first, int32 row_bytes, int32 stride, int32 rows, uint32 pixel, int32 size);
 
 // The rectangle in one colour. Two- and four-byte pixels inline: a frame
 // through a view is thousands of small fills, and a call costs about as much
 // as the stores of one.
-[[gnu::always_inline]] inline void fill_solid(const SpanRows& s, rgb_color color)
+[[gnu::always_inline]] inline void fill_solid(SpanRows s, rgb_color color)
 {
     constexpr int32 chunk = 16;
-    uint8 pixel[4];
+    uint8 pixel[4] = {};
     const int32 size = encode_pixel(s.format, color, pixel);
     if (size == 0)
         return; // no screen holds such a format
-    if (size == 3 || s.row_bytes < chunk)
-        return fill_solid_any(s, pixel, size);
     uint32 word;
-    if (size == 4) {
-        std::memcpy(&word, pixel, 4);
-    } else {
+    std::memcpy(&word, pixel, 4);
+    if (size == 3 || s.row_bytes < chunk)
+        return fill_solid_any(s.first, s.row_bytes, s.stride, s.rows, word, size);
+    if (size == 2) {
         uint16 half;
         std::memcpy(&half, pixel, 2);
         word = half | uint32(half) << 16; // the same two bytes twice, in any byte order

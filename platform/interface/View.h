@@ -187,12 +187,16 @@ private:
         clipping_rect clip;        // the view, its ancestors and the pixels; not a pass
     };
     // Null when the view draws nowhere: not attached, or no display.
-    const Placement* placement() const;
+    inline const Placement* placement() const;
+    [[gnu::noinline]] const Placement* work_out_placement() const;
     // Forgets this view's placement and every descendant's.
     void forget_placement();
     // A painter clipped to the view, its ancestors and, in a window's pass,
     // the part being drawn; none when the view draws nowhere.
     std::optional<emulation::Painter> painter() const;
+    // FillRect's way for patterns, blending, a window's pass and a placement
+    // to work out.
+    [[gnu::noinline]] void fill_through_painter(BRect rect, pattern p) const;
 
     BRect fFrame;
     uint32 fResizingMode;
