@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstring>
 #include <string_view>
 
 #include <GraphicsDefs.h>
 
 #include "../text/typeface.h"
 #include "frame_buffer.h"
+#include "solid_spans.h"
 #include "tile_grid.h"
 
 namespace emulation {
@@ -41,8 +43,30 @@ public:
     bool IsClippedAway() const { return fClip.left > fClip.right || fClip.top > fClip.bottom; }
 
     // A set pattern bit takes `high`, a clear one `low`.
-    void FillRect(clipping_rect area, const pattern& p, rgb_color high, rgb_color low,
-        drawing_mode mode);
+    // FIXME: modes other than copy and blend draw as copy. Inlined: a frame
+    // through a view is thousands of small solid fills.
+    [[gnu::always_inline]] void FillRect(clipping_rect area, const pattern& p, rgb_color high, rgb_color low,
+        drawing_mode mode)
+    {
+        const clipping_rect r = intersection(area, fClip);
+        if (r.left > r.right || r.top > r.bottom)
+            return;
+        if (fDrawn != nullptr)
+            fDrawn->Mark(r);
+        const int32 size = fTarget.PixelSize();
+        const SpanRows rows { fTarget.RowAt(r.top) + int64(r.left) * size, (r.right - r.left + 1) * size,
+            fTarget.BytesPerRow(), r.bottom - r.top + 1, fTarget.Format() };
+        const uint64 bits = pattern_bits(p);
+        if (bits == ~uint64(0) || bits == 0) {
+            const rgb_color color = bits != 0 ? high : low;
+            if (mode == B_OP_BLEND)
+                blend_solid(rows, color);
+            else
+                fill_solid(rows, color);
+        } else {
+            fill_pattern(rows, r, p, high, low, mode);
+        }
+    }
 
     // Lines, outlines and text (painter_lines.cpp), through the same clip.
     // A line is one pixel wide, both ends included.
@@ -57,6 +81,16 @@ public:
         rgb_color color);
 
 private:
+    static uint64 pattern_bits(const pattern& p)
+    {
+        uint64 bits;
+        std::memcpy(&bits, p.data, sizeof bits);
+        return bits;
+    }
+    // Pixel by pixel, any pattern, in any format.
+    static void fill_pattern(const SpanRows& rows, clipping_rect r, const pattern& p, rgb_color high,
+        rgb_color low, drawing_mode mode);
+
     FrameBuffer& fTarget;
     clipping_rect fClip;
     TileGrid* fDrawn;

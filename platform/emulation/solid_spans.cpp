@@ -108,10 +108,11 @@ template <int32 size> void fill_rows(const SpanRows& s, const Pattern& p)
 
 } // namespace
 
-void fill_solid(const SpanRows& s, rgb_color color)
+void fill_solid_any(uint8* first, int32 row_bytes, int32 stride, int32 rows, uint32 word, int32 size)
 {
+    const SpanRows s { first, row_bytes, stride, rows, B_NO_COLOR_SPACE };
     uint8 pixel[4];
-    const int32 size = encode_pixel(s.format, color, pixel);
+    std::memcpy(pixel, &word, 4);
     if (s.row_bytes < chunk)
         return fill_narrow(s, pixel, size);
     const Pattern p(pixel, size);

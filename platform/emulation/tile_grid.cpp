@@ -1,25 +1,25 @@
 #include "tile_grid.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace emulation {
 
-TileGrid::TileGrid(int32 width, int32 height, int32 tile_width, int32 tile_height)
-    : fWidth(width), fHeight(height), fTileWidth(tile_width), fTileHeight(tile_height),
-      fColumns((width + tile_width - 1) / tile_width),
-      fMarked(size_t(fColumns) * size_t((height + tile_height - 1) / tile_height), false)
+namespace {
+
+int32 shift_for(int32 side)
 {
+    return std::has_single_bit(uint32(side)) ? std::countr_zero(uint32(side)) : -1;
 }
 
-void TileGrid::Mark(clipping_rect a)
+} // namespace
+
+TileGrid::TileGrid(int32 width, int32 height, int32 tile_width, int32 tile_height)
+    : fWidth(width), fHeight(height), fTileWidth(tile_width), fTileHeight(tile_height),
+      fColumns((width + tile_width - 1) / tile_width), fColumnShift(shift_for(tile_width)),
+      fRowShift(shift_for(tile_height)),
+      fMarked(size_t(fColumns) * size_t((height + tile_height - 1) / tile_height), 0)
 {
-    if (a.left > a.right || a.top > a.bottom)
-        return;
-    for (int32 row = a.top / fTileHeight; row <= a.bottom / fTileHeight; row++) {
-        for (int32 column = a.left / fTileWidth; column <= a.right / fTileWidth; column++)
-            fMarked[size_t(row) * size_t(fColumns) + size_t(column)] = true;
-    }
-    fAny = true;
 }
 
 // A run just below one of the row above with the same ends lengthens it.
@@ -37,7 +37,7 @@ void TileGrid::add_run(clipping_rect run, size_t from)
 
 void TileGrid::MarkAll()
 {
-    std::fill(fMarked.begin(), fMarked.end(), true);
+    std::fill(fMarked.begin(), fMarked.end(), uint8(1));
     fAny = true;
 }
 
@@ -59,7 +59,7 @@ const std::vector<clipping_rect>& TileGrid::Take()
             }
             const int32 first = column;
             for (; column < fColumns && fMarked[size_t(row) * size_t(fColumns) + size_t(column)]; column++)
-                fMarked[size_t(row) * size_t(fColumns) + size_t(column)] = false;
+                fMarked[size_t(row) * size_t(fColumns) + size_t(column)] = 0;
             add_run(clipping_rect { first * fTileWidth, top, std::min(column * fTileWidth, fWidth) - 1, bottom },
                 open_from);
         }

@@ -15,7 +15,22 @@ public:
     TileGrid(int32 width, int32 height, int32 tile_width, int32 tile_height);
 
     // Marks every tile that `area` touches; `area` lies within the frame.
-    void Mark(clipping_rect area);
+    // Inline: every fill of a tracked display marks.
+    [[gnu::always_inline]] void Mark(clipping_rect a)
+    {
+        if (a.left > a.right || a.top > a.bottom)
+            return;
+        const int32 first_row = row_of(a.top);
+        const int32 last_row = row_of(a.bottom);
+        const int32 first_column = column_of(a.left);
+        const int32 last_column = column_of(a.right);
+        for (int32 row = first_row; row <= last_row; row++) {
+            uint8* marked = fMarked.data() + size_t(row) * size_t(fColumns);
+            for (int32 column = first_column; column <= last_column; column++)
+                marked[column] = 1;
+        }
+        fAny = true;
+    }
     void MarkAll();
     // The marked tiles as rectangles: runs of them in a row of tiles merged,
     // and a run lengthened down while the row below has the same run; top to
@@ -28,6 +43,10 @@ public:
     int32 TileHeight() const { return fTileHeight; }
 
 private:
+    // Tiles whose side is a power of two are found by a shift, others by a
+    // division.
+    int32 column_of(int32 x) const { return fColumnShift >= 0 ? x >> fColumnShift : x / fTileWidth; }
+    int32 row_of(int32 y) const { return fRowShift >= 0 ? y >> fRowShift : y / fTileHeight; }
     void add_run(clipping_rect run, size_t from);
 
     int32 fWidth;
@@ -35,7 +54,9 @@ private:
     int32 fTileWidth;
     int32 fTileHeight;
     int32 fColumns;
-    std::vector<bool> fMarked; // row of tiles by row
+    int32 fColumnShift; // log2 of the tile width, or -1
+    int32 fRowShift;    // log2 of the tile height, or -1
+    std::vector<uint8> fMarked; // row of tiles by row
     bool fAny = false;
     std::vector<clipping_rect> fTaken;
 };

@@ -208,8 +208,13 @@ void BView::clip_to_ancestors(emulation::Painter& painter) const
 
 const BView::Placement* BView::placement() const
 {
-    if (fPlacement && fPlacement->display_generation == fPlacement->display->Generation())
+    if (fPlacement && fPlacement->display_generation == fPlacement->display->Generation()) [[likely]]
         return &*fPlacement;
+    return work_out_placement();
+}
+
+const BView::Placement* BView::work_out_placement() const
+{
     fPlacement.reset();
     emulation::Display* target = display();
     if (target == nullptr || !fAttached)
@@ -241,14 +246,44 @@ std::optional<emulation::Painter> BView::painter() const
     return emulation::Painter(at->display->Pixels(), at->display->Drawn(), clip);
 }
 
+// A frame through a view is thousands of small solid fills in copy mode
+// outside a window's pass: those go straight to the stores, in a function
+// that calls nothing but in tail position, so that it saves no registers;
+// all else takes fill_through_painter.
 void BView::FillRect(BRect rect, pattern p)
+{
+    uint64 bits;
+    std::memcpy(&bits, p.data, sizeof bits);
+    const Placement* at = fPlacement ? &*fPlacement : nullptr;
+    if (at == nullptr || at->display_generation != at->display->Generation() || fDrawingMode == B_OP_BLEND
+        || (bits != 0 && bits != ~uint64(0)) || (at->window != nullptr && at->window->fInPass))
+        return fill_through_painter(rect, p);
+    const BRect clipped = rect & Bounds();
+    if (!clipped.IsValid())
+        return;
+    const clipping_rect r = emulation::intersection(on_display(clipped, at->origin), at->clip);
+    if (r.left > r.right || r.top > r.bottom)
+        return;
+    emulation::FrameBuffer& pixels = at->display->Pixels();
+    if (emulation::TileGrid* drawn = at->display->Drawn())
+        drawn->Mark(r);
+    const int32 size = pixels.PixelSize();
+    emulation::fill_solid(emulation::SpanRows { pixels.RowAt(r.top) + int64(r.left) * size,
+                              (r.right - r.left + 1) * size, pixels.BytesPerRow(), r.bottom - r.top + 1,
+                              pixels.Format() },
+        bits != 0 ? fHighColor : fLowColor);
+}
+
+void BView::fill_through_painter(BRect rect, pattern p) const
 {
     const BRect clipped = rect & Bounds();
     if (!clipped.IsValid())
         return;
-    std::optional<emulation::Painter> target = painter();
-    if (target)
-        target->FillRect(on_display(clipped, fPlacement->origin), p, fHighColor, fLowColor, fDrawingMode);
+    const Placement* at = placement();
+    if (at == nullptr)
+        return;
+    if (std::optional<emulation::Painter> target = painter())
+        target->FillRect(on_display(clipped, at->origin), p, fHighColor, fLowColor, fDrawingMode);
 }
 
 void BView::DrawHierarchy()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <optional>
 #include <vector>
 
@@ -122,7 +123,9 @@ public:
     void SetViewColor(rgb_color color) { fViewColor = color; }
     void SetViewColor(uchar r, uchar g, uchar b, uchar a = 255) { SetViewColor(rgb_color { r, g, b, a }); }
     rgb_color ViewColor() const { return fViewColor; }
-    void SetHighColor(rgb_color color) { fHighColor = color; }
+    // The colour is stored in one go: FillRect reads it back whole, and a
+    // colour stored a channel at a time cannot be forwarded to that read.
+    void SetHighColor(rgb_color color) { fHighColor = whole(color); }
     void SetHighColor(uchar r, uchar g, uchar b, uchar a = 255) { SetHighColor(rgb_color { r, g, b, a }); }
     rgb_color HighColor() const { return fHighColor; }
     void SetLowColor(rgb_color color) { fLowColor = color; }
@@ -184,12 +187,16 @@ private:
         clipping_rect clip;        // the view, its ancestors and the pixels; not a pass
     };
     // Null when the view draws nowhere: not attached, or no display.
-    const Placement* placement() const;
+    inline const Placement* placement() const;
+    [[gnu::noinline]] const Placement* work_out_placement() const;
     // Forgets this view's placement and every descendant's.
     void forget_placement();
     // A painter clipped to the view, its ancestors and, in a window's pass,
     // the part being drawn; none when the view draws nowhere.
     std::optional<emulation::Painter> painter() const;
+    // FillRect's way for patterns, blending, a window's pass and a placement
+    // to work out.
+    [[gnu::noinline]] void fill_through_painter(BRect rect, pattern p) const;
 
     BRect fFrame;
     uint32 fResizingMode;
@@ -201,6 +208,14 @@ private:
     mutable std::optional<Placement> fPlacement;
     BWindow* fWindow = nullptr;             // only on a window's top view
     BPoint fPen;
+
+    static rgb_color whole(rgb_color c)
+    {
+        const uint32 word = std::endian::native == std::endian::little
+            ? c.red | uint32(c.green) << 8 | uint32(c.blue) << 16 | uint32(c.alpha) << 24
+            : uint32(c.red) << 24 | uint32(c.green) << 16 | uint32(c.blue) << 8 | c.alpha;
+        return std::bit_cast<rgb_color>(word);
+    }
 
     rgb_color fViewColor { 255, 255, 255, 255 };
     rgb_color fHighColor { 0, 0, 0, 255 };
