@@ -18,6 +18,14 @@ rgb_color average(rgb_color a, rgb_color b)
 
 } // namespace
 
+void blend_area(FrameBuffer& target, clipping_rect r, rgb_color color)
+{
+    const int32 size = target.PixelSize();
+    blend_solid(SpanRows { target.RowAt(r.top) + int64(r.left) * size, (r.right - r.left + 1) * size,
+                    target.BytesPerRow(), r.bottom - r.top + 1, target.Format() },
+        color);
+}
+
 void Painter::fill_pattern(const SpanRows& s, clipping_rect r, const pattern& p, rgb_color high,
     rgb_color low, drawing_mode mode)
 {

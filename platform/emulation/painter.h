@@ -18,6 +18,10 @@ inline clipping_rect intersection(clipping_rect a, clipping_rect b)
         a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom };
 }
 
+// Each pixel of `area`, which lies within `target`, averaged with `color` as
+// the drawing rules below have it.
+void blend_area(FrameBuffer& target, clipping_rect area, rgb_color color);
+
 // Draws into a frame buffer through a clipping rectangle. Rectangles are in
 // the buffer's pixels, edges included. The clip starts as the whole buffer
 // and only narrows: a view's painter adds the view and each of its ancestors.
@@ -60,7 +64,7 @@ public:
         if (bits == ~uint64(0) || bits == 0) {
             const rgb_color color = bits != 0 ? high : low;
             if (mode == B_OP_BLEND)
-                blend_solid(rows, color);
+                blend_area(fTarget, r, color);
             else
                 fill_solid(rows, color);
         } else {

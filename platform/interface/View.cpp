@@ -246,8 +246,8 @@ std::optional<emulation::Painter> BView::painter() const
     return emulation::Painter(at->display->Pixels(), at->display->Drawn(), clip);
 }
 
-// A frame through a view is thousands of small solid fills in copy mode
-// outside a window's pass: those go straight to the stores, in a function
+// A frame through a view is thousands of small solid fills outside a
+// window's pass: those go straight to the stores or the blend, in a function
 // that calls nothing but in tail position, so that it saves no registers;
 // all else takes fill_through_painter.
 void BView::FillRect(BRect rect, pattern p)
@@ -255,7 +255,7 @@ void BView::FillRect(BRect rect, pattern p)
     uint64 bits;
     std::memcpy(&bits, p.data, sizeof bits);
     const Placement* at = fPlacement ? &*fPlacement : nullptr;
-    if (at == nullptr || at->display_generation != at->display->Generation() || fDrawingMode == B_OP_BLEND
+    if (at == nullptr || at->display_generation != at->display->Generation()
         || (bits != 0 && bits != ~uint64(0)) || (at->window != nullptr && at->window->fInPass))
         return fill_through_painter(rect, p);
     const BRect clipped = rect & Bounds();
@@ -267,11 +267,14 @@ void BView::FillRect(BRect rect, pattern p)
     emulation::FrameBuffer& pixels = at->display->Pixels();
     if (emulation::TileGrid* drawn = at->display->Drawn())
         drawn->Mark(r);
+    const rgb_color color = bits != 0 ? fHighColor : fLowColor;
+    if (fDrawingMode == B_OP_BLEND)
+        return emulation::blend_area(pixels, r, color);
     const int32 size = pixels.PixelSize();
     emulation::fill_solid(emulation::SpanRows { pixels.RowAt(r.top) + int64(r.left) * size,
                               (r.right - r.left + 1) * size, pixels.BytesPerRow(), r.bottom - r.top + 1,
                               pixels.Format() },
-        bits != 0 ? fHighColor : fLowColor);
+        color);
 }
 
 void BView::fill_through_painter(BRect rect, pattern p) const
