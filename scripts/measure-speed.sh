@@ -2,7 +2,7 @@
 # Frame costs before and after: builds REV (default 20e5727, where the speed
 # work started) into a scratch tree beside this one, with this tree's bench/
 # so that both draw the same scenes the same way, builds this tree's bench,
-# runs the two alternately ROUNDS times (default 3) and prints the medians:
+# runs the two alternately ROUNDS times (default 5) and prints the medians:
 # before, after, their ratio, and each scene's ratio to its byte limit (memset
 # over the frame buffer for as many bytes as the frame's blocks cover).
 #
@@ -13,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 rev=${1:-20e5727}
-rounds=${ROUNDS:-3}
+rounds=${ROUNDS:-5}
 min_time=${MIN_TIME:-0.3}
 jobs=${JOBS:-6}
 
