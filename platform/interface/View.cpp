@@ -248,8 +248,8 @@ std::optional<emulation::Painter> BView::painter() const
 
 // A frame through a view is thousands of small solid fills outside a
 // window's pass: those go straight to the stores or the blend, in a function
-// that calls nothing but in tail position, so that it saves no registers;
-// all else takes fill_through_painter.
+// that calls nothing but in tail position, with nothing passed through
+// memory on the way; all else takes fill_through_painter.
 void BView::FillRect(BRect rect, pattern p)
 {
     uint64 bits;
@@ -282,11 +282,8 @@ void BView::fill_through_painter(BRect rect, pattern p) const
     const BRect clipped = rect & Bounds();
     if (!clipped.IsValid())
         return;
-    const Placement* at = placement();
-    if (at == nullptr)
-        return;
     if (std::optional<emulation::Painter> target = painter())
-        target->FillRect(on_display(clipped, at->origin), p, fHighColor, fLowColor, fDrawingMode);
+        target->FillRect(on_display(clipped, fPlacement->origin), p, fHighColor, fLowColor, fDrawingMode);
 }
 
 void BView::DrawHierarchy()

@@ -194,8 +194,8 @@ private:
     // A painter clipped to the view, its ancestors and, in a window's pass,
     // the part being drawn; none when the view draws nowhere.
     std::optional<emulation::Painter> painter() const;
-    // FillRect's way for patterns, blending, a window's pass and a placement
-    // to work out.
+    // FillRect's way for patterns, a window's pass and a placement to work
+    // out.
     [[gnu::noinline]] void fill_through_painter(BRect rect, pattern p) const;
 
     BRect fFrame;
