@@ -6,6 +6,8 @@
 #include "displays/changed_tiles.h"
 #include "emulation/painter.h"
 
+#include "../rect_text.h"
+
 namespace {
 
 constexpr int32 tw = ChangedTiles::tile_width;
@@ -13,15 +15,6 @@ constexpr int32 th = ChangedTiles::tile_height;
 // Three columns of tiles and a cut one; two rows and a cut one.
 constexpr int32 width = 3 * tw + 8;
 constexpr int32 height = 2 * th + 8;
-
-std::string text(const std::vector<clipping_rect>& rects)
-{
-    std::string out;
-    for (const clipping_rect& r : rects)
-        out += "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + ","
-            + std::to_string(r.bottom) + ")";
-    return out;
-}
 
 std::string rect(int32 left, int32 top, int32 right, int32 bottom)
 {

@@ -6,18 +6,7 @@
 #include "emulation/painter.h"
 #include "emulation/tile_grid.h"
 
-namespace {
-
-std::string text(const std::vector<clipping_rect>& rects)
-{
-    std::string out;
-    for (const clipping_rect& r : rects)
-        out += "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + ","
-            + std::to_string(r.bottom) + ")";
-    return out;
-}
-
-} // namespace
+#include "../rect_text.h"
 
 // Tiles of 4 x 2 over 10 x 5: three columns (the last 2 wide) and three rows
 // (the last 1 high).
