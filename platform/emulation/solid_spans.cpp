@@ -223,11 +223,42 @@ template <int32 size> void blend_bytes_row(uint8* row, int32 row_bytes, const By
         row[t] = static_cast<uint8>((row[t] + colour[t]) >> 1 & kept[t]);
 }
 
+// Rows of `chunks` chunks, the last ending at the row's end: the common small
+// blocks, with no loop within a row. A row is read whole before any of it is
+// written, for the last chunk's overlap.
+template <int32 size, int32 chunks> void blend_bytes_rows(const SpanRows& s, const BytePattern<size>& p)
+{
+    const int32 last = s.row_bytes - chunk;
+    const int32 last_phase = last % size;
+    const int32 stride = s.stride;
+    uint8* row = s.first;
+    for (int32 r = s.rows; r > 0; r--, row += stride) {
+        u8x16 v[chunks];
+        for (int32 k = 0; k < chunks - 1; k++)
+            v[k] = load(row + k * chunk);
+        v[chunks - 1] = load(row + last);
+        for (int32 k = 0; k < chunks - 1; k++)
+            store(row + k * chunk, p.blend(v[k], k * chunk % size));
+        store(row + last, p.blend(v[chunks - 1], last_phase));
+    }
+}
+
 template <int32 size> void blend_bytes(const SpanRows& s, rgb_color c)
 {
     const BytePattern<size> p(c);
-    for (int32 r = 0; r < s.rows; r++)
-        blend_bytes_row<size>(s.first + int64(r) * s.stride, s.row_bytes, p);
+    switch (s.row_bytes < chunk ? 0 : (s.row_bytes + chunk - 1) / chunk) {
+    case 1:
+        return blend_bytes_rows<size, 1>(s, p);
+    case 2:
+        return blend_bytes_rows<size, 2>(s, p);
+    case 3:
+        return blend_bytes_rows<size, 3>(s, p);
+    case 4:
+        return blend_bytes_rows<size, 4>(s, p);
+    default:
+        for (int32 r = 0; r < s.rows; r++)
+            blend_bytes_row<size>(s.first + int64(r) * s.stride, s.row_bytes, p);
+    }
 }
 
 // Channel c in 0 to 255 reduced to 5 or 6 bits: c x 31 / 255 and c x 63 /
@@ -319,7 +350,22 @@ template <bool six_bit_green> void blend_words(const SpanRows& s, rgb_color c)
 
 } // namespace
 
+bool span_kernel_available(SpanKernel kernel)
+{
+#if defined(__x86_64__)
+    if (kernel == SpanKernel::wide)
+        return __builtin_cpu_supports("avx2");
+#endif
+    return kernel == SpanKernel::narrow;
+}
+
 void blend_solid(const SpanRows& s, rgb_color color)
+{
+    static const SpanKernel best = span_kernel_available(SpanKernel::wide) ? SpanKernel::wide : SpanKernel::narrow;
+    blend_solid_with(best, s, color);
+}
+
+void blend_solid_with(SpanKernel kernel, const SpanRows& s, rgb_color color)
 {
     switch (s.format) {
     case B_RGB16:
@@ -330,6 +376,10 @@ void blend_solid(const SpanRows& s, rgb_color color)
     case B_RGB24:
         return blend_bytes<3>(s, color);
     default:
+#if defined(__x86_64__)
+        if (kernel == SpanKernel::wide && s.row_bytes >= 32)
+            return blend_bytes4_wide(s, color);
+#endif
         return blend_bytes<4>(s, color);
     }
 }

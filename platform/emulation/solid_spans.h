@@ -61,4 +61,16 @@ void fill_solid_any(uint8* first, int32 row_bytes, int32 stride, int32 rows, uin
 // pixels a step; a four-byte pixel's fourth byte becomes 0.
 void blend_solid(const SpanRows& span, rgb_color color);
 
+// The blend's registers: 16-byte ones everywhere, or 32-byte ones for rows of
+// four-byte pixels, on x86-64 processors that have them. blend_solid takes
+// the widest there is; each gives the same bytes.
+enum class SpanKernel { narrow, wide };
+bool span_kernel_available(SpanKernel kernel);
+void blend_solid_with(SpanKernel kernel, const SpanRows& span, rgb_color color);
+
+#if defined(__x86_64__)
+// solid_spans_wide.cpp: four-byte pixels, rows of 32 bytes or more.
+void blend_bytes4_wide(const SpanRows& span, rgb_color color);
+#endif
+
 } // namespace emulation

@@ -2,11 +2,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "emulation/frame_buffer.h"
 #include "emulation/painter.h"
 #include "emulation/pixel_codec.h"
+#include "emulation/solid_spans.h"
 
 namespace {
 
@@ -77,8 +79,10 @@ constexpr Layout layouts[] = { { false, 0, 1, 3 }, { true, 0, 1, 3 }, { true, 1,
 
 // Columns 3 to 3 + w - 1 (the widest rows end at the last pixel) of the
 // layout's rows, copied or blended over noise: each pixel of the rectangle as
-// the rule has it, and not one byte outside it, padding included.
-void check_fill(color_space format, const Layout& layout, int32 w, drawing_mode mode, bool high)
+// the rule has it, and not one byte outside it, padding included. With a
+// kernel, the blend is that kernel's, called straight; without, the painter's.
+void check_fill(color_space format, const Layout& layout, int32 w, drawing_mode mode, bool high,
+    std::optional<emulation::SpanKernel> kernel = std::nullopt)
 {
     constexpr int32 width = 44;
     constexpr int32 height = 5;
@@ -101,11 +105,19 @@ void check_fill(color_space format, const Layout& layout, int32 w, drawing_mode 
                 emulation::encode_pixel(format, c, pixel);
         }
     }
-    Painter(screen).FillRect(clipping_rect { left, layout.top, left + w - 1, layout.bottom },
-        high ? solid_high_pattern : solid_low_pattern, high ? c : other, high ? other : c, mode);
+    if (kernel) {
+        emulation::blend_solid_with(*kernel,
+            emulation::SpanRows { screen.RowAt(layout.top) + left * size, w * size, stride,
+                layout.bottom - layout.top + 1, format },
+            c);
+    } else {
+        Painter(screen).FillRect(clipping_rect { left, layout.top, left + w - 1, layout.bottom },
+            high ? solid_high_pattern : solid_low_pattern, high ? c : other, high ? other : c, mode);
+    }
     ASSERT_EQ(memory, expected) << "format " << format << ", width " << w << ", mode " << mode
                                 << (high ? ", high" : ", low") << ", stride " << stride << ", shift "
-                                << layout.shift << ", rows " << layout.top << " to " << layout.bottom;
+                                << layout.shift << ", rows " << layout.top << " to " << layout.bottom
+                                << (kernel ? *kernel == emulation::SpanKernel::wide ? ", wide" : ", narrow" : "");
 }
 
 } // namespace
@@ -124,4 +136,21 @@ TEST(SolidSpans, EveryWidthFollowsTheRuleAndStaysInside)
                         if (testing::Test::HasFatalFailure())
                             return;
                     }
+}
+
+// The blend of each kernel this processor has, whichever the painter takes.
+TEST(SolidSpans, EveryBlendKernelGivesTheSameBytes)
+{
+    std::srand(11);
+    for (const emulation::SpanKernel kernel : { emulation::SpanKernel::narrow, emulation::SpanKernel::wide }) {
+        if (!emulation::span_kernel_available(kernel))
+            continue;
+        for (const color_space format : formats)
+            for (const Layout& layout : layouts)
+                for (int32 w = 1; w <= 40; w++) {
+                    check_fill(format, layout, w, B_OP_BLEND, true, kernel);
+                    if (testing::Test::HasFatalFailure())
+                        return;
+                }
+    }
 }
