@@ -353,19 +353,18 @@ template <bool six_bit_green> void blend_words(const SpanRows& s, rgb_color c)
 bool span_kernel_available(SpanKernel kernel)
 {
 #if defined(__x86_64__)
-    if (kernel == SpanKernel::wide)
+    if (kernel == SpanKernel::wide) {
+        // Also before the C library's own constructors have run.
+        __builtin_cpu_init();
         return __builtin_cpu_supports("avx2");
+    }
 #endif
     return kernel == SpanKernel::narrow;
 }
 
-void blend_solid(const SpanRows& s, rgb_color color)
-{
-    static const SpanKernel best = span_kernel_available(SpanKernel::wide) ? SpanKernel::wide : SpanKernel::narrow;
-    blend_solid_with(best, s, color);
-}
+const SpanKernel best_span_kernel = span_kernel_available(SpanKernel::wide) ? SpanKernel::wide : SpanKernel::narrow;
 
-void blend_solid_with(SpanKernel kernel, const SpanRows& s, rgb_color color)
+void blend_solid(const SpanRows& s, rgb_color color, SpanKernel kernel)
 {
     switch (s.format) {
     case B_RGB16:

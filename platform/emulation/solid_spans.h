@@ -18,15 +18,44 @@ struct SpanRows {
     color_space format;
 };
 
+// The span code's registers: 16-byte ones everywhere, or 32-byte ones for rows
+// of four-byte pixels on x86-64 processors that have them. Each gives the same
+// bytes; the default is the widest there is.
+enum class SpanKernel { narrow, wide };
+bool span_kernel_available(SpanKernel kernel);
+extern const SpanKernel best_span_kernel;
+
 // The rectangle in one pixel of `size` bytes, its bytes in memory order in
 // `pixel`: each row a run of wide stores of it. Taken in registers, so that the
 // inline fill below can end in a jump to it.
 void fill_solid_any(uint8* first, int32 row_bytes, int32 stride, int32 rows, uint32 pixel, int32 size);
 
-// The rectangle in one colour. Two- and four-byte pixels inline: a frame
-// through a view is thousands of small fills, and a call costs about as much
-// as the stores of one.
-[[gnu::always_inline]] inline void fill_solid(SpanRows s, rgb_color color)
+#if defined(__x86_64__)
+// solid_spans_wide.cpp: rows of 32 bytes or more of four-byte pixels.
+void fill_solid_wide(uint8* first, int32 row_bytes, int32 stride, int32 rows, uint32 pixel);
+void blend_bytes4_wide(const SpanRows& span, rgb_color color);
+#endif
+
+// Rows of `chunks` 16-byte stores, the last ending at the row's end; it
+// starts at a whole pixel, so where it overlaps the one before it holds the
+// same bytes.
+template <int32 chunks> [[gnu::always_inline]] inline void fill_chunks(uint8* row, int32 row_bytes, int32 stride, int32 rows, uint32 word)
+{
+    constexpr int32 chunk = 16;
+    typedef uint32 u32x4 __attribute__((vector_size(16)));
+    const u32x4 words { word, word, word, word };
+    const int32 last = row_bytes - chunk;
+    for (int32 r = rows; r > 0; r--, row += stride) {
+        for (int32 k = 0; k < chunks - 1; k++)
+            std::memcpy(row + k * chunk, &words, chunk);
+        std::memcpy(row + last, &words, chunk);
+    }
+}
+
+// The rectangle in one colour. Two- and four-byte pixels inline, the common
+// small rows with no loop within a row: a frame through a view is thousands
+// of small fills, and a call costs about as much as the stores of one.
+[[gnu::always_inline]] inline void fill_solid(SpanRows s, rgb_color color, SpanKernel kernel = best_span_kernel)
 {
     constexpr int32 chunk = 16;
     uint8 pixel[4] = {};
@@ -37,21 +66,26 @@ void fill_solid_any(uint8* first, int32 row_bytes, int32 stride, int32 rows, uin
     std::memcpy(&word, pixel, 4);
     if (size == 3 || s.row_bytes < chunk)
         return fill_solid_any(s.first, s.row_bytes, s.stride, s.rows, word, size);
+#if defined(__x86_64__)
+    if (size == 4 && s.row_bytes >= 2 * chunk && kernel == SpanKernel::wide)
+        return fill_solid_wide(s.first, s.row_bytes, s.stride, s.rows, word);
+#endif
     if (size == 2) {
         uint16 half;
         std::memcpy(&half, pixel, 2);
         word = half | uint32(half) << 16; // the same two bytes twice, in any byte order
     }
-    typedef uint32 u32x4 __attribute__((vector_size(16)));
-    const u32x4 words { word, word, word, word };
-    // The last store of a row ends at its end and may overlap the one before:
-    // it starts at a whole pixel, so it holds the same bytes there.
-    const int32 last = s.row_bytes - chunk;
-    for (int32 r = 0; r < s.rows; r++) {
-        uint8* row = s.first + int64(r) * s.stride;
-        for (int32 o = 0; o < last; o += chunk)
-            std::memcpy(row + o, &words, chunk);
-        std::memcpy(row + last, &words, chunk);
+    switch ((s.row_bytes + chunk - 1) / chunk) {
+    case 1:
+        return fill_chunks<1>(s.first, s.row_bytes, s.stride, s.rows, word);
+    case 2:
+        return fill_chunks<2>(s.first, s.row_bytes, s.stride, s.rows, word);
+    case 3:
+        return fill_chunks<3>(s.first, s.row_bytes, s.stride, s.rows, word);
+    case 4:
+        return fill_chunks<4>(s.first, s.row_bytes, s.stride, s.rows, word);
+    default:
+        return fill_solid_any(s.first, s.row_bytes, s.stride, s.rows, word, size);
     }
 }
 
@@ -59,18 +93,6 @@ void fill_solid_any(uint8* first, int32 row_bytes, int32 stride, int32 rows, uin
 // has it: the pixel's channels read back wide, (colour + pixel) / 2 rounded
 // down, stored as the format stores a colour. A row at a time, several
 // pixels a step; a four-byte pixel's fourth byte becomes 0.
-void blend_solid(const SpanRows& span, rgb_color color);
-
-// The blend's registers: 16-byte ones everywhere, or 32-byte ones for rows of
-// four-byte pixels, on x86-64 processors that have them. blend_solid takes
-// the widest there is; each gives the same bytes.
-enum class SpanKernel { narrow, wide };
-bool span_kernel_available(SpanKernel kernel);
-void blend_solid_with(SpanKernel kernel, const SpanRows& span, rgb_color color);
-
-#if defined(__x86_64__)
-// solid_spans_wide.cpp: four-byte pixels, rows of 32 bytes or more.
-void blend_bytes4_wide(const SpanRows& span, rgb_color color);
-#endif
+void blend_solid(const SpanRows& span, rgb_color color, SpanKernel kernel = best_span_kernel);
 
 } // namespace emulation

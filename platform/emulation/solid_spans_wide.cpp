@@ -45,6 +45,27 @@ inline void store_wide(uint8* p, __m256i v)
 
 } // namespace
 
+void fill_solid_wide(uint8* first, int32 row_bytes, int32 stride, int32 rows, uint32 pixel)
+{
+    const __m256i words = _mm256_set1_epi32(int32(pixel));
+    uint8* row = first;
+    if (row_bytes <= wide + chunk) {
+        // One wide store and a 16-byte one that ends at the row's end.
+        const int32 last = row_bytes - chunk;
+        for (int32 r = rows; r > 0; r--, row += stride) {
+            store_wide(row, words);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + last), _mm256_castsi256_si128(words));
+        }
+        return;
+    }
+    const int32 last = row_bytes - wide;
+    for (int32 r = rows; r > 0; r--, row += stride) {
+        for (int32 o = 0; o < last; o += wide)
+            store_wide(row + o, words);
+        store_wide(row + last, words);
+    }
+}
+
 void blend_bytes4_wide(const SpanRows& s, rgb_color c)
 {
     const WidePattern p(c);

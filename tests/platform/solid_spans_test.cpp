@@ -80,7 +80,8 @@ constexpr Layout layouts[] = { { false, 0, 1, 3 }, { true, 0, 1, 3 }, { true, 1,
 // Columns 3 to 3 + w - 1 (the widest rows end at the last pixel) of the
 // layout's rows, copied or blended over noise: each pixel of the rectangle as
 // the rule has it, and not one byte outside it, padding included. With a
-// kernel, the blend is that kernel's, called straight; without, the painter's.
+// kernel, the fill or blend is that kernel's, called straight; without, the
+// painter's.
 void check_fill(color_space format, const Layout& layout, int32 w, drawing_mode mode, bool high,
     std::optional<emulation::SpanKernel> kernel = std::nullopt)
 {
@@ -106,10 +107,12 @@ void check_fill(color_space format, const Layout& layout, int32 w, drawing_mode 
         }
     }
     if (kernel) {
-        emulation::blend_solid_with(*kernel,
-            emulation::SpanRows { screen.RowAt(layout.top) + left * size, w * size, stride,
-                layout.bottom - layout.top + 1, format },
-            c);
+        const emulation::SpanRows rows { screen.RowAt(layout.top) + left * size, w * size, stride,
+            layout.bottom - layout.top + 1, format };
+        if (mode == B_OP_BLEND)
+            emulation::blend_solid(rows, c, *kernel);
+        else
+            emulation::fill_solid(rows, c, *kernel);
     } else {
         Painter(screen).FillRect(clipping_rect { left, layout.top, left + w - 1, layout.bottom },
             high ? solid_high_pattern : solid_low_pattern, high ? c : other, high ? other : c, mode);
@@ -138,8 +141,9 @@ TEST(SolidSpans, EveryWidthFollowsTheRuleAndStaysInside)
                     }
 }
 
-// The blend of each kernel this processor has, whichever the painter takes.
-TEST(SolidSpans, EveryBlendKernelGivesTheSameBytes)
+// The fill and the blend of each kernel this processor has, whichever the
+// painter takes.
+TEST(SolidSpans, EveryKernelGivesTheSameBytes)
 {
     std::srand(11);
     for (const emulation::SpanKernel kernel : { emulation::SpanKernel::narrow, emulation::SpanKernel::wide }) {
@@ -147,10 +151,11 @@ TEST(SolidSpans, EveryBlendKernelGivesTheSameBytes)
             continue;
         for (const color_space format : formats)
             for (const Layout& layout : layouts)
-                for (int32 w = 1; w <= 40; w++) {
-                    check_fill(format, layout, w, B_OP_BLEND, true, kernel);
-                    if (testing::Test::HasFatalFailure())
-                        return;
-                }
+                for (int32 w = 1; w <= 40; w++)
+                    for (const drawing_mode mode : { B_OP_COPY, B_OP_BLEND }) {
+                        check_fill(format, layout, w, mode, true, kernel);
+                        if (testing::Test::HasFatalFailure())
+                            return;
+                    }
     }
 }
