@@ -16,6 +16,10 @@ namespace {
 
 // Enough for every spark to have entered the field and drawn its trail.
 constexpr int32 warm_up_frames = 200;
+// Every run of a scene times the same frames after the warm-up, however fast
+// the build: the swarm's frames differ in cost, and a build that ran more of
+// them in its time would be timed on others.
+constexpr int32 measured_frames = 100;
 constexpr unsigned seed = 1;
 
 struct NamedFormat {
@@ -105,6 +109,7 @@ void register_scenes()
 {
     const auto add = [](const std::string& name, SceneSpec scene) {
         benchmark::RegisterBenchmark(("frame/" + name).c_str(), frame, scene)
+            ->Iterations(measured_frames)
             ->Unit(benchmark::kMillisecond);
     };
     add("default_1024x768/direct/RGB32", SceneSpec { 1024, 768, B_RGB32, 16, 24, -3, false, true });

@@ -8,7 +8,8 @@
 #
 # Usage: scripts/measure-speed.sh [REV]
 #   ROUNDS=N       rounds of the alternation
-#   MIN_TIME=S     seconds each benchmark runs for at least (default 0.3)
+#   MIN_TIME=S     seconds the step benchmark runs for at least (default 0.3);
+#                  each scene times the same 100 frames in either build
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

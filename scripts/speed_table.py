@@ -3,6 +3,7 @@ after-N.json benchmark results, the ratios, and whether each target holds."""
 import glob
 import json
 import os
+import re
 import statistics
 import sys
 
@@ -15,7 +16,8 @@ def runs(directory, which):
             for b in json.load(f)["benchmarks"]:
                 if b.get("error_occurred"):
                     sys.exit("measure-speed: %s failed in %s: %s" % (b["name"], path, b.get("error_message")))
-                out.setdefault(b["name"], []).append(b)
+                # A scene timed over a set number of frames carries it in its name.
+                out.setdefault(re.sub(r"/iterations:\d+$", "", b["name"]), []).append(b)
     return out
 
 
