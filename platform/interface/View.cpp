@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 #include "../emulation/display.h"
 #include "../emulation/painter.h"
@@ -31,6 +34,42 @@ clipping_rect on_display(BRect r, BPoint origin)
     const int4 edges = nearest(float4 { r.left + origin.x, r.top + origin.y, r.right + origin.x,
         r.bottom + origin.y });
     return clipping_rect { edges[0], edges[1], edges[2], edges[3] };
+}
+
+// The pixels of on_display(r & bounds, origin) within `clip`, its four edges
+// in one register all the way: the same rectangle, and one that is empty when
+// r & bounds is not valid.
+clipping_rect on_display_within(BRect r, BRect bounds, BPoint origin, clipping_rect clip)
+{
+#if defined(__SSE2__)
+    // Half by half: the rectangle arrives in two registers, which the
+    // compiler stores as two halves, and one whole read of them would wait
+    // for both stores.
+    const float4 v = float4(_mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&r.left)),
+        reinterpret_cast<const __m64*>(&r.right)));
+#else
+    const float4 v { r.left, r.top, r.right, r.bottom };
+#endif
+    const float4 b { bounds.left, bounds.top, bounds.right, bounds.bottom };
+    // As std::max and std::min take them, so that a NaN edge stays NaN.
+    const float4 larger = v < b ? b : v;
+    const float4 smaller = b < v ? b : v;
+    const float4 clipped = __builtin_shufflevector(larger, smaller, 0, 1, 6, 7);
+    const float4 far = __builtin_shufflevector(clipped, clipped, 2, 3, 2, 3);
+    // Left and top no further than right and bottom, false for NaN: as
+    // BRect::IsValid.
+    const int4 valid = clipped <= far;
+    if (!(valid[0] & valid[1]))
+        return clipping_rect { 0, 0, -1, -1 };
+    const int4 edges = nearest(clipped + float4 { origin.x, origin.y, origin.x, origin.y });
+    int4 c;
+    std::memcpy(&c, &clip, sizeof c);
+    // Larger edges on the left and top, smaller on the right and bottom.
+    const int4 take_edge = (edges > c) ^ int4 { 0, 0, -1, -1 };
+    const int4 within = (edges & take_edge) | (c & ~take_edge);
+    clipping_rect out;
+    std::memcpy(&out, &within, sizeof out);
+    return out;
 }
 
 } // namespace
@@ -258,10 +297,7 @@ void BView::FillRect(BRect rect, pattern p)
     if (at == nullptr || at->display_generation != at->display->Generation()
         || (bits != 0 && bits != ~uint64(0)) || (at->window != nullptr && at->window->fInPass))
         return fill_through_painter(rect, p);
-    const BRect clipped = rect & Bounds();
-    if (!clipped.IsValid())
-        return;
-    const clipping_rect r = emulation::intersection(on_display(clipped, at->origin), at->clip);
+    const clipping_rect r = on_display_within(rect, Bounds(), at->origin, at->clip);
     if (r.left > r.right || r.top > r.bottom)
         return;
     emulation::FrameBuffer& pixels = at->display->Pixels();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <limits>
 #include <string>
 
 #include <View.h>
@@ -139,6 +140,35 @@ TEST_F(ViewDrawing, RoundsFractionalEdgesToTheNearestPixel)
         ".....LL.",
         "........",
     }));
+}
+
+// Edges no pixel centre lies between, a NaN edge, and edges far past the
+// screen or infinite: nothing, nothing, and the screen's edge.
+TEST_F(ViewDrawing, DrawsNothingForAnEmptyRectAndClampsFarEdges)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        BRect rect;
+        const char* row_2;
+    };
+    const Case cases[] = {
+        { BRect(3, 2, 1, 2), "........" },
+        { BRect(2.45f, 2, 2.4f, 2), "........" },
+        { BRect(nan, 2, 3, 2), "........" },
+        { BRect(1, 2, nan, 2), "........" },
+        { BRect(-1e20f, 2, 1e20f, 2), "HHHHHHHH" },
+        { BRect(-inf, 2, 2, inf), "HHH....." },
+        { BRect(5, 2, 3e9f, 2), ".....HHH" },
+    };
+    for (const Case& c : cases) {
+        root.SetHighColor(black);
+        root.FillRect(root.Bounds());
+        root.SetHighColor(high);
+        root.FillRect(c.rect);
+        EXPECT_EQ(picture(screen).substr(2 * (screen_width + 1), screen_width), c.row_2)
+            << c.rect.left << " " << c.rect.top << " " << c.rect.right << " " << c.rect.bottom;
+    }
 }
 
 TEST_F(ViewDrawing, AChildDrawsAtItsOffsetClippedToItself)
