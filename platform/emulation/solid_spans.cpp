@@ -93,6 +93,20 @@ void fill_narrow(const SpanRows& s, const uint8* pixel, int32 size)
 
 namespace {
 
+// Three-byte pixels in rows of `chunks` stores, the small blocks' rows with no
+// loop within a row; each store's phase is known before the rows start.
+template <int32 chunks> void fill_three_byte_rows(const SpanRows& s, const Pattern& p)
+{
+    const int32 last = s.row_bytes - chunk;
+    const u8x16 tail = p.at(last, 3);
+    uint8* row = s.first;
+    for (int32 r = s.rows; r > 0; r--, row += s.stride) {
+        for (int32 k = 0; k < chunks - 1; k++)
+            store(row + k * chunk, p.from[k * chunk % 3]);
+        store(row + last, tail);
+    }
+}
+
 template <int32 size> void fill_rows(const SpanRows& s, const Pattern& p)
 {
     // The last store of a row ends at its end and may overlap the one before:
@@ -120,7 +134,18 @@ void fill_solid_any(uint8* first, int32 row_bytes, int32 stride, int32 rows, uin
     case 4:
         return fill_rows<4>(s, p);
     case 3:
-        return fill_rows<3>(s, p);
+        switch ((s.row_bytes + chunk - 1) / chunk) {
+        case 1:
+            return fill_three_byte_rows<1>(s, p);
+        case 2:
+            return fill_three_byte_rows<2>(s, p);
+        case 3:
+            return fill_three_byte_rows<3>(s, p);
+        case 4:
+            return fill_three_byte_rows<4>(s, p);
+        default:
+            return fill_rows<3>(s, p);
+        }
     default:
         return fill_rows<2>(s, p);
     }
