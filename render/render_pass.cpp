@@ -71,7 +71,7 @@ private:
     bool fLocked = false;
 };
 
-void fill_view_block(BView* view, int32 x, int32 y, const FrameGeometry& g, rgb_color color)
+inline void fill_view_block(BView* view, int32 x, int32 y, const FrameGeometry& g, rgb_color color)
 {
     view->SetHighColor(color);
     view->FillRect(BRect(x, y, x + g.block_w, y + g.block_h), B_SOLID_HIGH);
@@ -105,6 +105,12 @@ struct TrailPainter {
     {
         if (direct_trail != nullptr)
             return direct_trail(*this, s);
+        // Copies: every block is a call into the kits, after which all that
+        // is reached through a reference would be read again.
+        BView* const target = view;
+        const DrawArea visible_area = area;
+        const FrameGeometry g = geometry;
+        const Rgb step = s.color_step;
         const int32 count = s.trail_count;
         assert(count >= 0 && count <= trail_ring_size && "trail longer than its ring");
         int32 k = (s.head - count) & trail_ring_mask;
@@ -112,13 +118,13 @@ struct TrailPainter {
         for (int32 j = 0; j < count; j++) {
             const int32 x = s.trail_x[k];
             const int32 y = s.trail_y[k];
-            if (area.visible(x, y)) {
+            if (visible_area.visible(x, y)) {
                 if (blending && j == 0)
-                    erase_view_block(view, x, y, geometry, true);
+                    erase_view_block(target, x, y, g, true);
                 else
-                    fill_view_block(view, x, y, geometry, rgb_color { ramp.red, ramp.green, ramp.blue, 255 });
+                    fill_view_block(target, x, y, g, rgb_color { ramp.red, ramp.green, ramp.blue, 255 });
             }
-            next_color(ramp, s.color_step);
+            next_color(ramp, step);
             k = (k + 1) & trail_ring_mask;
         }
     }
