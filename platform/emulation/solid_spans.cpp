@@ -379,7 +379,8 @@ bool span_kernel_available(SpanKernel kernel)
 {
 #if defined(__x86_64__)
     if (kernel == SpanKernel::wide) {
-        // Also before the C library's own constructors have run.
+        // It may run among the constructors, before the processor's
+        // features have been read for the library's other callers.
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx2");
     }
@@ -387,6 +388,7 @@ bool span_kernel_available(SpanKernel kernel)
     return kernel == SpanKernel::narrow;
 }
 
+// Narrow, the zero value, for any fill made before this is set.
 const SpanKernel best_span_kernel = span_kernel_available(SpanKernel::wide) ? SpanKernel::wide : SpanKernel::narrow;
 
 void blend_solid(const SpanRows& s, rgb_color color, SpanKernel kernel)
