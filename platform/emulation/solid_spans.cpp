@@ -26,14 +26,8 @@ struct Pattern {
     Pattern(const uint8* pixel, int32 size)
     {
         if (size == 3 && std::endian::native == std::endian::little) {
-            // In registers: eight bytes from each phase, the pixel repeated;
-            // a chunk's second eight bytes start two phases on.
-            const uint64 b0 = pixel[0], b1 = pixel[1], b2 = pixel[2];
-            const uint64 three[3] = { b0 | b1 << 8 | b2 << 16, b1 | b2 << 8 | b0 << 16,
-                b2 | b0 << 8 | b1 << 16 };
             uint64 word[3];
-            for (int32 phase = 0; phase < 3; phase++)
-                word[phase] = three[phase] | three[phase] << 24 | three[phase] << 48;
+            three_byte_words(pixel, word);
             typedef uint64 u64x2 __attribute__((vector_size(16)));
             for (int32 phase = 0; phase < 3; phase++) {
                 const u64x2 v { word[phase], word[(phase + 2) % 3] };

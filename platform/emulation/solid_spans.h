@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstring>
 
 #include <GraphicsDefs.h>
@@ -36,6 +37,18 @@ void fill_solid_wide(uint8* first, int32 row_bytes, int32 stride, int32 rows, ui
 void blend_bytes4_wide(const SpanRows& span, rgb_color color);
 #endif
 
+// Eight bytes of a row of three-byte pixels from each phase (the byte's place
+// within a pixel) on, as a little-endian machine stores them: built in
+// registers. Sixteen bytes from a phase are its eight and then those of two
+// phases on.
+inline void three_byte_words(const uint8* pixel, uint64 (&word)[3])
+{
+    const uint64 b0 = pixel[0], b1 = pixel[1], b2 = pixel[2];
+    const uint64 three[3] = { b0 | b1 << 8 | b2 << 16, b1 | b2 << 8 | b0 << 16, b2 | b0 << 8 | b1 << 16 };
+    for (int32 phase = 0; phase < 3; phase++)
+        word[phase] = three[phase] | three[phase] << 24 | three[phase] << 48;
+}
+
 // Rows of `chunks` 16-byte stores, the last ending at the row's end; it
 // starts at a whole pixel, so where it overlaps the one before it holds the
 // same bytes.
@@ -52,8 +65,9 @@ template <int32 chunks> [[gnu::always_inline]] inline void fill_chunks(uint8* ro
     }
 }
 
-// The rectangle in one colour. Two- and four-byte pixels inline, the common
-// small rows with no loop within a row: a frame through a view is thousands
+// The rectangle in one colour. Two- and four-byte pixels inline, and the
+// three-byte rows of small blocks; the common small rows with no loop within
+// a row: a frame through a view is thousands
 // of small fills, and a call costs about as much as the stores of one.
 [[gnu::always_inline]] inline void fill_solid(SpanRows s, rgb_color color, SpanKernel kernel = best_span_kernel)
 {
@@ -64,6 +78,23 @@ template <int32 chunks> [[gnu::always_inline]] inline void fill_chunks(uint8* ro
         return; // no screen holds such a format
     uint32 word;
     std::memcpy(&word, pixel, 4);
+    if (size == 3 && std::endian::native == std::endian::little && s.row_bytes >= chunk
+        && s.row_bytes <= 2 * chunk) {
+        // Two stores a row, from phase 0 and from the last store's phase.
+        uint64 words[3];
+        three_byte_words(pixel, words);
+        typedef uint64 u64x2 __attribute__((vector_size(16)));
+        const int32 last = s.row_bytes - chunk;
+        const int32 phase = last % 3;
+        const u64x2 head { words[0], words[2] };
+        const u64x2 tail { words[phase], words[(phase + 2) % 3] };
+        uint8* row = s.first;
+        for (int32 r = s.rows; r > 0; r--, row += s.stride) {
+            std::memcpy(row, &head, chunk);
+            std::memcpy(row + last, &tail, chunk);
+        }
+        return;
+    }
     if (size == 3 || s.row_bytes < chunk)
         return fill_solid_any(s.first, s.row_bytes, s.stride, s.rows, word, size);
 #if defined(__x86_64__)
