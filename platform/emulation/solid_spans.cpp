@@ -128,18 +128,12 @@ void fill_solid_any(uint8* first, int32 row_bytes, int32 stride, int32 rows, uin
     case 4:
         return fill_rows<4>(s, p);
     case 3:
-        switch ((s.row_bytes + chunk - 1) / chunk) {
-        case 1:
-            return fill_three_byte_rows<1>(s, p);
-        case 2:
-            return fill_three_byte_rows<2>(s, p);
-        case 3:
-            return fill_three_byte_rows<3>(s, p);
-        case 4:
-            return fill_three_byte_rows<4>(s, p);
-        default:
-            return fill_rows<3>(s, p);
-        }
+        return with_chunks(s.row_bytes, [&]<int32 chunks>() {
+            if constexpr (chunks == 0)
+                fill_rows<3>(s, p);
+            else
+                fill_three_byte_rows<chunks>(s, p);
+        });
     default:
         return fill_rows<2>(s, p);
     }
@@ -242,9 +236,8 @@ template <int32 size> void blend_bytes_row(uint8* row, int32 row_bytes, const By
         row[t] = static_cast<uint8>((row[t] + colour[t]) >> 1 & kept[t]);
 }
 
-// Rows of `chunks` chunks, the last ending at the row's end: the common small
-// blocks, with no loop within a row. A row is read whole before any of it is
-// written, for the last chunk's overlap.
+// Rows of `chunks` chunks, as with_chunks has them. A row is read whole before
+// any of it is written, for the last chunk's overlap.
 template <int32 size, int32 chunks> void blend_bytes_rows(const SpanRows& s, const BytePattern<size>& p)
 {
     const int32 last = s.row_bytes - chunk;
@@ -265,19 +258,14 @@ template <int32 size, int32 chunks> void blend_bytes_rows(const SpanRows& s, con
 template <int32 size> void blend_bytes(const SpanRows& s, rgb_color c)
 {
     const BytePattern<size> p(c);
-    switch (s.row_bytes < chunk ? 0 : (s.row_bytes + chunk - 1) / chunk) {
-    case 1:
-        return blend_bytes_rows<size, 1>(s, p);
-    case 2:
-        return blend_bytes_rows<size, 2>(s, p);
-    case 3:
-        return blend_bytes_rows<size, 3>(s, p);
-    case 4:
-        return blend_bytes_rows<size, 4>(s, p);
-    default:
-        for (int32 r = 0; r < s.rows; r++)
-            blend_bytes_row<size>(s.first + int64(r) * s.stride, s.row_bytes, p);
-    }
+    with_chunks(s.row_bytes, [&]<int32 chunks>() {
+        if constexpr (chunks == 0) {
+            for (int32 r = 0; r < s.rows; r++)
+                blend_bytes_row<size>(s.first + int64(r) * s.stride, s.row_bytes, p);
+        } else {
+            blend_bytes_rows<size, chunks>(s, p);
+        }
+    });
 }
 
 // Channel c in 0 to 255 reduced to 5 or 6 bits: c x 31 / 255 and c x 63 /

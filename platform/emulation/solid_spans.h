@@ -49,6 +49,26 @@ inline void three_byte_words(const uint8* pixel, uint64 (&word)[3])
         word[phase] = three[phase] | three[phase] << 24 | three[phase] << 48;
 }
 
+// Calls f.template operator()<n>() with n the 16-byte chunks that a row of 16
+// to 64 bytes takes, the last ending at the row's end, and n = 0 for any other
+// row: the small blocks' rows are then fixed runs, with no loop within a row.
+template <typename F> [[gnu::always_inline]] inline void with_chunks(int32 row_bytes, F&& f)
+{
+    constexpr int32 chunk = 16;
+    switch (row_bytes < chunk ? 0 : (row_bytes + chunk - 1) / chunk) {
+    case 1:
+        return f.template operator()<1>();
+    case 2:
+        return f.template operator()<2>();
+    case 3:
+        return f.template operator()<3>();
+    case 4:
+        return f.template operator()<4>();
+    default:
+        return f.template operator()<0>();
+    }
+}
+
 // Rows of `chunks` 16-byte stores, the last ending at the row's end; it
 // starts at a whole pixel, so where it overlaps the one before it holds the
 // same bytes.
@@ -106,18 +126,12 @@ template <int32 chunks> [[gnu::always_inline]] inline void fill_chunks(uint8* ro
         std::memcpy(&half, pixel, 2);
         word = half | uint32(half) << 16; // the same two bytes twice, in any byte order
     }
-    switch ((s.row_bytes + chunk - 1) / chunk) {
-    case 1:
-        return fill_chunks<1>(s.first, s.row_bytes, s.stride, s.rows, word);
-    case 2:
-        return fill_chunks<2>(s.first, s.row_bytes, s.stride, s.rows, word);
-    case 3:
-        return fill_chunks<3>(s.first, s.row_bytes, s.stride, s.rows, word);
-    case 4:
-        return fill_chunks<4>(s.first, s.row_bytes, s.stride, s.rows, word);
-    default:
-        return fill_solid_any(s.first, s.row_bytes, s.stride, s.rows, word, size);
-    }
+    with_chunks(s.row_bytes, [&]<int32 chunks>() [[gnu::always_inline]] {
+        if constexpr (chunks == 0)
+            fill_solid_any(s.first, s.row_bytes, s.stride, s.rows, word, size);
+        else
+            fill_chunks<chunks>(s.first, s.row_bytes, s.stride, s.rows, word);
+    });
 }
 
 // Each pixel averaged with `color`, channel by channel, as the painter's rule
