@@ -6,36 +6,73 @@
 
 #include "block_rows.h"
 #include "color_tables.h"
+#include "pixel_format.h"
 #include "spark.h"
+
+// The pixels of one format as words, each pixel's bytes in memory order from
+// the word's low end: the format's tables are picked once, for walks that
+// encode many pixels of it.
+class PixelWords {
+public:
+    PixelWords(const ColorTables& t, color_space format)
+    {
+        switch (format) {
+        case B_RGB16:
+            set_tables(t.blue_lo, t.green16_lo, t.red16_hi, t.green16_hi);
+            break;
+        case B_RGB15:
+        case B_RGBA15:
+            set_tables(t.blue_lo, t.green15_lo, t.red15_hi, t.green15_hi);
+            break;
+        default:
+            break;
+        }
+    }
+
+    // For a format of `pixel_size` bytes; in the 4-byte formats the fourth
+    // byte is 0.
+    template <int32 pixel_size> uint32 word(Rgb c) const
+    {
+        if constexpr (pixel_size == 2)
+            return uint32(fLowBlue[c.blue] | fLowGreen[c.green])
+                | uint32(fHighRed[c.red] | fHighGreen[c.green]) << 8;
+        else
+            return c.blue | uint32(c.green) << 8 | uint32(c.red) << 16;
+    }
+
+private:
+    void set_tables(const uint8* low_blue, const uint8* low_green, const uint8* high_red,
+        const uint8* high_green)
+    {
+        fLowBlue = low_blue;
+        fLowGreen = low_green;
+        fHighRed = high_red;
+        fHighGreen = high_green;
+    }
+
+    // The two bytes of a 16- or 15-bit pixel, each from two tables.
+    const uint8* fLowBlue = nullptr;
+    const uint8* fLowGreen = nullptr;
+    const uint8* fHighRed = nullptr;
+    const uint8* fHighGreen = nullptr;
+};
 
 // Writes one pixel of `format` to `out`; returns its size in bytes (0 for a
 // format direct drawing does not support).
 inline int32 encode_pixel(const ColorTables& t, color_space format, Rgb c, uint8* out)
 {
-    switch (format) {
-    case B_RGB32:
-    case B_RGBA32:
-        out[0] = c.blue;
-        out[1] = c.green;
-        out[2] = c.red;
-        out[3] = 0;
-        return 4;
-    case B_RGB24:
-        out[0] = c.blue;
-        out[1] = c.green;
-        out[2] = c.red;
-        return 3;
-    case B_RGB16:
-        out[0] = t.blue_lo[c.blue] | t.green16_lo[c.green];
-        out[1] = t.red16_hi[c.red] | t.green16_hi[c.green];
-        return 2;
-    case B_RGB15:
-    case B_RGBA15:
-        out[0] = t.blue_lo[c.blue] | t.green15_lo[c.green];
-        out[1] = t.red15_hi[c.red] | t.green15_hi[c.green];
-        return 2;
-    default:
-        return 0;
+    const PixelWords words(t, format);
+    const auto put = [&]<int32 size>() {
+        const uint32 word = words.word<size>(c);
+        for (int32 i = 0; i < size; i++)
+            out[i] = uint8(word >> 8 * i);
+        return size;
+    };
+    switch (bytes_per_pixel(format)) {
+    case 4: return put.template operator()<4>();
+    case 3: return put.template operator()<3>();
+    case 2: return put.template operator()<2>();
+    default: return 0;
     }
 }
 
@@ -75,15 +112,14 @@ void fill_block(const BlockWriter& writer, uint8* address, Rgb color);
 }
 
 // fill_block for a writer whose pixel size is `pixel_size` and whose block
-// width is `block_w` (0: any), for loops that write many blocks. The pixel is
-// encoded once; the scratch row takes the block's row, and each of the
-// block's rows is a fixed run of stores of it. Blocks must not be empty.
+// width is `block_w` (0: any), for loops that write many blocks, with the
+// pixel already a word of PixelWords. The scratch row takes the block's row,
+// and each of the block's rows is a fixed run of stores of it. Blocks must
+// not be empty.
 template <int32 pixel_size, int32 block_w>
-inline void fill_block_as(const BlockWriter& w, uint8* address, Rgb color)
+inline void fill_block_as(const BlockWriter& w, uint8* address, uint32 pixel)
 {
     assert(inside_window(w, address) && "block outside the frame buffer's window");
-    uint8 pixel[4] = {};
-    encode_pixel(*w.tables, w.format, color, pixel);
     const RowPattern p = row_pattern<pixel_size>(pixel);
     const int32 bytes = (block_w > 0 ? block_w : w.block_w) * pixel_size;
     write_row<pixel_size>(w.scratch_row, bytes, p);

@@ -19,44 +19,36 @@ struct RowPattern {
     uint64 word[3];     // 8 bytes from phase 0, 1, 2
 };
 
-template <int32 pixel_size> inline RowPattern row_pattern(const uint8* pixel)
+// `pixel` holds the pixel's bytes in memory order from its low end.
+template <int32 pixel_size> inline __attribute__((always_inline)) RowPattern row_pattern(uint32 pixel)
 {
     RowPattern p;
-    if constexpr (pixel_size == 3) {
-        if constexpr (std::endian::native == std::endian::little) {
-            // In registers: the pixel from each phase, repeated.
-            const uint64 b0 = pixel[0], b1 = pixel[1], b2 = pixel[2];
-            const uint64 from[3] = { b0 | b1 << 8 | b2 << 16, b1 | b2 << 8 | b0 << 16,
-                b2 | b0 << 8 | b1 << 16 };
-            for (int32 phase = 0; phase < 3; phase++)
-                p.word[phase] = from[phase] | from[phase] << 24 | from[phase] << 48;
+    if constexpr (std::endian::native == std::endian::little) {
+        // In registers: the row from each phase.
+        if constexpr (pixel_size == 3) {
+            const uint64 from0 = pixel & 0xffffff;
+            const uint64 from1 = from0 >> 8 | (from0 & 0xff) << 16;
+            const uint64 from2 = from0 >> 16 | (from0 & 0xffff) << 8;
+            p.word[0] = from0 | from0 << 24 | from0 << 48;
+            p.word[1] = from1 | from1 << 24 | from1 << 48;
+            p.word[2] = from2 | from2 << 24 | from2 << 48;
         } else {
-            // Ten bytes hold eight from every phase, in memory order.
-            uint8 bytes[10];
-            for (int32 i = 0; i < 10; i++)
-                bytes[i] = pixel[i % 3];
-            for (int32 phase = 0; phase < 3; phase++)
-                std::memcpy(&p.word[phase], bytes + phase, 8);
+            const uint64 word = pixel_size == 4 ? pixel | uint64(pixel) << 32
+                                                : (pixel & 0xffff) * 0x0001000100010001ull;
+            p.word[0] = p.word[1] = p.word[2] = word;
         }
-        // The second 8 bytes of a chunk start 8 bytes on, two phases later.
-        for (int32 phase = 0; phase < 3; phase++)
-            p.chunk[phase] = row_chunk { p.word[phase], p.word[(phase + 2) % 3] };
     } else {
-        uint64 word;
-        if constexpr (pixel_size == 4) {
-            uint32 v;
-            std::memcpy(&v, pixel, 4);
-            word = v | uint64(v) << 32;
-        } else {
-            uint16 v;
-            std::memcpy(&v, pixel, 2);
-            word = v * 0x0001000100010001ull;
-        }
-        for (int32 phase = 0; phase < 3; phase++) {
-            p.word[phase] = word;
-            p.chunk[phase] = row_chunk { word, word };
-        }
+        // Ten bytes hold eight from every phase, in memory order.
+        uint8 bytes[10];
+        for (int32 i = 0; i < 10; i++)
+            bytes[i] = uint8(pixel >> 8 * (i % pixel_size));
+        for (int32 phase = 0; phase < 3; phase++)
+            std::memcpy(&p.word[phase], bytes + (pixel_size == 3 ? phase : 0), 8);
     }
+    // The second 8 bytes of a chunk start 8 bytes on, two phases later.
+    p.chunk[0] = row_chunk { p.word[0], p.word[2] };
+    p.chunk[1] = row_chunk { p.word[1], p.word[0] };
+    p.chunk[2] = row_chunk { p.word[2], p.word[1] };
     return p;
 }
 

@@ -8,32 +8,11 @@
 
 #include "block.h"
 #include "pixel_format.h"
+#include "places.h"
 
 namespace {
 
 constexpr rgb_color opaque_black { 0, 0, 0, 255 };
-
-// Where a block's top-left pixel may lie for the block to be drawn.
-struct DrawArea {
-    int32 min_x;
-    int32 min_y;
-    float max_x;
-    float max_y;
-    // Direct frames only: the block stays inside the window bounds too.
-    int64 window_min_x;
-    int64 window_min_y;
-    int64 window_max_x;
-    int64 window_max_y;
-
-    bool visible(int32 x, int32 y) const
-    {
-        return x >= min_x && float(x) <= max_x && y >= min_y && float(y) <= max_y;
-    }
-    bool in_window(int32 x, int32 y) const
-    {
-        return x >= window_min_x && x <= window_max_x && y >= window_min_y && y <= window_max_y;
-    }
-};
 
 // Holds direct_lock and the scratch row for a direct frame; gives back the
 // lock first, then the row.
@@ -95,20 +74,24 @@ struct TrailPainter {
     BView* view;
     const FrameGeometry& geometry;
     bool blending;
-    const DrawArea& area;
+    // Of the view's; in a direct frame, of the window's bounds too.
+    Places places;
     // Direct frames only.
     const BlockWriter* writer;
     AddressMap addresses;
+    PixelWords words;
     DirectTrail direct_trail;
 
     void draw(const Spark& s) const
     {
         if (direct_trail != nullptr)
             return direct_trail(*this, s);
+        if (places.empty)
+            return;
         // Copies: every block is a call into the kits, after which all that
         // is reached through a reference would be read again.
         BView* const target = view;
-        const DrawArea visible_area = area;
+        const Places visible = places;
         const FrameGeometry g = geometry;
         const Rgb step = s.color_step;
         const int32 count = s.trail_count;
@@ -118,7 +101,7 @@ struct TrailPainter {
         for (int32 j = 0; j < count; j++) {
             const int32 x = s.trail_x[k];
             const int32 y = s.trail_y[k];
-            if (visible_area.visible(x, y)) {
+            if (visible.contains(x, y)) {
                 if (blending && j == 0)
                     erase_view_block(target, x, y, g, true);
                 else
@@ -144,8 +127,9 @@ template <int32 pixel_size, int32 block_w> void draw_direct_trail(const TrailPai
     // Copies: the byte stores of the blocks might alias anything the
     // compiler cannot see is local, and it would read it all again.
     const BlockWriter writer = *t.writer;
-    const DrawArea area = t.area;
+    const Places places = t.places;
     const AddressMap addresses = t.addresses;
+    const PixelWords words = t.words;
     const Rgb step = s.color_step;
     const int32 count = s.trail_count;
     assert(count >= 0 && count <= trail_ring_size && "trail longer than its ring");
@@ -157,11 +141,11 @@ template <int32 pixel_size, int32 block_w> void draw_direct_trail(const TrailPai
     for (int32 j = 0; j < count; j++) {
         const int32 x = s.trail_x[k];
         const int32 y = s.trail_y[k];
-        if (area.visible(x, y) && area.in_window(x, y)) {
+        if (places.contains(x, y)) {
             const int32 age = (s.head - k) & trail_ring_mask;
             uint8* address = same_description && age < s.addr_valid ? s.trail_addr[k]
                                                                     : pixel_address(addresses, x, y);
-            fill_block_as<pixel_size, block_w>(writer, address, ramp);
+            fill_block_as<pixel_size, block_w>(writer, address, words.word<pixel_size>(ramp));
         }
         TrailPainter::next_color(ramp, step);
         k = (k + 1) & trail_ring_mask;
@@ -171,9 +155,9 @@ template <int32 pixel_size, int32 block_w> void draw_direct_trail(const TrailPai
 // Empty blocks: the walk draws nothing.
 void draw_no_trail(const TrailPainter&, const Spark&) {}
 
-DirectTrail direct_trail_for(const BlockWriter& w)
+DirectTrail direct_trail_for(const BlockWriter& w, const Places& places)
 {
-    if (w.block_w <= 0 || w.block_h <= 0)
+    if (w.block_w <= 0 || w.block_h <= 0 || places.empty)
         return &draw_no_trail;
     return with_block_shape(w.pixel_size, w.block_w, []<int32 pixel_size, int32 block_w>() {
         return DirectTrail(&draw_direct_trail<pixel_size, block_w>);
@@ -210,17 +194,20 @@ void render_pass(const RenderFrame& f)
 
     DirectFrame direct(*f.direct, blending, g.block_w);
 
-    DrawArea area { 0, 0, g.view_width - float(g.block_w), g.view_height - float(g.block_h), 0, 0,
-        0, 0 };
+    // A block is drawn where all of it is in the view: its top-left pixel at
+    // most view size - block size, as floats.
+    const int64 last_x = last_place_within(g.view_width - float(g.block_w));
+    const int64 last_y = last_place_within(g.view_height - float(g.block_h));
+    Places places = Places::between(0, 0, last_x, last_y);
     BlockWriter writer {};
     AddressMap addresses;
     if (direct.active()) {
         const DirectAccess& d = *f.direct;
         const clipping_rect& wb = d.fb_window_bounds;
-        area.window_min_x = wb.left;
-        area.window_min_y = wb.top;
-        area.window_max_x = int64(wb.right) - g.block_w + 1;
-        area.window_max_y = int64(wb.bottom) - g.block_h + 1;
+        // ... and inside the window's bounds.
+        places = Places::between(std::max<int64>(0, wb.left), std::max<int64>(0, wb.top),
+            std::min(last_x, int64(wb.right) - g.block_w + 1),
+            std::min(last_y, int64(wb.bottom) - g.block_h + 1));
         addresses.bits = d.fb_bits;
         addresses.bytes_per_row = d.fb_bytes_per_row;
         addresses.pixel_size = bytes_per_pixel(d.fb_pixel_format);
@@ -232,8 +219,9 @@ void render_pass(const RenderFrame& f)
             wb.bottom - wb.top + 1 };
     }
 
-    const TrailPainter painter { view, g, blending, area, direct.active() ? &writer : nullptr,
-        addresses, direct.active() ? direct_trail_for(writer) : nullptr };
+    const TrailPainter painter { view, g, blending, places, direct.active() ? &writer : nullptr,
+        addresses, PixelWords(*f.tables, writer.format),
+        direct.active() ? direct_trail_for(writer, places) : nullptr };
     for (int32 i = 0; i < f.settings->num_sparks; i++) {
         painter.draw(f.sparks[i]);
         count_down_life(f, i);
