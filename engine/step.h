@@ -57,7 +57,7 @@ void update_spark(Spark& spark, const FrameGeometry& geometry, const AddressMap&
 
 // The address of pixel (x, y); formed for off-screen points too, never
 // dereferenced for them.
-inline uint8* pixel_address(const AddressMap& map, int32 x, int32 y)
+inline __attribute__((always_inline)) uint8* pixel_address(const AddressMap& map, int32 x, int32 y)
 {
     const intptr_t offset = intptr_t(x) * map.pixel_size + intptr_t(y) * map.bytes_per_row;
     return reinterpret_cast<uint8*>(reinterpret_cast<uintptr_t>(map.bits) + uintptr_t(offset));

@@ -31,7 +31,7 @@ public:
 
     // For a format of `pixel_size` bytes; in the 4-byte formats the fourth
     // byte is 0.
-    template <int32 pixel_size> uint32 word(Rgb c) const
+    template <int32 pixel_size> __attribute__((always_inline)) uint32 word(Rgb c) const
     {
         if constexpr (pixel_size == 2)
             return uint32(fLowBlue[c.blue] | fLowGreen[c.green])
@@ -99,7 +99,8 @@ void fill_block(const BlockWriter& writer, uint8* address, Rgb color);
 
 // Whether the block at `address` lies inside the writer's window; debug
 // builds check every block.
-[[maybe_unused]] inline bool inside_window(const BlockWriter& w, const uint8* address)
+[[maybe_unused]] inline __attribute__((always_inline)) bool inside_window(const BlockWriter& w,
+    const uint8* address)
 {
     if (w.window_bits == nullptr)
         return true;
@@ -108,7 +109,8 @@ void fill_block(const BlockWriter& writer, uint8* address, Rgb color);
         return false;
     const intptr_t row = offset / w.bytes_per_row;
     const intptr_t column = offset % w.bytes_per_row;
-    return column + intptr_t(w.block_w) * w.pixel_size <= w.window_row_bytes && row + w.block_h <= w.window_rows;
+    return column + intptr_t(w.block_w) * w.pixel_size <= w.window_row_bytes
+        && row + w.block_h <= w.window_rows;
 }
 
 // fill_block for a writer whose pixel size is `pixel_size` and whose block

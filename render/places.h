@@ -19,7 +19,7 @@ struct Places {
     // are int32 coordinates.
     static Places between(int64 min_x, int64 min_y, int64 max_x, int64 max_y);
 
-    bool contains(int32 x, int32 y) const
+    __attribute__((always_inline)) bool contains(int32 x, int32 y) const
     {
         // Wrapping differences: below the minimum is far above the span.
         return uint32(x) - uint32(min_x) <= x_span && uint32(y) - uint32(min_y) <= y_span;

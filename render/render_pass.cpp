@@ -6,9 +6,8 @@
 #include <cassert>
 #include <memory>
 
-#include "block.h"
+#include "direct_trail.h"
 #include "pixel_format.h"
-#include "places.h"
 
 namespace {
 
@@ -66,26 +65,19 @@ void erase_view_block(BView* view, int32 x, int32 y, const FrameGeometry& g, boo
         view->SetDrawingMode(B_OP_BLEND);
 }
 
-struct TrailPainter;
-// One spark's trail in a direct frame.
-using DirectTrail = void (*)(const TrailPainter& painter, const Spark& spark);
-
 struct TrailPainter {
     BView* view;
     const FrameGeometry& geometry;
     bool blending;
-    // Of the view's; in a direct frame, of the window's bounds too.
-    Places places;
+    Places places; // of the view's bounds
     // Direct frames only.
-    const BlockWriter* writer;
-    AddressMap addresses;
-    PixelWords words;
+    DirectWalk walk;
     DirectTrail direct_trail;
 
     void draw(const Spark& s) const
     {
         if (direct_trail != nullptr)
-            return direct_trail(*this, s);
+            return direct_trail(walk, s);
         if (places.empty)
             return;
         // Copies: every block is a call into the kits, after which all that
@@ -111,58 +103,7 @@ struct TrailPainter {
             k = (k + 1) & trail_ring_mask;
         }
     }
-
-    static void next_color(Rgb& ramp, Rgb step)
-    {
-        ramp.red = static_cast<uint8>(ramp.red + step.red);
-        ramp.green = static_cast<uint8>(ramp.green + step.green);
-        ramp.blue = static_cast<uint8>(ramp.blue + step.blue);
-    }
 };
-
-// The trail walk of a direct frame, with the block write for the frame's
-// pixel size and block width inlined into it.
-template <int32 pixel_size, int32 block_w> void draw_direct_trail(const TrailPainter& t, const Spark& s)
-{
-    // Copies: the byte stores of the blocks might alias anything the
-    // compiler cannot see is local, and it would read it all again.
-    const BlockWriter writer = *t.writer;
-    const Places places = t.places;
-    const AddressMap addresses = t.addresses;
-    const PixelWords words = t.words;
-    const Rgb step = s.color_step;
-    const int32 count = s.trail_count;
-    assert(count >= 0 && count <= trail_ring_size && "trail longer than its ring");
-    // A recorded address is used only if it was formed under the description
-    // in force; any other point is placed from its coordinates.
-    const bool same_description = s.addr_generation == t.addresses.generation;
-    int32 k = (s.head - count) & trail_ring_mask;
-    Rgb ramp {};
-    for (int32 j = 0; j < count; j++) {
-        const int32 x = s.trail_x[k];
-        const int32 y = s.trail_y[k];
-        if (places.contains(x, y)) {
-            const int32 age = (s.head - k) & trail_ring_mask;
-            uint8* address = same_description && age < s.addr_valid ? s.trail_addr[k]
-                                                                    : pixel_address(addresses, x, y);
-            fill_block_as<pixel_size, block_w>(writer, address, words.word<pixel_size>(ramp));
-        }
-        TrailPainter::next_color(ramp, step);
-        k = (k + 1) & trail_ring_mask;
-    }
-}
-
-// Empty blocks: the walk draws nothing.
-void draw_no_trail(const TrailPainter&, const Spark&) {}
-
-DirectTrail direct_trail_for(const BlockWriter& w, const Places& places)
-{
-    if (w.block_w <= 0 || w.block_h <= 0 || places.empty)
-        return &draw_no_trail;
-    return with_block_shape(w.pixel_size, w.block_w, []<int32 pixel_size, int32 block_w>() {
-        return DirectTrail(&draw_direct_trail<pixel_size, block_w>);
-    });
-}
 
 void count_down_life(const RenderFrame& f, int32 index)
 {
@@ -198,30 +139,30 @@ void render_pass(const RenderFrame& f)
     // most view size - block size, as floats.
     const int64 last_x = last_place_within(g.view_width - float(g.block_w));
     const int64 last_y = last_place_within(g.view_height - float(g.block_h));
-    Places places = Places::between(0, 0, last_x, last_y);
-    BlockWriter writer {};
-    AddressMap addresses;
+    const Places places = Places::between(0, 0, last_x, last_y);
+    DirectWalk walk { {}, {}, {}, PixelWords(*f.tables, B_NO_COLOR_SPACE) };
     if (direct.active()) {
         const DirectAccess& d = *f.direct;
         const clipping_rect& wb = d.fb_window_bounds;
         // ... and inside the window's bounds.
-        places = Places::between(std::max<int64>(0, wb.left), std::max<int64>(0, wb.top),
+        walk.places = Places::between(std::max<int64>(0, wb.left), std::max<int64>(0, wb.top),
             std::min(last_x, int64(wb.right) - g.block_w + 1),
             std::min(last_y, int64(wb.bottom) - g.block_h + 1));
+        AddressMap& addresses = walk.addresses;
         addresses.bits = d.fb_bits;
         addresses.bytes_per_row = d.fb_bytes_per_row;
         addresses.pixel_size = bytes_per_pixel(d.fb_pixel_format);
         addresses.generation = d.fb_generation;
         addresses.enabled = true;
-        writer = BlockWriter { f.tables, d.fb_pixel_format, addresses.pixel_size,
+        walk.writer = BlockWriter { f.tables, d.fb_pixel_format, addresses.pixel_size,
             d.fb_bytes_per_row, g.block_w, g.block_h, direct.scratch(),
             pixel_address(addresses, wb.left, wb.top), (wb.right - wb.left + 1) * addresses.pixel_size,
             wb.bottom - wb.top + 1 };
+        walk.words = PixelWords(*f.tables, d.fb_pixel_format);
     }
 
-    const TrailPainter painter { view, g, blending, places, direct.active() ? &writer : nullptr,
-        addresses, PixelWords(*f.tables, writer.format),
-        direct.active() ? direct_trail_for(writer, places) : nullptr };
+    const TrailPainter painter { view, g, blending, places, walk,
+        direct.active() ? direct_trail_for(walk.writer, walk.places) : nullptr };
     for (int32 i = 0; i < f.settings->num_sparks; i++) {
         painter.draw(f.sparks[i]);
         count_down_life(f, i);

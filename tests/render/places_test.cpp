@@ -37,10 +37,12 @@ TEST(Places, LastPlaceAgreesWithTheFloatComparison)
     for (const auto& c : cases) {
         const int64 last = last_place_within(c.limit);
         EXPECT_EQ(last, c.last) << c.limit;
-        if (last >= INT32_MIN)
+        if (last >= INT32_MIN) {
             EXPECT_LE(float(int32(last)), c.limit) << c.limit;
-        if (last < INT32_MAX)
+        }
+        if (last < INT32_MAX) {
             EXPECT_FALSE(float(int32(last + 1)) <= c.limit) << c.limit;
+        }
     }
 }
 

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "direct_trail.h"
+#include "render_stage.h"
+
+namespace {
+
+constexpr uint8 untouched = 0xa5;
+
+// A frame buffer whose window is all of it but a padding at each row's end,
+// so that a store past a block's row shows.
+struct Frame {
+    static constexpr int32 width = 64;
+    static constexpr int32 height = 24;
+    static constexpr int32 padding = 5;
+    int32 stride;
+    std::vector<uint8> bytes;
+    std::vector<uint8> scratch;
+
+    Frame(int32 pixel_size, int32 block_w)
+        : stride(width * pixel_size + padding), bytes(size_t(stride) * height, untouched),
+          scratch(size_t(block_w) * 4, 0)
+    {
+    }
+};
+
+} // namespace
+
+// The same trails through either walk: the same bytes in the frame buffer and
+// the scratch row, for every block width from where the wide rows start to
+// past the widest common one, the blocks reaching the window's far edges.
+TEST(DirectTrail, EveryKernelGivesTheSameBytes)
+{
+    if (!trail_kernel_available(TrailKernel::wide))
+        GTEST_SKIP() << "this processor has no wide kernel";
+    ColorTables tables;
+    build_color_tables(tables);
+    for (const color_space format : direct_formats) {
+        const int32 size = bytes_per_pixel(format);
+        for (int32 block_w = 1; block_w <= 40; block_w++) {
+            SCOPED_TRACE(::testing::Message() << format_name(format) << ", block_w " << block_w);
+            const int32 block_h = 1 + block_w % 4;
+            const int64 last_x = Frame::width - block_w;
+            const int64 last_y = Frame::height - block_h;
+            const Places places = Places::between(0, 0, last_x, last_y);
+            // Points anywhere, some outside the places, the last ones at the
+            // far corner; half the trail with recorded addresses.
+            std::srand(unsigned(block_w));
+            Spark s = hand_spark({ 7, 250, 31 }, 40, 40);
+            for (int32 slot = 0; slot < 40; slot++) {
+                const int32 x = std::rand() % (Frame::width + 8) - 4;
+                place(s, slot, x, std::rand() % (Frame::height + 8) - 4);
+            }
+            place(s, 38, int32(last_x), 0);
+            place(s, 39, int32(last_x), int32(last_y));
+
+            std::vector<Frame> frames;
+            for (const TrailKernel kernel : { TrailKernel::narrow, TrailKernel::wide }) {
+                Frame& f = frames.emplace_back(size, block_w);
+                AddressMap addresses { f.bytes.data(), f.stride, size, 1, true };
+                s.addr_generation = 1;
+                s.addr_valid = 20;
+                for (int32 slot = 0; slot < 40; slot++)
+                    s.trail_addr[slot] = pixel_address(addresses, s.trail_x[slot], s.trail_y[slot]);
+                const BlockWriter writer { &tables, format, size, f.stride, block_w, block_h,
+                    f.scratch.data(), f.bytes.data(), Frame::width * size, Frame::height };
+                const DirectWalk walk { writer, places, addresses, PixelWords(tables, format) };
+                direct_trail_for(writer, places, kernel)(walk, s);
+            }
+            EXPECT_EQ(frames[0].bytes, frames[1].bytes);
+            EXPECT_EQ(frames[0].scratch, frames[1].scratch);
+            EXPECT_NE(frames[0].bytes, Frame(size, block_w).bytes); // something was drawn
+        }
+    }
+}
