@@ -2,12 +2,14 @@
 # Frame costs before and after: builds REV (default 20e5727, where the speed
 # work started) into a scratch tree beside this one, with this tree's bench/
 # so that both draw the same scenes the same way, builds this tree's bench,
-# runs the two alternately ROUNDS times (default 5) and prints the medians:
-# before, after, their ratio, and each scene's ratio to its byte limit (memset
-# over the frame buffer for as many bytes as the frame's blocks cover).
+# runs each scene in the two back to back, on one core, ROUNDS times (default
+# 5), and prints the medians: before, after, the ratio within each pair, and
+# each scene's ratio to its byte limit (memset over the frame buffer for as
+# many bytes as the frame's blocks cover).
 #
 # Usage: scripts/measure-speed.sh [REV]
 #   ROUNDS=N       rounds of the alternation
+#   CPU=N          the core both builds run on (default 1)
 #   MIN_TIME=S     seconds the step benchmark runs for at least (default 0.3);
 #                  each scene times the same 100 frames in either build
 set -euo pipefail
@@ -17,6 +19,7 @@ rev=${1:-20e5727}
 rounds=${ROUNDS:-5}
 min_time=${MIN_TIME:-0.3}
 jobs=${JOBS:-6}
+cpu=${CPU:-1}
 
 if ! commit=$(git rev-parse --verify --quiet "$rev^{commit}"); then
     echo "measure-speed: $rev is not a commit of this repository" >&2
@@ -42,18 +45,22 @@ cmake --build --preset default --target frame_bench -j "$jobs" >/dev/null
 
 before=$scratch/build/bench/frame_bench
 after=build/default/bench/frame_bench
+mapfile -t scenes < <("$after" --benchmark_list_tests | sed 's,/iterations:[0-9]*$,,')
 rm -f "$results"/*.json
 for r in $(seq 1 "$rounds"); do
-    # Alternate which build goes first, so that neither always runs on a
-    # warmer or a busier machine.
-    order=(before after)
-    [ $((r % 2)) -eq 0 ] && order=(after before)
-    for which in "${order[@]}"; do
-        echo "measure-speed: round $r of $rounds, $which"
-        program=$before
-        [ "$which" = after ] && program=$after
-        "$program" --benchmark_min_time="$min_time" --benchmark_format=json \
-            --benchmark_out_format=json --benchmark_out="$results/$which-$r.json" >/dev/null
+    echo "measure-speed: round $r of $rounds"
+    for i in "${!scenes[@]}"; do
+        # Each scene in both builds back to back, so that the two figures
+        # of a pair share the machine's load; which goes first alternates.
+        order=(before after)
+        [ $(((r + i) % 2)) -eq 0 ] && order=(after before)
+        for which in "${order[@]}"; do
+            program=$before
+            [ "$which" = after ] && program=$after
+            taskset -c "$cpu" "$program" --benchmark_filter="^${scenes[$i]}(/iterations:[0-9]+)?\$" \
+                --benchmark_min_time="$min_time" --benchmark_format=json \
+                --benchmark_out_format=json --benchmark_out="$results/$which-$r-$i.json" >/dev/null
+        done
     done
 done
 

@@ -1,5 +1,6 @@
-"""The table of scripts/measure-speed.sh: medians of its before-N.json and
-after-N.json benchmark results, the ratios, and whether each target holds."""
+"""The table of scripts/measure-speed.sh: medians of its before-R-S.json and
+after-R-S.json benchmark results (round R, scene S), the median of the ratio
+within each pair, and whether each target holds."""
 import glob
 import json
 import os
@@ -9,15 +10,21 @@ import sys
 
 
 def runs(directory, which):
-    """Benchmark name -> list of results, one per run."""
+    """Benchmark name -> {round: result}."""
     out = {}
-    for path in sorted(glob.glob(os.path.join(directory, which + "-*.json"))):
+    def round_and_scene(path):
+        return [int(n) for n in os.path.basename(path)[len(which) + 1:-len(".json")].split("-")]
+
+    # Scene by scene in the benchmark's order: the file names number them.
+    paths = glob.glob(os.path.join(directory, which + "-*.json"))
+    for path in sorted(paths, key=lambda p: round_and_scene(p)[::-1]):
+        run = round_and_scene(path)[0]
         with open(path) as f:
             for b in json.load(f)["benchmarks"]:
                 if b.get("error_occurred"):
                     sys.exit("measure-speed: %s failed in %s: %s" % (b["name"], path, b.get("error_message")))
                 # A scene timed over a set number of frames carries it in its name.
-                out.setdefault(re.sub(r"/iterations:\d+$", "", b["name"]), []).append(b)
+                out.setdefault(re.sub(r"/iterations:\d+$", "", b["name"]), {})[run] = b
     return out
 
 
@@ -47,11 +54,14 @@ def main():
     print("%-36s %10s %10s %7s %9s %8s" % ("", "", "", "before", "", ""))
     failed = 0
     for name in after:
-        a = after[name]
-        b = before.get(name, [])
+        pairs = after[name]
+        a = list(pairs.values())
+        b = before.get(name, {})
         after_ms = statistics.median(ms(x) for x in a)
-        before_ms = statistics.median(ms(x) for x in b) if b else float("nan")
-        ratio = after_ms / before_ms
+        before_ms = statistics.median(ms(x) for x in b.values()) if b else float("nan")
+        # Within a pair both builds ran on the same load.
+        paired = [ms(x) / ms(b[run]) for run, x in pairs.items() if run in b]
+        ratio = statistics.median(paired) if paired else float("nan")
         if name.startswith("step/"):
             faster = statistics.median(x["x_faster"] for x in a)
             ok = faster >= 3
@@ -70,7 +80,7 @@ def main():
             verdict = "%s x before%s: %s" % (most, "" if within is None else " or %s x limit" % within,
                 "holds" if ok else "MISSED")
         print("%-36s %10.3f %10.3f %7.2f %9.3f %8.2f  %s" % (name, before_ms, after_ms, ratio, limit_ms, x_limit, verdict))
-    print("medians of %d runs each; %s" % (len(next(iter(after.values()))),
+    print("medians of %d pairs of runs each; %s" % (len(next(iter(after.values()))),
         "every target holds" if failed == 0 else "%d targets missed" % failed))
 
 
