@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstring>
 #include <vector>
 
 #include <GraphicsDefs.h>
@@ -26,8 +27,14 @@ public:
         const int32 last_column = column_of(a.right);
         for (int32 row = first_row; row <= last_row; row++) {
             uint8* marked = fMarked.data() + size_t(row) * size_t(fColumns);
-            for (int32 column = first_column; column <= last_column; column++)
-                marked[column] = 1;
+            // A small fill's one or two tiles as two stores: a loop becomes
+            // a call to memset, which costs more than the fill's own stores.
+            if (last_column - first_column <= 1) {
+                marked[first_column] = 1;
+                marked[last_column] = 1;
+            } else {
+                std::memset(marked + first_column, 1, size_t(last_column - first_column + 1));
+            }
         }
         fAny = true;
     }

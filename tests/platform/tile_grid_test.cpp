@@ -27,6 +27,9 @@ TEST(TileGrid, GivesMarkedTilesAsFewRectangles)
     grid.Mark(clipping_rect { 0, 2, 5, 2 }); // a longer run: not the same
     grid.Mark(clipping_rect { 0, 4, 0, 4 });
     EXPECT_EQ(text(grid.Take()), "(0,0,3,1)(0,2,7,3)(0,4,3,4)");
+
+    grid.Mark(clipping_rect { 1, 1, 9, 2 }); // three tiles wide, two rows
+    EXPECT_EQ(text(grid.Take()), "(0,0,9,3)");
 }
 
 TEST(TileGrid, APainterMarksWhatItDrawsWithinItsClip)
