@@ -17,10 +17,6 @@ void draw_no_trail(const DirectWalk&, const Spark&) {}
 
 } // namespace
 
-namespace direct_trail_wide {
-DirectTrail trail_for(int32 block_w);
-}
-
 bool trail_kernel_available(TrailKernel kernel)
 {
 #if defined(__x86_64__)

@@ -28,6 +28,13 @@ using DirectTrail = void (*)(const DirectWalk& walk, const Spark& spark);
 // four-byte rows of 32 bytes or more with 32-byte stores.
 enum class TrailKernel { narrow, wide };
 
+#if defined(__x86_64__)
+namespace direct_trail_wide {
+// The wide walk for four-byte pixels in blocks at least 8 wide.
+DirectTrail trail_for(int32 block_w);
+} // namespace direct_trail_wide
+#endif
+
 // Whether this processor runs `kernel`.
 bool trail_kernel_available(TrailKernel kernel);
 

@@ -44,7 +44,7 @@ inline void write_block(const BlockWriter& w, uint8* address, uint32 pixel)
 
 } // namespace
 
-// Blocks at least 8 pixels wide.
+// The common widths of at least 8 pixels; narrower rows take the plain walk.
 DirectTrail trail_for(int32 block_w)
 {
     switch (block_w) {

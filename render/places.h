@@ -19,6 +19,7 @@ struct Places {
     // are int32 coordinates.
     static Places between(int64 min_x, int64 min_y, int64 max_x, int64 max_y);
 
+    // Only for a rectangle that is not empty.
     __attribute__((always_inline)) bool contains(int32 x, int32 y) const
     {
         // Wrapping differences: below the minimum is far above the span.
