@@ -590,7 +590,10 @@ private:
         const std::string_view token = s.substr(start, p - start);
         if (token.empty())
             fail("expected a value", start);
-        if (token.size() >= 8 && (token[2] == ':' || token[4] == '-')) {
+        const bool time_like = token.size() >= 8 && digit(token[0]) && digit(token[1]) && token[2] == ':';
+        const bool date_like = token.size() >= 10 && digit(token[0]) && digit(token[1]) && digit(token[2])
+            && digit(token[3]) && token[4] == '-';
+        if (time_like || date_like) {
             if (!datetime_valid(token))
                 fail("'" + std::string(token) + "' is not a valid date or time", start);
             n.kind = TomlKind::datetime;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "host_fixture.h"
+#include "settings/settings_files.h"
 
 namespace {
 
@@ -247,14 +248,15 @@ TEST_F(Settings, UnreadableFilesAreReportedAndLeftAlone)
     EXPECT_EQ(std::filesystem::file_size(huge), 100u << 20);
     EXPECT_TRUE(std::filesystem::is_symlink(zero));
 
-    // A hundred thousand keys are read in linear time and kept.
+    // Eighty thousand keys, most of the cap in the form the program writes,
+    // are read in linear time and kept.
     std::string many = "[Moteswarm]\n";
-    for (int i = 0; i < 100000; i++)
-        many += "k" + std::to_string(i) + "=1\n";
+    for (int i = 0; i < 80000; i++)
+        many += "k" + std::to_string(i) + " = 1\n";
     write_file(path("many.toml"), many);
     ASSERT_EQ(run({ "settings", "--settings", path("many.toml").string(), "--set", "num_sparks=7" }).status, 0);
     const std::string kept = read_file(path("many.toml"));
-    EXPECT_NE(kept.find("k99999 = 1\n"), std::string::npos);
+    EXPECT_NE(kept.find("k79999 = 1\n"), std::string::npos);
     EXPECT_NE(kept.find("num_sparks = 7\n"), std::string::npos);
 }
 
@@ -294,6 +296,27 @@ TEST_F(Settings, FailedWriteKeepsTheStoredFile)
         const std::string name = entry.path().filename().string();
         EXPECT_TRUE(name == "Moteswarm.toml" || name == ".Moteswarm.toml.lock") << "left behind: " << name;
     }
+}
+
+// `--set` never stores a file that it could not read back, nor one whose
+// confirmation it cannot print: the stored file is kept and the reason said.
+TEST_F(Settings, SetStoresOnlyWhatCanBeReadBack)
+{
+    std::filesystem::create_directories(config_dir());
+    // Just under the cap; the add-on's table would take it over.
+    const std::string head = "[Other]\nnotes = '", tail = "'\n";
+    const std::string full = head + std::string(max_settings_size - 10 - head.size() - tail.size(), 'x') + tail;
+    write_file(stored_file(config_dir()), full);
+    const Outcome over = run({ "settings", "--set", "num_sparks=5" });
+    EXPECT_EQ(over.status, 1);
+    EXPECT_NE(over.err.find("larger than a settings file can be"), std::string::npos) << over.err;
+    EXPECT_EQ(read_file(stored_file(config_dir())), full);
+
+    std::filesystem::remove(stored_file(config_dir()));
+    const Outcome closed = wait_program(start({ "settings", "--set", "num_sparks=5" }, {}, Streams { "", -1, true }));
+    EXPECT_EQ(closed.status, 1);
+    EXPECT_NE(closed.err.find("nothing stored"), std::string::npos) << closed.err;
+    EXPECT_FALSE(std::filesystem::exists(stored_file(config_dir())));
 }
 
 // Settings of earlier versions are not read: the program says where they
