@@ -313,7 +313,7 @@ TEST_F(Settings, SetStoresOnlyWhatCanBeReadBack)
     EXPECT_EQ(read_file(stored_file(config_dir())), full);
 
     std::filesystem::remove(stored_file(config_dir()));
-    const Outcome closed = wait_program(start({ "settings", "--set", "num_sparks=5" }, {}, Streams { "", -1, true }));
+    const Outcome closed = wait_program(start({ "settings", "--set", "num_sparks=5" }, {}, Streams { "", -1, true, "" }));
     EXPECT_EQ(closed.status, 1);
     EXPECT_NE(closed.err.find("nothing stored"), std::string::npos) << closed.err;
     EXPECT_FALSE(std::filesystem::exists(stored_file(config_dir())));
