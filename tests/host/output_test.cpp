@@ -272,7 +272,7 @@ TEST_F(Outputs, StopSignalEndsTheRunCleanly)
 // failure.
 TEST_F(Outputs, SettingsListingThatCannotBeWritten)
 {
-    for (const Streams& streams : { Streams { "/dev/full" }, Streams { "", -1, true, "" } }) {
+    for (const Streams& streams : { Streams { "/dev/full", -1, false, "" }, Streams { "", -1, true, "" } }) {
         SCOPED_TRACE(streams.out_path);
         const Outcome o = wait_program(start({ "settings" }, {}, streams));
         EXPECT_EQ(o.status, 1);
