@@ -56,7 +56,11 @@ int run_hack(const HackRequest& request)
     std::optional<int32> frames;
     if (request.frames > 0)
         frames = request.frames;
-    run_live(runner, *saver, window, pacer, LivePlan { frames, request.seed, request.access },
-        [] { return StopSignals::received() != 0; });
+    try {
+        run_live(runner, *saver, window, pacer, LivePlan { frames, request.seed, request.access },
+            [] { return StopSignals::received() != 0; });
+    } catch (const InputError& e) {
+        throw InputError("add-on " + addon.path() + ": " + e.what());
+    }
     return 0;
 }

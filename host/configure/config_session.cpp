@@ -4,6 +4,8 @@
 #include <stdexcept>
 
 #include "addon/addon_loader.h"
+#include "addon/status_text.h"
+#include "cli/input_error.h"
 #include "commands/setting_overrides.h"
 #include "emulation/window_host.h"
 
@@ -71,7 +73,13 @@ ConfigSession::ConfigSession(const AddOn& addon, std::filesystem::path settings_
     fSaver->SaveState(&fOpened);
     fWindow = std::make_unique<ConfigWindow>(module_name(addon), warning_line(fStored));
     fSaver->StartConfig(fWindow->panel_host());
-    fSaver->StartSaver(fWindow->preview(), true);
+    const status_t started = fSaver->StartSaver(fWindow->preview(), true);
+    if (started != B_OK) {
+        // The preview would stay black: say why, and stop the panel first.
+        fSaver->StopConfig();
+        fWindow.reset();
+        throw InputError("add-on " + addon.path() + ": the saver's StartSaver reports " + status_text(started));
+    }
 }
 
 ConfigSession::~ConfigSession()

@@ -10,6 +10,7 @@
 #include <StringView.h>
 
 #include "addon/addon_loader.h"
+#include "cli/input_error.h"
 #include "configure/config_session.h"
 #include "emulation/window_host.h"
 #include "host_fixture.h"
@@ -150,6 +151,23 @@ TEST_F(Configure, ChangesRestartThePreviewAndClosingStoresThem)
     EXPECT_TRUE(blend);
     float gravity = 0;
     EXPECT_EQ(stored.message.FindFloat("gravity", &gravity), B_NAME_NOT_FOUND) << "left alone: not stored";
+}
+
+// A saver that cannot start its preview is named with the call that failed,
+// not shown as a black preview.
+TEST_F(Configure, PreviewThatCannotStartIsReported)
+{
+    setenv("PROBE_START_ERROR", "1", 1);
+    try {
+        open(PROBE_ADDON_PATH);
+        ADD_FAILURE() << "opened";
+    } catch (const InputError& e) {
+        EXPECT_NE(std::string(e.what()).find(std::string("add-on ") + PROBE_ADDON_PATH
+                      + ": the saver's StartSaver reports B_ERROR"),
+            std::string::npos)
+            << e.what();
+    }
+    unsetenv("PROBE_START_ERROR");
 }
 
 // A change stored while the window is open, as `settings --set` stores one,

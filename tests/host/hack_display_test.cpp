@@ -150,6 +150,20 @@ TEST_F(HackDisplay, MissingWindowIsBadInput)
     EXPECT_NE(o.err.find("no window " + id), std::string::npos) << o.err;
 }
 
+// A saver that cannot start is named with the call that failed.
+TEST_F(HackDisplay, SaverThatCannotStartIsNamed)
+{
+    start_server(200, 150);
+    const std::string id = create_window(20, 20);
+    std::map<std::string, std::string> env = display_env();
+    env["PROBE_START_ERROR"] = "1";
+    const Outcome o = run({ "--window-id", id, "--frames", "2", "--add-on", PROBE_ADDON_PATH }, env);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.err.find(std::string("add-on ") + PROBE_ADDON_PATH + ": the saver's StartSaver reports B_ERROR"),
+        std::string::npos)
+        << o.err;
+}
+
 } // namespace
 
 namespace {
