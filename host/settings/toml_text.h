@@ -73,6 +73,8 @@ public:
     // under its header, with a blank line before each header. Empty for an
     // empty document.
     std::string text() const;
+    // A key as it is written: bare when it can be, else quoted.
+    static std::string key_text(const std::string& key);
     // One value as it is written after "key = ".
     std::string value_text(TomlIndex value) const;
 
