@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "addon/addon_loader.h"
 #include "cli/input_error.h"
@@ -49,7 +50,13 @@ int run_hack(const HackRequest& request)
     BMessage settings = settings_for_run(addon, as_sets(request.overrides), request.settings_file);
     const std::unique_ptr<BScreenSaver> saver = addon.instantiate(&settings);
 
-    ForeignWindow window(target, request.access);
+    std::optional<ForeignWindow> taken;
+    try {
+        taken.emplace(target, request.access);
+    } catch (const ForeignWindow::Gone&) {
+        return 0;
+    }
+    ForeignWindow& window = *taken;
     SaverRunner runner(window.display());
     SteadyClock clock;
     TickPacer pacer(clock);

@@ -27,12 +27,18 @@ SDL_Window* take(unsigned long id)
 ForeignWindow::ForeignWindow(std::optional<unsigned long> window, FrameBufferAccess access)
     : fWatch(window), fVideo(video_for_a_hack()), fWindow(take(fWatch.id()))
 {
-    if (fWindow == nullptr)
+    if (fWindow == nullptr) {
+        if (fWatch.gone_now())
+            throw Gone();
         throw std::runtime_error(std::string("cannot draw on the window: ") + SDL_GetError());
+    }
     try {
         fPixels.emplace(fWindow, access);
     } catch (...) {
         SDL_DestroyWindow(fWindow);
+        fWindow = nullptr;
+        if (fWatch.gone_now())
+            throw Gone();
         throw;
     }
     // SDL has set up its own X error handlers by now.

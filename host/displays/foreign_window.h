@@ -15,8 +15,12 @@ struct SDL_Window;
 // followed, and a destroyed window ends the run.
 class ForeignWindow : public LiveOutput {
 public:
-    // `window` none: the root window. Throws as XWindowWatch does, and
-    // std::runtime_error when SDL cannot draw on the window.
+    // The window went before the first frame, while it was being taken:
+    // the run ends as a later destroy ends it.
+    struct Gone {};
+
+    // `window` none: the root window. Throws as XWindowWatch does, Gone,
+    // and std::runtime_error when SDL cannot draw on the window.
     ForeignWindow(std::optional<unsigned long> window, FrameBufferAccess access);
     ~ForeignWindow() override;
 
