@@ -7,7 +7,8 @@
 #      file is ever left beside it (the next writer removes it).
 #   2. SIGKILLs of a render with three outputs at random moments: each output
 #      is its old bytes or a whole new file, and what a killed run leaves
-#      beside them is removed by the next run.
+#      beside them (a kill while the files are moved into place may leave a
+#      new file and a backup of each) is removed by the next run as it starts.
 #   3. Rounds of eight concurrent `settings --set` of different keys: every
 #      change is kept.
 #
@@ -106,7 +107,7 @@ for ((i = 0; i < render_kills; i++)); do
     done
     [ "$(head -c 3 "$out/o.png")" = old ] || replaced=$((replaced + 1))
     left=$(temporaries "$out")
-    [ "$left" -le 3 ] || fail "after kill $i, $left temporary files beside the outputs"
+    [ "$left" -le 6 ] || fail "after kill $i, $left temporary files beside the outputs"
     [ "$left" -le "$most_left" ] || most_left=$left
     for f in o.png o.raw o.webp; do printf old >"$out/$f"; done
 done

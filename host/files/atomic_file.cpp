@@ -158,6 +158,11 @@ std::filesystem::path followed_links(const std::filesystem::path& name, int* des
     throw failure("cannot follow", name.string(), ELOOP);
 }
 
+void AtomicFile::remove_stale(const std::filesystem::path& target)
+{
+    remove_stale_temporaries(target);
+}
+
 mode_t AtomicFile::new_file_mode()
 {
     const mode_t mask = umask(0);

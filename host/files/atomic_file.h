@@ -39,6 +39,9 @@ public:
 
     // The permission bits a new file gets: 0666 less the umask.
     static mode_t new_file_mode();
+    // Removes the files of our pattern beside `target` that no live writer
+    // holds, as the constructor does: a run calls it as it starts.
+    static void remove_stale(const std::filesystem::path& target);
 
 private:
     void open_unnamed();

@@ -72,6 +72,8 @@ OutputFile::OutputFile(const std::string& name) : fName(name)
         fail("cannot write", ENOTDIR);
     if (access(dir.c_str(), W_OK | X_OK) != 0)
         throw failure("cannot write " + name + ": cannot create a file in", dir, errno);
+    // What a killed run left goes now, not only when this run gets as far.
+    AtomicFile::remove_stale(fTarget);
 }
 
 OutputFile::~OutputFile()

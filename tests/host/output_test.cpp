@@ -191,7 +191,8 @@ TEST_F(Outputs, StopSignalWhileAnOutputBlocks)
 }
 
 // Temporary files of our pattern beside an output that no live run holds
-// are removed; one that a run still writes is left alone.
+// are removed as a run starts, even one that fails before its first frame;
+// one that a run still writes is left alone.
 TEST_F(Outputs, StaleTemporariesAreRemoved)
 {
     const std::filesystem::path stale = path(".o.raw.moteswarm-AbC123"), held = path(".o.raw.moteswarm-XyZ789");
@@ -199,10 +200,13 @@ TEST_F(Outputs, StaleTemporariesAreRemoved)
     write_file(held, "being written");
     const int fd = open(held.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    const Outcome failed
+        = run(tiny_run + std::vector<std::string> { "--raw", path("o.raw").string(), "--png", "/nonexistent/o.png" });
+    EXPECT_EQ(failed.status, 1) << failed.err;
+    EXPECT_FALSE(std::filesystem::exists(stale));
     const Outcome o = run(tiny_run + std::vector<std::string> { "--raw", path("o.raw").string() });
     close(fd);
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_FALSE(std::filesystem::exists(stale));
     EXPECT_TRUE(std::filesystem::exists(held));
     EXPECT_EQ(other_entries(path(""), { "o.raw", held.filename().string() }), std::vector<std::string> {});
 }
