@@ -195,20 +195,20 @@ TEST_F(Outputs, StopSignalWhileAnOutputBlocks)
 // one that a run still writes is left alone.
 TEST_F(Outputs, StaleTemporariesAreRemoved)
 {
-    const std::filesystem::path stale = path(".o.raw.moteswarm-AbC123"), held = path(".o.raw.moteswarm-XyZ789");
+    const std::filesystem::path stale = path(".o.png.moteswarm-AbC123"), held = path(".o.png.moteswarm-XyZ789");
     write_file(stale, "partial");
     write_file(held, "being written");
     const int fd = open(held.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(flock(fd, LOCK_EX), 0);
     const Outcome failed
-        = run(tiny_run + std::vector<std::string> { "--raw", path("o.raw").string(), "--png", "/nonexistent/o.png" });
+        = run(tiny_run + std::vector<std::string> { "--png", path("o.png").string(), "--raw", "/nonexistent/o.raw" });
     EXPECT_EQ(failed.status, 1) << failed.err;
     EXPECT_FALSE(std::filesystem::exists(stale));
-    const Outcome o = run(tiny_run + std::vector<std::string> { "--raw", path("o.raw").string() });
+    const Outcome o = run(tiny_run + std::vector<std::string> { "--png", path("o.png").string() });
     close(fd);
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_TRUE(std::filesystem::exists(held));
-    EXPECT_EQ(other_entries(path(""), { "o.raw", held.filename().string() }), std::vector<std::string> {});
+    EXPECT_EQ(other_entries(path(""), { "o.png", held.filename().string() }), std::vector<std::string> {});
 }
 
 // A file replaced keeps its permission bits; a link is followed, the link
