@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -120,8 +121,24 @@ TEST_F(Outputs, DanglingLinkIsFollowed)
     EXPECT_NE(read_file(path("made.toml")).find("num_sparks = 9"), std::string::npos);
 }
 
-// A socket cannot be an output: refused before the saver draws anything.
-TEST_F(Outputs, SocketIsRefusedBeforeTheFirstFrame)
+// Outputs that can never be written.
+class UnwritableOutput : public HostTest {
+protected:
+    // A render into `output` fails, saying `said`, before the saver draws.
+    void expect_refused_before_drawing(const std::filesystem::path& output, const std::string& said)
+    {
+        const std::filesystem::path log = path("probe.log");
+        const Outcome o = run({ "render", "--add-on", PROBE_ADDON_PATH, "--size", "8x8", "--frames", "2", "--raw",
+                                  output.string() },
+            { { "PROBE_LOG", log.string() } });
+        EXPECT_EQ(o.status, 1) << o.err;
+        EXPECT_NE(o.err.find("cannot write " + output.string() + ": " + said), std::string::npos) << o.err;
+        EXPECT_EQ(read_file(log).find("draw"), std::string::npos);
+    }
+};
+
+// A socket cannot be an output.
+TEST_F(UnwritableOutput, SocketIsRefusedBeforeTheFirstFrame)
 {
     const std::filesystem::path socket_path = path("sock");
     const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -129,14 +146,18 @@ TEST_F(Outputs, SocketIsRefusedBeforeTheFirstFrame)
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, socket_path.c_str(), sizeof address.sun_path - 1);
     ASSERT_EQ(bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    const std::filesystem::path log = path("probe.log");
-    const Outcome o = run({ "render", "--add-on", PROBE_ADDON_PATH, "--size", "8x8", "--frames", "2", "--raw",
-                              socket_path.string() },
-        { { "PROBE_LOG", log.string() } });
+    expect_refused_before_drawing(socket_path, "it is a socket");
     close(s);
-    EXPECT_EQ(o.status, 1) << o.err;
-    EXPECT_NE(o.err.find("cannot write " + socket_path.string() + ": it is a socket"), std::string::npos) << o.err;
-    EXPECT_EQ(read_file(log).find("draw"), std::string::npos);
+}
+
+// A device that no driver serves fails as it is opened, before any frame.
+TEST_F(UnwritableOutput, DeviceWithoutADriverIsRefusedBeforeTheFirstFrame)
+{
+    const std::filesystem::path device = path("device");
+    // Major 240 is for local use: no driver of this machine has it.
+    if (mknod(device.c_str(), S_IFCHR | 0600, makedev(240, 7)) != 0)
+        GTEST_SKIP() << "mknod needs privilege here: " << std::strerror(errno);
+    expect_refused_before_drawing(device, "No such device or address");
 }
 
 // Whether the process sleeps in system call `number`.
