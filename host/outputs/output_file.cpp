@@ -49,6 +49,8 @@ OutputFile::OutputFile(const std::string& name) : fName(name)
             // Opened now, so that a device without a driver fails before the
             // first frame; a FIFO waits here for its reader.
             fKind = Kind::in_place;
+            // FIXME: a stop signal that lands between the check and the
+            // call waits for the call to return.
             const InterruptibleCalls interruptible;
             for (;;) {
                 InterruptibleCalls::check();

@@ -1,165 +1,13 @@
 #include "settings/toml_text.h"
 
-#include <locale.h>
-#include <stdlib.h>
-
 #include <charconv>
-#include <cmath>
-#include <limits>
 
 #include "settings/toml_characters.h"
+#include "settings/toml_scalars.h"
 
 namespace {
 
 constexpr size_t max_quotes_at_close = 5; // two of the content's, then three
-
-bool digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// The offset of the first byte that is not valid UTF-8, or npos.
-size_t invalid_utf8(std::string_view s)
-{
-    size_t i = 0;
-    while (i < s.size()) {
-        const unsigned char b = static_cast<unsigned char>(s[i]);
-        if (b < 0x80) {
-            i++;
-            continue;
-        }
-        const size_t n = (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-        if (n == 0 || i + n > s.size())
-            return i;
-        char32_t c = b & (0x7F >> n);
-        for (size_t k = 1; k < n; k++) {
-            const unsigned char next = static_cast<unsigned char>(s[i + k]);
-            if ((next >> 6) != 0x2)
-                return i;
-            c = (c << 6) | (next & 0x3F);
-        }
-        const char32_t least[] = { 0, 0, 0x80, 0x800, 0x10000 };
-        if (c < least[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            return i;
-        i += n;
-    }
-    return std::string_view::npos;
-}
-
-void append_utf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
-// Digits of `base` with single underscores between them.
-bool digits_with_underscores(std::string_view s, int base)
-{
-    if (s.empty() || s.front() == '_' || s.back() == '_')
-        return false;
-    for (size_t i = 0; i < s.size(); i++) {
-        const char c = s[i];
-        if (c == '_') {
-            if (s[i + 1] == '_')
-                return false;
-            continue;
-        }
-        const bool ok = base == 16 ? (digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))
-                                   : (c >= '0' && c < char('0' + base));
-        if (!ok)
-            return false;
-    }
-    return true;
-}
-
-std::string without_underscores(std::string_view s)
-{
-    std::string out;
-    for (const char c : s) {
-        if (c != '_')
-            out += c;
-    }
-    return out;
-}
-
-// Fixed-width decimal fields of a date-time.
-bool number_at(std::string_view s, size_t at, size_t width, int low, int high, int* value = nullptr)
-{
-    if (at + width > s.size())
-        return false;
-    int n = 0;
-    for (size_t i = 0; i < width; i++) {
-        if (!digit(s[at + i]))
-            return false;
-        n = n * 10 + (s[at + i] - '0');
-    }
-    if (value != nullptr)
-        *value = n;
-    return n >= low && n <= high;
-}
-
-// HH:MM:SS[.fraction] at `at`; the length read, or 0.
-size_t time_length(std::string_view s, size_t at)
-{
-    if (!number_at(s, at, 2, 0, 23) || s.size() < at + 8 || s[at + 2] != ':' || !number_at(s, at + 3, 2, 0, 59)
-        || s[at + 5] != ':' || !number_at(s, at + 6, 2, 0, 60))
-        return 0;
-    size_t n = 8;
-    if (at + n < s.size() && s[at + n] == '.') {
-        size_t k = n + 1;
-        while (at + k < s.size() && digit(s[at + k]))
-            k++;
-        if (k == n + 1)
-            return 0;
-        n = k;
-    }
-    return n;
-}
-
-bool date_valid(std::string_view s)
-{
-    int year, month, day;
-    if (s.size() < 10 || !number_at(s, 0, 4, 0, 9999, &year) || s[4] != '-' || !number_at(s, 5, 2, 1, 12, &month)
-        || s[7] != '-' || !number_at(s, 8, 2, 1, 31, &day))
-        return false;
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    const int days[] = { 31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
-    return day <= days[month - 1];
-}
-
-// A local date, a local time, a local date-time or an offset date-time.
-bool datetime_valid(std::string_view s)
-{
-    if (const size_t t = time_length(s, 0))
-        return t == s.size();
-    if (!date_valid(s))
-        return false;
-    if (s.size() == 10)
-        return true;
-    if (s[10] != 'T' && s[10] != 't' && s[10] != ' ')
-        return false;
-    const size_t t = time_length(s, 11);
-    if (t == 0)
-        return false;
-    const std::string_view offset = s.substr(11 + t);
-    if (offset.empty() || offset == "Z" || offset == "z")
-        return true;
-    return offset.size() == 6 && (offset[0] == '+' || offset[0] == '-') && number_at(offset, 1, 2, 0, 23)
-        && offset[3] == ':' && number_at(offset, 4, 2, 0, 59);
-}
 
 class Parser {
 public:
@@ -167,7 +15,7 @@ public:
 
     void run()
     {
-        if (const size_t bad = invalid_utf8(s); bad != std::string_view::npos)
+        if (const size_t bad = toml_invalid_utf8(s); bad != std::string_view::npos)
             fail("the text is not valid UTF-8", bad);
         // A byte-order mark is allowed at the start.
         if (s.substr(0, 3) == "\xEF\xBB\xBF")
@@ -477,14 +325,14 @@ private:
     {
         const size_t start = p;
         const auto token_char = [](char c) {
-            return digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '+' || c == '-'
-                || c == '.' || c == ':';
+            return toml_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '+'
+                || c == '-' || c == '.' || c == ':';
         };
         while (p < s.size() && token_char(s[p]))
             p++;
         // A date and a time may be parted by a space.
-        if (p - start == 10 && date_valid(s.substr(start, 10)) && peek() == ' ' && p + 3 < s.size()
-            && digit(s[p + 1]) && digit(s[p + 2]) && s[p + 3] == ':') {
+        if (p - start == 10 && toml_date(s.substr(start, 10)) && peek() == ' ' && p + 3 < s.size()
+            && toml_digit(s[p + 1]) && toml_digit(s[p + 2]) && s[p + 3] == ':') {
             p++;
             while (p < s.size() && token_char(s[p]))
                 p++;
@@ -492,83 +340,9 @@ private:
         const std::string_view token = s.substr(start, p - start);
         if (token.empty())
             fail("expected a value", start);
-        const bool time_like = token.size() >= 8 && digit(token[0]) && digit(token[1]) && token[2] == ':';
-        const bool date_like = token.size() >= 10 && digit(token[0]) && digit(token[1]) && digit(token[2])
-            && digit(token[3]) && token[4] == '-';
-        if (time_like || date_like) {
-            if (!datetime_valid(token))
-                fail("'" + std::string(token) + "' is not a valid date or time", start);
-            n.kind = TomlKind::datetime;
-            n.text = token;
-            return;
-        }
-        const bool sign = token[0] == '+' || token[0] == '-';
-        const std::string_view body = token.substr(sign ? 1 : 0);
-        if (body == "inf" || body == "nan") {
-            n.kind = TomlKind::floating;
-            n.floating = body == "inf" ? std::numeric_limits<double>::infinity()
-                                       : std::numeric_limits<double>::quiet_NaN();
-            if (token[0] == '-')
-                n.floating = -n.floating;
-            return;
-        }
-        if (!sign && body.size() > 2 && body[0] == '0' && (body[1] == 'x' || body[1] == 'o' || body[1] == 'b')) {
-            const int base = body[1] == 'x' ? 16 : body[1] == 'o' ? 8 : 2;
-            const std::string digits = without_underscores(body.substr(2));
-            uint64_t v = 0;
-            const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v, base);
-            if (!digits_with_underscores(body.substr(2), base) || r.ptr != digits.data() + digits.size())
-                fail("'" + std::string(token) + "' is not a valid number", start);
-            if (r.ec != std::errc() || v > uint64_t(std::numeric_limits<int64_t>::max()))
-                fail("'" + std::string(token) + "' is out of the range of a 64-bit integer", start);
-            n.kind = TomlKind::integer;
-            n.integer = int64_t(v);
-            return;
-        }
-        // The integer part: no leading zero, then a fraction, an exponent or both.
-        const size_t int_end = body.find_first_of(".eE");
-        const std::string_view whole = body.substr(0, int_end);
-        bool valid = digits_with_underscores(whole, 10) && (whole.size() == 1 || whole[0] != '0');
-        bool is_float = false;
-        if (valid && int_end != std::string_view::npos) {
-            is_float = true;
-            std::string_view rest = body.substr(int_end);
-            if (rest[0] == '.') {
-                const size_t frac_end = rest.find_first_of("eE");
-                valid = digits_with_underscores(rest.substr(1, frac_end == std::string_view::npos ? frac_end : frac_end - 1), 10);
-                rest = frac_end == std::string_view::npos ? std::string_view() : rest.substr(frac_end);
-            }
-            if (valid && !rest.empty()) {
-                std::string_view exponent = rest.substr(1);
-                if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-'))
-                    exponent.remove_prefix(1);
-                valid = digits_with_underscores(exponent, 10);
-            }
-        }
-        if (!valid)
-            fail("'" + std::string(token) + "' is not a valid value", start);
-        const std::string plain = without_underscores(token[0] == '+' ? token.substr(1) : token);
-        const char* first = plain.data();
-        const char* last = first + plain.size();
-        if (!is_float) {
-            int64_t v = 0;
-            if (std::from_chars(first, last, v).ec != std::errc())
-                fail("'" + std::string(token) + "' is out of the range of a 64-bit integer", start);
-            n.kind = TomlKind::integer;
-            n.integer = v;
-            return;
-        }
-        double v = 0;
-        const auto r = std::from_chars(first, last, v);
-        if (r.ec == std::errc::result_out_of_range) {
-            // An underflow reads as the nearest tiny value; an overflow is refused.
-            static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t(0));
-            v = strtod_l(plain.c_str(), nullptr, c_locale);
-            if (std::isinf(v))
-                fail("'" + std::string(token) + "' is out of the range of a 64-bit float", start);
-        }
-        n.kind = TomlKind::floating;
-        n.floating = v;
+        const std::string fault = toml_number_or_datetime(token, n);
+        if (!fault.empty())
+            fail(fault, start);
     }
 
     void escape(std::string& out)
@@ -594,7 +368,7 @@ private:
             if (v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF))
                 fail("the escape is not a Unicode scalar value", start);
             p += width;
-            append_utf8(out, v);
+            toml_append_utf8(out, v);
             return;
         }
         default: fail("an unknown escape sequence in a string", start);
