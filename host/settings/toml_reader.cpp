@@ -1,5 +1,6 @@
 #include "settings/toml_text.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "settings/toml_characters.h"
@@ -362,7 +363,8 @@ private:
         case 'U': {
             const size_t width = c == 'u' ? 4 : 8;
             uint32_t v = 0;
-            const auto r = std::from_chars(s.data() + std::min(p, s.size()), s.data() + std::min(p + width, s.size()), v, 16);
+            const char* first = s.data() + std::min(p, s.size());
+            const auto r = std::from_chars(first, s.data() + std::min(p + width, s.size()), v, 16);
             if (r.ptr != s.data() + p + width || r.ec != std::errc())
                 fail("expected " + std::to_string(width) + " hexadecimal digits after \\" + char(c), start);
             if (v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF))

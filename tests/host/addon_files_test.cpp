@@ -67,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(Files, AddOnRefusal,
             },
             "it is built for another kind of machine" },
         BadFile { "AProgram",
-            [](std::string& b) { reinterpret_cast<ElfW(Ehdr)*>(b.data())->e_type = ET_EXEC; }, "it is an ELF file but not a shared object" }),
+            [](std::string& b) { reinterpret_cast<ElfW(Ehdr)*>(b.data())->e_type = ET_EXEC; },
+            "it is an ELF file but not a shared object" }),
     [](const testing::TestParamInfo<BadFile>& info) { return info.param.name; });
 
 // A name without a slash is the file of that name in the working directory,

@@ -51,8 +51,8 @@ private:
 // back: the earlier file as it was, a new one removed.
 TEST_F(FileSinksTest, OutputsAreReplacedAllOrNone)
 {
-    const std::vector<Output> outputs { { OutputKind::png, path("old.png") }, { OutputKind::animation, path("new.webp") },
-        { OutputKind::raw, path("late.raw") } };
+    const std::vector<Output> outputs { { OutputKind::png, path("old.png") },
+        { OutputKind::animation, path("new.webp") }, { OutputKind::raw, path("late.raw") } };
     // The last target turns into a directory while the run draws.
     EXPECT_THROW(run(outputs, [&] { std::filesystem::create_directory(path("late.raw")); }), std::runtime_error);
     EXPECT_EQ(read_file(path("old.png")), "old");

@@ -84,7 +84,8 @@ TEST_F(Outputs, StandardOutputByAnyName)
         ASSERT_EQ(stat(log.c_str(), &before), 0);
         const int fd = open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
         ASSERT_GE(fd, 0);
-        const Outcome o = wait_program(start(tiny_run + std::vector<std::string> { "--png", name }, {}, Streams { "", fd, false, "" }));
+        const Outcome o
+            = wait_program(start(tiny_run + std::vector<std::string> { "--png", name }, {}, Streams { "", fd, false, "" }));
         close(fd);
         EXPECT_EQ(o.status, 0) << o.err;
         const std::string text = read_file(log);
@@ -95,7 +96,8 @@ TEST_F(Outputs, StandardOutputByAnyName)
         // Standard output and the file it is are the same file.
         const int again = open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
         const Outcome both = wait_program(
-            start(tiny_run + std::vector<std::string> { "--png", name, "--raw", log.string() }, {}, Streams { "", again, false, "" }));
+            start(tiny_run + std::vector<std::string> { "--png", name, "--raw", log.string() }, {},
+                Streams { "", again, false, "" }));
         close(again);
         EXPECT_EQ(both.status, 2) << both.err;
         EXPECT_NE(both.err.find("are the same file"), std::string::npos) << both.err;
@@ -260,7 +262,8 @@ TEST_F(Outputs, StandardOutput)
 
     int pipe_ends[2];
     ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);
-    const Started started = start(tiny_run + std::vector<std::string> { "--raw", "-" }, {}, Streams { "", pipe_ends[1], false, "" });
+    const Started started
+        = start(tiny_run + std::vector<std::string> { "--raw", "-" }, {}, Streams { "", pipe_ends[1], false, "" });
     close(pipe_ends[1]);
     close(pipe_ends[0]);
     const Outcome closed = wait_program(started);
