@@ -394,15 +394,32 @@ namespace emulation {
 HWY_EXPORT(blend_rows);
 HWY_EXPORT(fill_four_byte_rows);
 
+namespace {
+
+// Highway's choice, found once: a frame through a view is thousands of small
+// fills, and asking the library for it each time costs about as much as the
+// stores of one.
+[[gnu::always_inline]] inline const hwy::ChosenTarget& chosen()
+{
+    static const hwy::ChosenTarget& target = hwy::GetChosenTarget();
+    return target;
+}
+
+} // namespace
+
+#define SPAN_KERNEL(name) (*HWY_DISPATCH_TABLE(name)[chosen().GetIndex()])
+
 void blend_solid(const SpanRows& span, rgb_color color)
 {
-    HWY_DYNAMIC_DISPATCH(blend_rows)(span, color);
+    SPAN_KERNEL(blend_rows)(span, color);
 }
 
 void fill_solid_rows4(uint8* first, int32 row_bytes, int32 stride, int32 rows, uint32 pixel)
 {
-    HWY_DYNAMIC_DISPATCH(fill_four_byte_rows)(first, row_bytes, stride, rows, pixel);
+    SPAN_KERNEL(fill_four_byte_rows)(first, row_bytes, stride, rows, pixel);
 }
+
+#undef SPAN_KERNEL
 
 } // namespace emulation
 #endif
