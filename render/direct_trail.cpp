@@ -123,12 +123,17 @@ void draw_no_trail(const DirectWalk&, const Spark&) {}
 
 } // namespace
 
+DirectTrail best_trail_for(const BlockWriter& w, const Places& places)
+{
+    if (w.block_w <= 0 || w.block_h <= 0 || places.empty)
+        return &draw_no_trail;
+    return HWY_DYNAMIC_DISPATCH(trail_for)(w);
+}
+
 } // namespace direct_trail
 
 DirectTrail direct_trail_for(const BlockWriter& w, const Places& places)
 {
-    if (w.block_w <= 0 || w.block_h <= 0 || places.empty)
-        return &direct_trail::draw_no_trail;
-    return HWY_DYNAMIC_DISPATCH(direct_trail::trail_for)(w);
+    return direct_trail::best_trail_for(w, places);
 }
 #endif

@@ -46,3 +46,39 @@ if [ ${#missing[@]} -gt 0 ]; then
     "${apt[@]}" install -y -q --no-install-recommends "${missing[@]}"
 fi
 [ "${CHECK_ARM64_INSTALL_ONLY:-}" = 1 ] && exit 0
+
+echo "check-arm64: configuring $build"
+cmake -S . -B "$build" --toolchain cmake/arm64-cross.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DMOTESWARM_BUILD_BENCHMARKS=OFF >"$build.configure.log" 2>&1 || {
+    cat "$build.configure.log" >&2
+    exit 1
+}
+echo "check-arm64: building with $jobs jobs"
+cmake --build "$build" -j "$jobs"
+
+# Without binfmt_misc the machine cannot start an arm64 program by itself, so
+# the programs that the tests start are each replaced by a script that starts
+# it under qemu-aarch64, under its own name; the add-ons and the kits sit
+# where they were, for the program finds them beside itself.
+for program in "$build/bin/moteswarm" "$build/tests/host/x_window"; do
+    if [ "$(head -c 4 "$program" | od -An -c | tr -d ' ')" = '177ELF' ]; then
+        mv "$program" "$program.arm64"
+        printf '#!/bin/sh\nexec qemu-aarch64 -0 "$0" "$0.arm64" "$@"\n' >"$program"
+        chmod +x "$program"
+    fi
+done
+
+# The kernels' own tests name their instruction set: NEON must be among them.
+if ! qemu-aarch64 "$build/tests/engine_tests" --gtest_list_tests | grep -q '/NEON'; then
+    echo "check-arm64: the arm64 build has no NEON kernels" >&2
+    exit 1
+fi
+
+# Left out, each for its reason:
+# - the package's tests and the install test install the program and start
+#   the installed copy, an arm64 program with no script to start it;
+# - lintian and dpkg-shlibdeps judge a package for this machine's
+#   architecture.
+excluded='^(package_|demo_)|Install\.'
+echo "check-arm64: running the tests under qemu-aarch64 (excluding: $excluded)"
+ctest --test-dir "$build" -j "$jobs" --output-on-failure -E "$excluded" "$@"

@@ -81,15 +81,25 @@ namespace span_hashes {
 HWY_EXPORT(hash_row);
 HWY_EXPORT(hash_spans);
 
+uint64 best_hash_row(const uint8* row, size_t row_bytes)
+{
+    return HWY_DYNAMIC_DISPATCH(hash_row)(row, row_bytes);
+}
+
+void best_hash_spans(const uint8* row, size_t row_bytes, size_t span_bytes, uint64* hashes)
+{
+    HWY_DYNAMIC_DISPATCH(hash_spans)(row, row_bytes, span_bytes, hashes);
+}
+
 } // namespace span_hashes
 
 uint64 hash_row(const uint8* row, size_t row_bytes)
 {
-    return HWY_DYNAMIC_DISPATCH(span_hashes::hash_row)(row, row_bytes);
+    return span_hashes::best_hash_row(row, row_bytes);
 }
 
 void hash_spans(const uint8* row, size_t row_bytes, size_t span_bytes, uint64* hashes)
 {
-    HWY_DYNAMIC_DISPATCH(span_hashes::hash_spans)(row, row_bytes, span_bytes, hashes);
+    span_hashes::best_hash_spans(row, row_bytes, span_bytes, hashes);
 }
 #endif

@@ -394,6 +394,10 @@ namespace emulation {
 HWY_EXPORT(blend_rows);
 HWY_EXPORT(fill_four_byte_rows);
 
+#if (HWY_TARGETS & (HWY_TARGETS - 1)) == 0
+// One instruction set: nothing to choose.
+#define SPAN_KERNEL(name) HWY_DYNAMIC_DISPATCH(name)
+#else
 namespace {
 
 // Highway's choice, found once: a frame through a view is thousands of small
@@ -408,6 +412,7 @@ namespace {
 } // namespace
 
 #define SPAN_KERNEL(name) (*HWY_DISPATCH_TABLE(name)[chosen().GetIndex()])
+#endif
 
 void blend_solid(const SpanRows& span, rgb_color color)
 {
