@@ -22,8 +22,6 @@
 
 #include <hwy/highway.h>
 
-#include <bit>
-
 #include "interaction_lanes.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -44,13 +42,13 @@ typedef int32 i8 __attribute__((vector_size(32)));
 template <class D, typename V> HWY_INLINE hn::Vec<D> as_lanes(D, V v)
 {
     static_assert(sizeof(V) == sizeof(hn::Vec<D>));
-    return std::bit_cast<hn::Vec<D>>(v);
+    return __builtin_bit_cast(hn::Vec<D>, v);
 }
 
 template <typename V, typename H> HWY_INLINE V as_vector(H v)
 {
     static_assert(sizeof(V) == sizeof(H));
-    return std::bit_cast<V>(v);
+    return __builtin_bit_cast(V, v);
 }
 
 // Applies op to each group of lanes of v that the instruction set's registers

@@ -38,13 +38,13 @@ constexpr bool has_16 = hn::MaxLanes(Bytes16()) == chunk;
 template <class D, typename V> HWY_INLINE hn::Vec<D> as_lanes(D, V v)
 {
     static_assert(sizeof(V) == sizeof(hn::Vec<D>));
-    return std::bit_cast<hn::Vec<D>>(v);
+    return __builtin_bit_cast(hn::Vec<D>, v);
 }
 
 template <typename V, typename H> HWY_INLINE V as_vector(H v)
 {
     static_assert(sizeof(V) == sizeof(H));
-    return std::bit_cast<V>(v);
+    return __builtin_bit_cast(V, v);
 }
 
 HWY_INLINE u8x16 load(const uint8* p)
