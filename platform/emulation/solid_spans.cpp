@@ -12,13 +12,6 @@ namespace {
 
 constexpr int32 chunk = 16;
 
-inline u8x16 load(const uint8* p)
-{
-    u8x16 v;
-    std::memcpy(&v, p, chunk);
-    return v;
-}
-
 inline void store(uint8* p, const u8x16& v)
 {
     std::memcpy(p, &v, chunk);
