@@ -189,7 +189,8 @@ template <int32 size> void blend_bytes(const SpanRows& s, rgb_color c)
 
 // Channel c in 0 to 255 reduced to 5 or 6 bits: c x 31 / 255 and c x 63 /
 // 255 rounded down, the division as (y + y / 256 + 1) / 256, which is exact
-// for y below 65535. T is eight 16-bit lanes or one pixel in a uint32. In
+// for y below 65535. T is eight or sixteen 16-bit lanes or one pixel in a
+// uint32. In
 // lanes, one step: the high half of c x 7968 or c x 16192, the same for every
 // c in 0 to 255.
 template <int32 bits, typename T> HWY_INLINE T reduce(T c)
@@ -198,6 +199,12 @@ template <int32 bits, typename T> HWY_INLINE T reduce(T c)
         const hn::Repartition<uint16, Bytes16> d;
         return as_vector<T>(hn::MulHigh(as_lanes(d, c), hn::Set(d, uint16(bits == 5 ? 7968 : 16192))));
     }
+#if HWY_MAX_BYTES >= 32
+    if constexpr (sizeof(T) == wide) {
+        const hn::Repartition<uint16, Wide> d;
+        return as_vector<T>(hn::MulHigh(as_lanes(d, c), hn::Set(d, uint16(bits == 5 ? 7968 : 16192))));
+    }
+#endif
     const T y = c * (bits == 5 ? 31 : 63);
     return (y + (y >> 8) + 1) >> 8;
 }
@@ -253,7 +260,33 @@ inline void store_words(uint8* at, u16x8 v)
 
 template <bool six_bit_green> void blend_words(const SpanRows& s, rgb_color c)
 {
-    const auto blend = [c]<typename T>(T v) { return six_bit_green ? blend_565<T>(v, c) : blend_555<T>(v, c); };
+    const auto blend = [c]<typename T>(T v) HWY_ATTR {
+        return six_bit_green ? blend_565<T>(v, c) : blend_555<T>(v, c);
+    };
+#if HWY_MAX_BYTES >= 32
+    if (s.row_bytes > chunk && s.row_bytes <= wide) {
+        // Rows of 9 to 16 pixels: the two chunks, read before either is
+        // written, blended side by side in one 32-byte register.
+        typedef uint16 u16x16 __attribute__((vector_size(32)));
+        const Wide d;
+        const hn::Half<Wide> half;
+        const int32 last = s.row_bytes - chunk;
+        uint8* row = s.first;
+        for (int32 r = s.rows; r > 0; r--, row += s.stride) {
+            const auto both = hn::Combine(d, hn::LoadU(half, row + last), hn::LoadU(half, row));
+            u16x16 v = as_vector<u16x16>(both);
+            if constexpr (std::endian::native == std::endian::big)
+                v = v << 8 | v >> 8;
+            v = blend(v);
+            if constexpr (std::endian::native == std::endian::big)
+                v = v << 8 | v >> 8;
+            const auto blended = as_lanes(d, v);
+            hn::StoreU(hn::LowerHalf(half, blended), half, row);
+            hn::StoreU(hn::UpperHalf(half, blended), half, row + last);
+        }
+        return;
+    }
+#endif
     for (int32 r = 0; r < s.rows; r++) {
         uint8* row = s.first + int64(r) * s.stride;
         int32 o = 0;
