@@ -31,8 +31,7 @@ void pair_loop(Spark* sparks, int32 count, float gravity, float interaction_rang
 
 // The swarm in columns on the stack (no allocation per frame), the kernel over
 // them, and the velocities back into the sparks.
-void in_lanes(Spark* sparks, int32 count, float gravity,
-    float interaction_range_sq)
+void in_lanes(Spark* sparks, int32 count, float gravity, float interaction_range_sq)
 {
     constexpr int32 size = max_sparks + lanes_padding;
     alignas(32) float x[size] = {};

@@ -13,6 +13,7 @@
 // out of range computed is thrown away. The lanes are the compiler's vectors,
 // which each instruction set lowers to its own registers, and Highway's
 // operations where the compiler has none.
+
 // The four-lane vectors never cross a call: every helper is inlined.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
