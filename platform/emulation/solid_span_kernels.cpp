@@ -10,6 +10,7 @@
 
 #include <hwy/highway.h>
 
+#include <atomic>
 #include <bit>
 #include <cstring>
 
@@ -174,7 +175,7 @@ template <int32 size, int32 chunks> void blend_bytes_rows(const SpanRows& s, con
     }
 }
 
-template <int32 size> void blend_bytes(const SpanRows& s, rgb_color c)
+template <int32 size> HWY_NOINLINE void blend_bytes(const SpanRows& s, rgb_color c)
 {
     const BytePattern<size> p(c);
     with_chunks(s.row_bytes, [&]<int32 chunks>() {
@@ -258,7 +259,7 @@ inline void store_words(uint8* at, u16x8 v)
     std::memcpy(at, &v, chunk);
 }
 
-template <bool six_bit_green> void blend_words(const SpanRows& s, rgb_color c)
+template <bool six_bit_green> HWY_NOINLINE void blend_words(const SpanRows& s, rgb_color c)
 {
     const auto blend = [c]<typename T>(T v) HWY_ATTR {
         return six_bit_green ? blend_565<T>(v, c) : blend_555<T>(v, c);
@@ -332,7 +333,7 @@ struct WidePattern {
     }
 };
 
-void blend_bytes4_wide(const SpanRows& s, rgb_color c)
+HWY_NOINLINE void blend_bytes4_wide(const SpanRows& s, rgb_color c)
 {
     const Wide d;
     const hn::Half<Wide> half;
@@ -362,6 +363,8 @@ void blend_bytes4_wide(const SpanRows& s, rgb_color c)
 }
 #endif
 
+// Each format's blend is a function of its own, so that this is a switch of
+// jumps, with none of their registers to save.
 void blend_rows(const SpanRows& s, rgb_color color)
 {
     switch (s.format) {
@@ -436,10 +439,19 @@ namespace {
 // Highway's choice, found once: a frame through a view is thousands of small
 // fills, and asking the library for it each time costs about as much as the
 // stores of one.
+std::atomic<const hwy::ChosenTarget*> chosen_target { nullptr };
+
+[[gnu::noinline, gnu::cold]] const hwy::ChosenTarget& find_chosen()
+{
+    const hwy::ChosenTarget* target = &hwy::GetChosenTarget();
+    chosen_target.store(target, std::memory_order_relaxed);
+    return *target;
+}
+
 [[gnu::always_inline]] inline const hwy::ChosenTarget& chosen()
 {
-    static const hwy::ChosenTarget& target = hwy::GetChosenTarget();
-    return target;
+    const hwy::ChosenTarget* target = chosen_target.load(std::memory_order_relaxed);
+    return target != nullptr ? *target : find_chosen();
 }
 
 } // namespace
