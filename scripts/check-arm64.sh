@@ -75,10 +75,11 @@ if ! qemu-aarch64 "$build/tests/engine_tests" --gtest_list_tests | grep -q '/NEO
 fi
 
 # Left out, each for its reason:
-# - the package's tests and the install test install the program and start
-#   the installed copy, an arm64 program with no script to start it;
-# - lintian and dpkg-shlibdeps judge a package for this machine's
-#   architecture.
+# - the package test and the install test install the program and start the
+#   installed copy, an arm64 program with no script to start it; the package
+#   test's lintian and dpkg-shlibdeps also judge a package for this machine;
+# - the demo test configures a build of its own, for this machine, not for
+#   arm64.
 excluded='^(package_|demo_)|Install\.'
 echo "check-arm64: running the tests under qemu-aarch64 (excluding: $excluded)"
 ctest --test-dir "$build" -j "$jobs" --output-on-failure -E "$excluded" "$@"
