@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+// Which pages of a block of memory were written since the last look, told by
+// the kernel without reading the memory: the block is registered for
+// userfaultfd write-protection in its asynchronous mode, where a write to a
+// protected page marks the page written and goes on, with no fault for the
+// program to handle; PAGEMAP_SCAN reports the written pages and protects
+// them again in one call. Linux has both from 6.7.
+class WrittenPages {
+public:
+    // A byte range of the block, [begin, end).
+    struct Run {
+        size_t begin;
+        size_t end;
+    };
+
+    // Null where the kernel cannot do it (or refuses). Every page starts
+    // protected: what is written from now on is told.
+    static std::unique_ptr<WrittenPages> watch(const void* block, size_t bytes);
+    ~WrittenPages();
+
+    WrittenPages(const WrittenPages&) = delete;
+    WrittenPages& operator=(const WrittenPages&) = delete;
+
+    // The runs of bytes of the block on pages written since the last call,
+    // in order and cut to the block; the pages are protected again. False,
+    // with nothing told, if the kernel failed: then any byte may have
+    // changed.
+    bool take(std::vector<Run>& runs);
+
+private:
+    WrittenPages(int uffd, int pagemap, const void* block, size_t bytes);
+
+    int fUffd;
+    int fPagemap;
+    size_t fBlock;
+    size_t fBytes;
+    size_t fFirstPage; // the block's first page and the end of its last
+    size_t fPagesEnd;
+    std::vector<unsigned char> fRegions;
+};
