@@ -11,6 +11,11 @@ namespace {
 // stops: a row two ahead is asked for while this one is hashed.
 constexpr int32 prefetch_rows_ahead = 2;
 constexpr size_t cache_line = 64;
+// Written pages stay open (unprotected, so hashed every frame) for this
+// many frames before all are protected again. A saver's trails write the
+// same rows frame after frame: each protection costs a fault per page the
+// next frame writes, and an open page costs its hashing, a little less.
+constexpr int32 open_frames = 16;
 
 void prefetch(const uint8* row, size_t bytes)
 {
@@ -107,7 +112,11 @@ const std::vector<clipping_rect>& ChangedTiles::collect(const emulation::FrameBu
         start_afresh(frame, layout);
     // Taken before any hashing, so that what is written from here on is
     // told next time.
-    const bool told = fPages != nullptr && fPages->take(fWritten);
+    const bool protect = fStale || ++fOpenFrames >= open_frames;
+    if (protect)
+        fOpenFrames = 0;
+    const bool told = fPages != nullptr
+        && fPages->take(fWritten, protect ? WrittenPages::Then::protect_again : WrittenPages::Then::leave_open);
     if (fPages != nullptr && !told) {
         // The kernel failed us: every row from now on.
         fPages.reset();

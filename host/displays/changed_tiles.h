@@ -64,6 +64,7 @@ private:
     std::unique_ptr<WrittenPages> fPages;
     std::vector<WrittenPages::Run> fWritten;
     size_t fNextWritten = 0; // the first run not wholly above the rows at hand
+    int32 fOpenFrames = 0;   // collects since the pages were last protected
     bool fStale = true;
     bool fCompared = false;
     std::optional<emulation::TileGrid> fGrid;

@@ -124,7 +124,7 @@ WrittenPages::~WrittenPages()
         close(fPagemap);
 }
 
-bool WrittenPages::take(std::vector<Run>& runs)
+bool WrittenPages::take(std::vector<Run>& runs, Then then)
 {
     runs.clear();
     auto* regions = reinterpret_cast<page_region*>(fRegions.data());
@@ -133,7 +133,7 @@ bool WrittenPages::take(std::vector<Run>& runs)
     while (from < fPagesEnd) {
         pm_scan_arg scan {};
         scan.size = sizeof scan;
-        scan.flags = PM_SCAN_WP_MATCHING | PM_SCAN_CHECK_WPASYNC;
+        scan.flags = PM_SCAN_CHECK_WPASYNC | (then == Then::protect_again ? PM_SCAN_WP_MATCHING : 0);
         scan.start = from;
         scan.end = fPagesEnd;
         scan.vec = reinterpret_cast<uintptr_t>(regions);

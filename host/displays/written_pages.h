@@ -26,11 +26,15 @@ public:
     WrittenPages(const WrittenPages&) = delete;
     WrittenPages& operator=(const WrittenPages&) = delete;
 
-    // The runs of bytes of the block on pages written since the last call,
-    // in order and cut to the block; the pages are protected again. False,
-    // with nothing told, if the kernel failed: then any byte may have
-    // changed.
-    bool take(std::vector<Run>& runs);
+    enum class Then { protect_again, leave_open };
+
+    // The runs of bytes of the block on pages written since they were last
+    // protected, in order and cut to the block; with protect_again they are
+    // protected again. A write to a protected page costs a trip into the
+    // kernel of about a microsecond, as much as hashing the page: pages
+    // written frame after frame are cheaper left open a while. False, with
+    // nothing told, if the kernel failed: then any byte may have changed.
+    bool take(std::vector<Run>& runs, Then then = Then::protect_again);
 
 private:
     WrittenPages(int uffd, int pagemap, const void* block, size_t bytes);

@@ -202,6 +202,28 @@ TEST_P(ChangedTilesTest, FindsChangesOnEveryPageOfLongRows)
     EXPECT_EQ(text(tiles.collect(frame)), tile_at(5, y)) << "after a fresh start";
 }
 
+// Frame after frame, across the times the written pages are protected
+// again and the frames they are left open: each frame's one change is found
+// and nothing else, pages written before or not.
+TEST_P(ChangedTilesTest, FindsEachFramesChangeFrameAfterFrame)
+{
+    emulation::FrameBuffer frame(wide, tall, B_RGB32);
+    ChangedTiles tiles(GetParam());
+    first_collect(tiles, frame);
+    SKIP_WITHOUT_PAGES();
+    for (int32 f = 0; f < 100; f++) {
+        const int32 x = f * 397 % wide, y = f * 7 % tall;
+        if (f % 9 == 8) {
+            EXPECT_EQ(text(tiles.collect(frame)), "") << "frame " << f << " changed nothing";
+            continue;
+        }
+        dot(frame, x, y, uint8(f + 1));
+        const int32 left = x / tw * tw, top = y / th * th;
+        EXPECT_EQ(text(tiles.collect(frame)), rect(left, top, std::min(left + tw, wide) - 1, std::min(top + th, tall) - 1))
+            << "frame " << f;
+    }
+}
+
 std::string finding_name(const testing::TestParamInfo<ChangedTiles::Finding>& info)
 {
     return info.param == ChangedTiles::Finding::written_pages ? "written_pages" : "every_row";
@@ -241,4 +263,14 @@ TEST(WrittenPages, TellsThePagesWrittenSinceTheLastLookCutToTheBlock)
 
     ASSERT_TRUE(pages->take(runs));
     EXPECT_TRUE(runs.empty()) << "the pages were protected again";
+
+    // Left open, a page is told until it is protected again, written or not.
+    block[3 * page] = 1;
+    ASSERT_TRUE(pages->take(runs, WrittenPages::Then::leave_open));
+    ASSERT_EQ(runs.size(), 1u);
+    ASSERT_TRUE(pages->take(runs, WrittenPages::Then::protect_again));
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].begin, 3 * page - 100);
+    ASSERT_TRUE(pages->take(runs));
+    EXPECT_TRUE(runs.empty());
 }
