@@ -38,6 +38,13 @@ public:
     // time, after forget(), and when its layout changed.
     const std::vector<clipping_rect>& collect(const emulation::FrameBuffer& frame);
     void forget() { fStale = true; }
+    // The frame's memory was given back and taken anew, perhaps at the same
+    // address: its pages are watched afresh.
+    void replaced()
+    {
+        fLayout.reset();
+        fStale = true;
+    }
     // Whether the last collect compared, rather than starting afresh.
     bool compared() const { return fCompared; }
     // Whether the kernel tells the written pages of the frame at hand.

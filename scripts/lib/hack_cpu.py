@@ -46,6 +46,16 @@ def children_of_this():
     return found
 
 
+def peak_rss_mb(pid):
+    # Not wait4's ru_maxrss, which counts the forked copy of this script
+    # that ran before the exec.
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) / 1024
+    return float("nan")
+
+
 def libraries_of(pid):
     names = set()
     with open(f"/proc/{pid}/maps") as f:
@@ -102,13 +112,21 @@ class FirstChange:
         self.damage.XDamageCreate.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
         self.damage.XDamageCreate.restype = ctypes.c_ulong
         report_non_empty = 3
-        self.damage.XDamageCreate(self.d, window, report_non_empty)
+        damage = self.damage.XDamageCreate(self.d, window, report_non_empty)
         x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-        x11.XSync(self.d, 0)
         x11.XConnectionNumber.argtypes = [ctypes.c_void_p]
         self.fd = x11.XConnectionNumber(self.d)
         x11.XPending.argtypes = [ctypes.c_void_p]
         x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+        # A new damage object reports the window's whole area at once; that
+        # is not a change, and is let go.
+        x11.XSync(self.d, 0)
+        self.damage.XDamageSubtract.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
+        self.damage.XDamageSubtract(self.d, damage, 0, 0)
+        x11.XSync(self.d, 0)
+        event = ctypes.create_string_buffer(192)
+        while x11.XPending(self.d) > 0:
+            x11.XNextEvent(self.d, event)
 
     def wait(self, deadline):
         """The monotonic time of the first change, or None by the deadline."""
@@ -149,6 +167,7 @@ def run_once(screen, cores, window_tool, seconds, command):
             time.sleep(max(0.0, started + seconds - time.monotonic()))
             server_after = cpu_seconds(server.process.pid)
             ended = time.monotonic()
+            rss = peak_rss_mb(hack.pid)
             hack.send_signal(signal.SIGTERM)
             term_sent = time.monotonic()
             _, status, usage = os.wait4(hack.pid, 0)
@@ -168,7 +187,7 @@ def run_once(screen, cores, window_tool, seconds, command):
         "server": 100 * (server_after - server_before) / wall,
         "first_ms": None if changed is None else 1000 * (changed - started),
         "libraries": libraries,
-        "rss_mb": usage.ru_maxrss / 1024,
+        "rss_mb": rss,
         "exit": hack.returncode,
         "term_ms": 1000 * (gone - term_sent),
         "left": left,
