@@ -39,7 +39,7 @@ int main(int argc, char** argv)
         add_settings_command(app),
     };
 
-    std::vector<std::string> args = with_double_dashes(argc, argv);
+    std::vector<std::string> args = with_double_dashes(app, argc, argv);
     std::vector<char*> arg_pointers;
     for (std::string& a : args)
         arg_pointers.push_back(a.data());

@@ -6,12 +6,15 @@
 
 #include <array>
 #include <climits>
+#include <cstdint>
+#include <utility>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "cli/input_error.h"
+#include "cli/stop_signals.h"
 #include "commands/command_line.h"
 #include "commands/hack_request.h"
 #include "commands/window_id.h"
@@ -52,20 +55,41 @@ std::string range_text(const SettingOption& s)
 
 constexpr const char* group = "Screen-saver hack (no command word)";
 
+// The options of XScreenSaver's framework that the daemon and `programs:`
+// lines pass to every hack, and that mean nothing here: the colormap is the
+// window's own and the saver draws in colour at any visual.
+constexpr std::array framework_no_ops {
+    std::pair { "--install", "Accepted and ignored: the window's own colormap is used" },
+    std::pair { "--noinstall", "Accepted and ignored, as --install" },
+    std::pair { "--mono", "Accepted and ignored: the swarm is drawn in colour at every depth" },
+};
+
 struct HackOptions {
     HackRequest request;
     std::string window_id;
     std::array<std::string, setting_options.size()> values;
     bool root_flag = false;
+    bool own_window = false;
+    bool defaults = false;
     bool blending = false;
     bool no_blending = false;
     bool no_direct = false;
+    bool fps = false;
+    bool no_fps = false;
+    bool ignored = false;
+    std::string visual;
+    int64_t delay = 0;
     unsigned seed = 0;
     std::vector<CLI::Option*> given; // any of these chooses the hack
     CLI::Option* root = nullptr;
     CLI::Option* window = nullptr;
+    CLI::Option* own_window_option = nullptr;
+    CLI::Option* defaults_option = nullptr;
     CLI::Option* blending_option = nullptr;
     CLI::Option* no_blending_option = nullptr;
+    CLI::Option* fps_option = nullptr;
+    CLI::Option* no_fps_option = nullptr;
+    CLI::Option* delay_option = nullptr;
     CLI::Option* seed_option = nullptr;
     std::array<CLI::Option*, setting_options.size()> value_options {};
 };
@@ -117,6 +141,26 @@ void add_settings(CLI::App& program, HackOptions& o)
     o.given.push_back(o.no_blending_option);
 }
 
+// A hack's frame rate slider goes down to no delay at all; a tick of ten
+// seconds is already no animation.
+constexpr int64_t max_delay = 10'000'000;
+
+void add_framework_options(CLI::App& program, HackOptions& o)
+{
+    o.fps_option = program.add_flag("--fps", o.fps,
+        "Show frames a second and the CPU load in the bottom left corner")->group(group);
+    o.no_fps_option = program.add_flag("--no-fps", o.no_fps, "Show no frame rate; the last of the two counts")
+        ->group(group);
+    o.delay_option = program.add_option("--delay", o.delay, "Time from one frame to the next, in microseconds")
+        ->type_name("USECS")->default_str("the saver's tick, 25000")->group(group)
+        ->check(CLI::Range(int64_t(0), max_delay));
+    o.given.insert(o.given.end(), { o.fps_option, o.no_fps_option, o.delay_option });
+    for (const auto& [name, help] : framework_no_ops)
+        o.given.push_back(program.add_flag(name, o.ignored, help)->group(group));
+    o.given.push_back(program.add_option("--visual", o.visual,
+        "Accepted and ignored: the swarm is drawn with the window's visual")->type_name("NAME")->group(group));
+}
+
 void add_options(CLI::App& program, HackOptions& o)
 {
     HackRequest& r = o.request;
@@ -129,7 +173,14 @@ void add_options(CLI::App& program, HackOptions& o)
         ->check(CLI::Validator([](std::string& text) {
             return parse_window_id(text) ? std::string() : "'" + text + "' is not a window id";
         }, ""));
+    o.own_window_option = program.add_flag("--window", o.own_window,
+        "Draw in a window of the program's own, as the run command does")->group(group)->excludes(o.root);
+    o.defaults_option = program.add_flag("--defaults", o.defaults,
+        "Start from the saver's defaults, not the stored settings: each setting not given is its default, "
+        "as the settings dialog means its command lines")->group(group);
+    o.given.push_back(o.defaults_option);
     add_settings(program, o);
+    add_framework_options(program, o);
     o.given.push_back(program.add_option("--frames", r.frames, "Stop after N frames")->type_name("N")
         ->default_str("run until ended")->group(group)->check(CLI::Range(1, INT32_MAX)));
     o.seed_option = program.add_option("--seed", o.seed, "Seed the random generator, for a repeatable run")
@@ -137,16 +188,30 @@ void add_options(CLI::App& program, HackOptions& o)
     o.given.push_back(o.seed_option);
     o.given.push_back(program.add_flag("--no-direct", o.no_direct,
         "Give the saver no access to the window's pixels: it draws through its view")->group(group));
-    o.given.push_back(program.add_option("--settings", r.settings_file,
+    CLI::Option* settings_option = program.add_option("--settings", r.settings_file,
         "Read the settings from FILE; /dev/null gives the defaults")->type_name("FILE")
-        ->default_str("the stored settings")->group(group)->check(CLI::ExistingFile));
+        ->default_str("the stored settings")->group(group)->check(CLI::ExistingFile)->excludes(o.defaults_option);
+    o.given.push_back(settings_option);
     o.given.push_back(program.add_option("--add-on", r.addon_path, "Load another screen-saver add-on")
         ->type_name("PATH")->default_str("Moteswarm, installed with the program")->group(group));
 }
 
+// --fps and --no-fps: the one given last.
+bool fps_shown(const CLI::App& program, const HackOptions& o)
+{
+    bool shown = false;
+    for (const CLI::Option* option : program.parse_order()) {
+        if (option == o.fps_option)
+            shown = true;
+        else if (option == o.no_fps_option)
+            shown = false;
+    }
+    return shown;
+}
+
 bool chosen(const HackOptions& o)
 {
-    if (*o.root || *o.window)
+    if (*o.root || *o.window || *o.own_window_option)
         return true;
     for (const CLI::Option* option : o.given) {
         if (*option)
@@ -160,11 +225,18 @@ HackRequest finish(const CLI::App& program, const HackOptions& o)
     if (!program.get_subcommands().empty())
         throw InputError("--root, --window-id and the hack's options take no command word; give "
             + program.get_subcommands().front()->get_name() + " its own options after it");
-    if (!*o.root && !*o.window)
-        throw InputError("give --root or --window-id ID to run as a screen-saver hack, or a command");
+    if (!*o.root && !*o.window && !*o.own_window_option)
+        throw InputError("give --root, --window-id ID or --window to run as a screen-saver hack, or a command");
     HackRequest r = o.request;
     if (*o.window)
         r.window_id = parse_window_id(o.window_id);
+    else if (*o.own_window_option)
+        r.own_window = true;
+    if (*o.defaults_option)
+        r.settings_file = "/dev/null";
+    r.show_fps = fps_shown(program, o);
+    if (*o.delay_option)
+        r.delay_usecs = o.delay;
     for (size_t i = 0; i < setting_options.size(); i++) {
         if (*o.value_options[i])
             r.overrides.push_back({ setting_options[i].key, within_slider(setting_options[i], o.values[i]) });
@@ -184,20 +256,22 @@ Command add_hack_command(CLI::App& program)
     auto options = std::make_shared<HackOptions>();
     add_options(program, *options);
     CLI::App* app = &program;
-    return { app, [app, options] { return run_hack(finish(*app, *options)); },
+    return { app, [app, options] { return StopSignals::end_by_received(run_hack(finish(*app, *options))); },
         [options] { return chosen(*options); } };
 }
 
-std::vector<std::string> with_double_dashes(int argc, char** argv)
+std::vector<std::string> with_double_dashes(const CLI::App& program, int argc, char** argv)
 {
     std::vector<std::string> args(argv, argv + argc);
     for (size_t i = 1; i < args.size(); i++) {
         std::string& a = args[i];
         if (a == "--")
             break;
-        const std::string name = a.substr(0, a.find('='));
-        const bool hack_option = name == "-root" || name == "-window-id";
-        if (hack_option)
+        if (a.size() < 3 || a[0] != '-' || a[1] == '-')
+            continue;
+        // A single letter is a short option; "-10" is a value.
+        const std::string name = "-" + a.substr(0, a.find('='));
+        if (program.get_option_no_throw(name) != nullptr)
             a.insert(0, "-");
     }
     return args;

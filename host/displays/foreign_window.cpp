@@ -7,6 +7,9 @@
 
 namespace {
 
+// The frame rate's distance from the bottom left corner, as in run's window.
+constexpr int32 fps_margin = 8;
+
 // The window went while it was being taken again.
 struct WindowGone {};
 
@@ -24,13 +27,15 @@ SDL_Window* take(unsigned long id)
 
 } // namespace
 
-ForeignWindow::ForeignWindow(std::optional<unsigned long> window, FrameBufferAccess access)
+ForeignWindow::ForeignWindow(std::optional<unsigned long> window, const Options& options)
     : fWatch(window), fVideo(video_for_a_hack()), fWindow(take(fWatch.id()))
 {
     if (fWindow == nullptr)
         throw std::runtime_error(std::string("cannot draw on the window: ") + SDL_GetError());
     try {
-        fPixels.emplace(fWindow, access);
+        fPixels.emplace(fWindow, options.access);
+        if (options.show_fps)
+            fFps.emplace(fClock);
     } catch (...) {
         SDL_DestroyWindow(fWindow);
         throw;
@@ -64,6 +69,9 @@ bool ForeignWindow::handle_events(SaverRunner& runner)
     }
     if (!fWatch.poll())
         return false;
+    // What was uncovered shows whatever covered it until it is sent again.
+    if (fWatch.take_exposed())
+        fPixels->present_all_next();
     if (!fWatch.take_resize())
         return true;
     try {
@@ -76,5 +84,12 @@ bool ForeignWindow::handle_events(SaverRunner& runner)
 
 void ForeignWindow::present()
 {
-    fPixels->present(WindowDisplay::Overlay { nullptr, 0, 0 });
+    if (!fFps) {
+        fPixels->present(WindowDisplay::Overlay { nullptr, 0, 0 });
+        return;
+    }
+    fFps->frame_presented();
+    const emulation::FrameBuffer& image = fFps->image();
+    const int32 height = fPixels->display().Pixels().Height();
+    fPixels->present(WindowDisplay::Overlay { &image, fps_margin, height - image.Height() - fps_margin });
 }

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "displays/fps_overlay.h"
 #include "displays/sdl_video.h"
 #include "displays/window_display.h"
 #include "displays/x_window_watch.h"
@@ -15,9 +16,13 @@ struct SDL_Window;
 // followed, and a destroyed window ends the run.
 class ForeignWindow : public LiveOutput {
 public:
+    struct Options {
+        FrameBufferAccess access;
+        bool show_fps = false; // the frame rate in the bottom left corner
+    };
     // `window` none: the root window. Throws as XWindowWatch does, and
     // std::runtime_error when SDL cannot draw on the window.
-    ForeignWindow(std::optional<unsigned long> window, FrameBufferAccess access);
+    ForeignWindow(std::optional<unsigned long> window, const Options& options);
     ~ForeignWindow() override;
 
     emulation::Display& display() override { return fPixels->display(); }
@@ -33,4 +38,6 @@ private:
     SdlVideo fVideo;
     SDL_Window* fWindow;
     std::optional<WindowDisplay> fPixels;
+    SteadyClock fClock;
+    std::optional<FpsOverlay> fFps;
 };

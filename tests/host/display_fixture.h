@@ -17,7 +17,8 @@ protected:
 
     std::map<std::string, std::string> display_env(std::map<std::string, std::string> more = {}) const;
     Outcome x_window(const std::vector<std::string>& args);
-    std::string create_window(int width, int height); // its id, "0x..."
+    // Its id, "0x..."; a bare window has no background.
+    std::string create_window(int width, int height, bool bare = false);
     std::string capture(const std::string& id);
 
     // moteswarm started without waiting for it.
