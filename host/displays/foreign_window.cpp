@@ -33,7 +33,11 @@ ForeignWindow::ForeignWindow(std::optional<unsigned long> window, const Options&
     if (fWindow == nullptr)
         throw std::runtime_error(std::string("cannot draw on the window: ") + SDL_GetError());
     try {
-        fPixels.emplace(fWindow, options.access);
+        try {
+            fPixels.emplace(fWindow, options.access);
+        } catch (const std::runtime_error&) {
+            fXPixels.emplace(fWatch.id());
+        }
         if (options.show_fps)
             fFps.emplace(fClock);
     } catch (...) {
@@ -47,6 +51,7 @@ ForeignWindow::ForeignWindow(std::optional<unsigned long> window, const Options&
 ForeignWindow::~ForeignWindow()
 {
     fPixels.reset();
+    fXPixels.reset();
     // SDL leaves a foreign window itself alone.
     if (fWindow != nullptr)
         SDL_DestroyWindow(fWindow);
@@ -70,10 +75,18 @@ bool ForeignWindow::handle_events(SaverRunner& runner)
     if (!fWatch.poll())
         return false;
     // What was uncovered shows whatever covered it until it is sent again.
-    if (fWatch.take_exposed())
-        fPixels->present_all_next();
+    if (fWatch.take_exposed()) {
+        if (fPixels)
+            fPixels->present_all_next();
+        else
+            fXPixels->present_all_next();
+    }
     if (!fWatch.take_resize())
         return true;
+    if (fXPixels) {
+        fXPixels->follow_resize(runner, fWatch.width(), fWatch.height());
+        return true;
+    }
     try {
         fPixels->follow_resize(runner, [this] { return retake(); });
     } catch (const WindowGone&) {
@@ -84,12 +97,14 @@ bool ForeignWindow::handle_events(SaverRunner& runner)
 
 void ForeignWindow::present()
 {
-    if (!fFps) {
-        fPixels->present(WindowDisplay::Overlay { nullptr, 0, 0 });
-        return;
+    WindowDisplay::Overlay overlay { nullptr, 0, 0 };
+    if (fFps) {
+        fFps->frame_presented();
+        const emulation::FrameBuffer& image = fFps->image();
+        overlay = { &image, fps_margin, display().Pixels().Height() - image.Height() - fps_margin };
     }
-    fFps->frame_presented();
-    const emulation::FrameBuffer& image = fFps->image();
-    const int32 height = fPixels->display().Pixels().Height();
-    fPixels->present(WindowDisplay::Overlay { &image, fps_margin, height - image.Height() - fps_margin });
+    if (fPixels)
+        fPixels->present(overlay);
+    else
+        fXPixels->present(overlay);
 }

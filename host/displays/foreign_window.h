@@ -5,6 +5,7 @@
 #include "displays/fps_overlay.h"
 #include "displays/sdl_video.h"
 #include "displays/window_display.h"
+#include "displays/x_image_display.h"
 #include "displays/x_window_watch.h"
 #include "runner/live_run.h"
 
@@ -25,7 +26,7 @@ public:
     ForeignWindow(std::optional<unsigned long> window, const Options& options);
     ~ForeignWindow() override;
 
-    emulation::Display& display() override { return fPixels->display(); }
+    emulation::Display& display() override { return fPixels ? fPixels->display() : fXPixels->display(); }
     bool handle_events(SaverRunner& runner) override;
     void present() override;
 
@@ -37,7 +38,10 @@ private:
     XWindowWatch fWatch;
     SdlVideo fVideo;
     SDL_Window* fWindow;
+    // Through SDL's surface, or where SDL has none that it can fill, through
+    // the host's own X path.
     std::optional<WindowDisplay> fPixels;
+    std::optional<XImageDisplay> fXPixels;
     SteadyClock fClock;
     std::optional<FpsOverlay> fFps;
 };

@@ -69,6 +69,12 @@ XWindowWatch::XWindowWatch(std::optional<unsigned long> id)
         XCloseDisplay(d);
         throw InputError(message);
     }
+    if (a.c_class == InputOnly) {
+        const std::string message = "the window " + hex(fId) + " is InputOnly (depth " + std::to_string(a.depth)
+            + ", visual " + hex(XVisualIDFromVisual(a.visual)) + "): it can show no picture";
+        XCloseDisplay(d);
+        throw std::runtime_error(message);
+    }
     fWidth = a.width;
     fHeight = a.height;
     // SDL keeps the handler it finds and calls it after its own, so the

@@ -44,11 +44,11 @@ Outcome DisplayTest::x_window(const std::vector<std::string>& args)
     return run(args, display_env(), X_WINDOW_TOOL);
 }
 
-std::string DisplayTest::create_window(int width, int height, bool bare)
+std::string DisplayTest::create_window(int width, int height, const std::string& kind)
 {
     std::vector<std::string> args { "create", std::to_string(width) + "x" + std::to_string(height) };
-    if (bare)
-        args.push_back("bare");
+    if (!kind.empty())
+        args.push_back(kind);
     const Outcome o = x_window(args);
     EXPECT_EQ(o.status, 0) << o.err;
     return o.out.substr(0, o.out.find('\n'));

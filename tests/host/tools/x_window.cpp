@@ -1,6 +1,7 @@
 // x_window: the X side of the display tests, as a screen-saver daemon or a
 // user would act. One action a run, on $DISPLAY:
-//   x_window create WxH [bare]   make and map a window, print its id; it
+//   x_window create WxH [bare|input-only]
+//                                make and map a window, print its id; it
 //                                outlives this process. A bare one has no
 //                                background, as a settings dialog's preview
 //                                pane: what covered it stays until redrawn
@@ -59,18 +60,20 @@ void wait_for(Display* d, Window w, int type)
     }
 }
 
-int create(Display* d, const char* size, bool bare)
+int create(Display* d, const char* size, const std::string& kind)
 {
+    const bool bare = kind == "bare";
     unsigned width, height;
     if (!parse_size(size, &width, &height))
         return fail(std::string("not a size: ") + size);
     const int screen = DefaultScreen(d);
     XSetWindowAttributes attributes {};
     attributes.background_pixmap = None;
-    const Window w = bare ? XCreateWindow(d, RootWindow(d, screen), 0, 0, width, height, 0, CopyFromParent,
-                                InputOutput, CopyFromParent, CWBackPixmap, &attributes)
-                          : XCreateSimpleWindow(d, RootWindow(d, screen), 0, 0, width, height, 0, 0,
-                                BlackPixel(d, screen));
+    const Window w = kind == "input-only"
+        ? XCreateWindow(d, RootWindow(d, screen), 0, 0, width, height, 0, 0, InputOnly, CopyFromParent, 0, nullptr)
+        : bare ? XCreateWindow(d, RootWindow(d, screen), 0, 0, width, height, 0, CopyFromParent, InputOutput,
+                     CopyFromParent, CWBackPixmap, &attributes)
+               : XCreateSimpleWindow(d, RootWindow(d, screen), 0, 0, width, height, 0, 0, BlackPixel(d, screen));
     XSelectInput(d, w, StructureNotifyMask);
     XMapRaised(d, w);
     wait_for(d, w, MapNotify);
@@ -218,8 +221,10 @@ int key(Display* d)
 int act(Display* d, int argc, char** argv)
 {
     const std::string action = argv[1];
-    if (action == "create" && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "bare") == 0)))
-        return create(d, argv[2], argc == 4);
+    if (action == "create" && argc == 3)
+        return create(d, argv[2], "");
+    if (action == "create" && argc == 4 && (std::strcmp(argv[3], "bare") == 0 || std::strcmp(argv[3], "input-only") == 0))
+        return create(d, argv[2], argv[3]);
     if (action == "cover" && argc == 3)
         return cover(d, argv[2]);
     if (action == "capture" && argc == 4)
@@ -234,7 +239,7 @@ int act(Display* d, int argc, char** argv)
         return top(d);
     if (action == "key" && argc == 2)
         return key(d);
-    return fail("usage: x_window create WxH [bare] | cover WxH | capture ID FILE | last-frame FILE | resize ID WxH | destroy ID | top | key");
+    return fail("usage: x_window create WxH [bare|input-only] | cover WxH | capture ID FILE | last-frame FILE | resize ID WxH | destroy ID | top | key");
 }
 
 } // namespace
