@@ -5,10 +5,11 @@
 #include <TypeConstants.h>
 
 #include <array>
+#include <cctype>
+#include <stdexcept>
 #include <climits>
 #include <cstdint>
 #include <utility>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -19,38 +20,54 @@
 #include "commands/hack_request.h"
 #include "commands/window_id.h"
 #include "settings.h"
+#include "settings/accepted_values.h"
 #include "settings/setting_values.h"
 
 namespace {
 
-// A setting as the screen-saver daemons pass it, after the options of the
-// settings description.
+// The settings of the saver that take a value, as the screen-saver daemons
+// pass them after the options of the settings description; the bool is a
+// pair of flags.
 struct SettingOption {
-    const char* option;
-    const char* key;
+    const SettingDescription* setting;
     type_code type;
-    const char* type_name;
-    const char* help;
-    // The range of the settings description's slider.
-    double low;
-    double high;
 };
 
-// The ranges are the module's, as the settings description's sliders give them.
-constexpr std::array setting_options {
-    SettingOption { "--num-sparks", "num_sparks", B_INT32_TYPE, "N", "Number of sparks", min_num_sparks,
-        max_num_sparks },
-    SettingOption { "--trail-length", "trail_length", B_INT32_TYPE, "N", "Length of a spark's trail",
-        min_trail_length, max_trail_length },
-    SettingOption { "--gravity", "gravity", B_FLOAT_TYPE, "G",
-        "Below zero the sparks push one another apart, above zero they pull together;", min_gravity, max_gravity },
-};
-
-std::string range_text(const SettingOption& s)
+std::vector<SettingOption> value_settings()
 {
-    char text[64];
-    std::snprintf(text, sizeof text, " from %g to %g", s.low, s.high);
-    return s.help + std::string(s.type == B_FLOAT_TYPE ? "" : ",") + text;
+    std::vector<SettingOption> options;
+    for (const SettingDescription& s : setting_descriptions) {
+        if (s.kind != SettingKind::bool_value)
+            options.push_back({ &s, s.kind == SettingKind::float_value ? B_FLOAT_TYPE : B_INT32_TYPE });
+    }
+    return options;
+}
+
+const std::vector<SettingOption>& setting_options()
+{
+    static const std::vector<SettingOption> options = value_settings();
+    return options;
+}
+
+const SettingDescription& flag_setting()
+{
+    for (const SettingDescription& s : setting_descriptions) {
+        if (s.kind == SettingKind::bool_value)
+            return s;
+    }
+    throw std::logic_error("the saver has no setting that is on or off");
+}
+
+std::string sentence(const std::string& text)
+{
+    std::string s = text;
+    s[0] = char(std::toupper(static_cast<unsigned char>(s[0])));
+    return s;
+}
+
+std::string range_text(const SettingDescription& s)
+{
+    return sentence(s.help) + ", from " + shortest_text(s.low) + " to " + shortest_text(s.high);
 }
 
 constexpr const char* group = "Screen-saver hack (no command word)";
@@ -67,7 +84,7 @@ constexpr std::array framework_no_ops {
 struct HackOptions {
     HackRequest request;
     std::string window_id;
-    std::array<std::string, setting_options.size()> values;
+    std::vector<std::string> values = std::vector<std::string>(setting_options().size());
     bool root_flag = false;
     bool own_window = false;
     bool defaults = false;
@@ -91,51 +108,33 @@ struct HackOptions {
     CLI::Option* no_fps_option = nullptr;
     CLI::Option* delay_option = nullptr;
     CLI::Option* seed_option = nullptr;
-    std::array<CLI::Option*, setting_options.size()> value_options {};
+    std::vector<CLI::Option*> value_options = std::vector<CLI::Option*>(setting_options().size());
 };
 
 CLI::Validator value_of_type(const SettingOption& s)
 {
     return CLI::Validator([s](std::string& text) {
         BMessage scratch;
-        return add_value_from_text(scratch, s.key, s.type, text)
+        return add_value_from_text(scratch, s.setting->key, s.type, text)
             ? std::string() : "'" + text + "' is not a value of type " + type_name(s.type);
     }, "");
 }
 
-// The slider's ends, -10.01 and 5.01, have no float of their own: the
-// nearest lie just outside, where the module would refuse them. A value the
-// slider can give takes the nearest float inside its range instead.
-std::string within_slider(const SettingOption& s, const std::string& text)
-{
-    if (s.type != B_FLOAT_TYPE)
-        return text;
-    const double value = std::strtod(text.c_str(), nullptr);
-    float f = std::strtof(text.c_str(), nullptr);
-    if (!(value >= s.low && value <= s.high))
-        return text;
-    if (double(f) < s.low)
-        f = std::nextafter(f, HUGE_VALF);
-    if (double(f) > s.high)
-        f = std::nextafter(f, -HUGE_VALF);
-    BMessage m;
-    m.AddFloat(s.key, f);
-    return value_to_text(m, s.key, B_FLOAT_TYPE, 0);
-}
-
 void add_settings(CLI::App& program, HackOptions& o)
 {
-    for (size_t i = 0; i < setting_options.size(); i++) {
-        const SettingOption& s = setting_options[i];
-        o.value_options[i] = program.add_option(s.option, o.values[i], range_text(s))->group(group)
-            ->type_name(s.type_name)->default_str("the stored setting")
+    for (size_t i = 0; i < setting_options().size(); i++) {
+        const SettingOption& s = setting_options()[i];
+        o.value_options[i] = program.add_option(s.setting->option, o.values[i], range_text(*s.setting))->group(group)
+            ->type_name(s.setting->value_name)->default_str("the stored setting")
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
             ->check(value_of_type(s));
         o.given.push_back(o.value_options[i]);
     }
-    o.blending_option = program.add_flag("--blending", o.blending, "Blend each block with what is on screen")
-        ->group(group);
-    o.no_blending_option = program.add_flag("--no-blending", o.no_blending, "Draw each block over what is on screen")
+    const SettingDescription& flag = flag_setting();
+    const std::string on = flag.option;
+    const std::string off = "--no-" + on.substr(2);
+    o.blending_option = program.add_flag(on, o.blending, sentence(flag.help))->group(group);
+    o.no_blending_option = program.add_flag(off, o.no_blending, sentence(flag.off_help))
         ->group(group)->excludes(o.blending_option);
     o.given.push_back(o.blending_option);
     o.given.push_back(o.no_blending_option);
@@ -237,12 +236,12 @@ HackRequest finish(const CLI::App& program, const HackOptions& o)
     r.show_fps = fps_shown(program, o);
     if (*o.delay_option)
         r.delay_usecs = o.delay;
-    for (size_t i = 0; i < setting_options.size(); i++) {
+    for (size_t i = 0; i < setting_options().size(); i++) {
         if (*o.value_options[i])
-            r.overrides.push_back({ setting_options[i].key, within_slider(setting_options[i], o.values[i]) });
+            r.overrides.push_back({ setting_options()[i].setting->key, o.values[i] });
     }
     if (*o.blending_option || *o.no_blending_option)
-        r.overrides.push_back({ "blending", *o.blending_option ? "true" : "false" });
+        r.overrides.push_back({ flag_setting().key, *o.blending_option ? "true" : "false" });
     if (*o.seed_option)
         r.seed = o.seed;
     r.access = o.no_direct ? FrameBufferAccess::view_only : FrameBufferAccess::direct;
