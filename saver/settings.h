@@ -29,6 +29,9 @@ static_assert(double(lowest_gravity) >= min_gravity);
 
 inline constexpr bool default_blending = false;
 
+// The time from one frame to the next, in microseconds: 40 frames a second.
+inline constexpr int32 tick_usecs = 25000;
+
 // Each setting stated once: what the saver keeps, what its panel and the
 // settings dialog show, and the hack's option. The host's messages, options
 // and help, the settings description, the manual page and the completion

@@ -151,7 +151,7 @@ void add_framework_options(CLI::App& program, HackOptions& o)
     o.no_fps_option = program.add_flag("--no-fps", o.no_fps, "Show no frame rate; the last of the two counts")
         ->group(group);
     o.delay_option = program.add_option("--delay", o.delay, "Time from one frame to the next, in microseconds")
-        ->type_name("USECS")->default_str("the saver's tick, 25000")->group(group)
+        ->type_name("USECS")->default_str("the saver's tick, " + std::to_string(tick_usecs))->group(group)
         ->check(CLI::Range(int64_t(0), max_delay));
     o.given.insert(o.given.end(), { o.fps_option, o.no_fps_option, o.delay_option });
     for (const auto& [name, help] : framework_no_ops)
