@@ -250,10 +250,22 @@ HackRequest finish(const CLI::App& program, const HackOptions& o)
 
 } // namespace
 
+// The two rules of which settings the hack runs, and what the framework's
+// options do here.
+constexpr const char* hack_footer = R"(
+The hack's settings: a line with --defaults runs the saver's defaults and
+exactly the settings on it, as XScreenSaver's settings dialog writes its lines
+(it leaves out each setting at its default). A line without it, such as MATE's
+desktop entry, runs the stored settings (configure, settings --set) with those
+on it in their place. Every option may be written with one dash (-root,
+-num-sparks 100). --install, --noinstall, --mono and --visual are accepted and
+do nothing.)";
+
 Command add_hack_command(CLI::App& program)
 {
     auto options = std::make_shared<HackOptions>();
     add_options(program, *options);
+    program.footer(hack_footer);
     CLI::App* app = &program;
     return { app, [app, options] { return StopSignals::end_by_received(run_hack(finish(*app, *options))); },
         [options] { return chosen(*options); } };
