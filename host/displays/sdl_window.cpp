@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -21,6 +22,20 @@ SDL_Window* open_window(const WindowOptions& o)
     if (o.fullscreen)
         SDL_ShowCursor(SDL_DISABLE);
     return window;
+}
+
+// The keys down now, by scancode: SDL learns of those held as the window
+// gains the keyboard along with the event that says so.
+std::set<int> keys_down()
+{
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    std::set<int> down;
+    for (int i = 0; i < count; i++) {
+        if (state[i] != 0)
+            down.insert(i);
+    }
+    return down;
 }
 
 } // namespace
@@ -50,6 +65,8 @@ bool SdlWindow::handle_events(SaverRunner& runner)
 {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+            fQuit.keys_held(keys_down());
         if (fQuit.ends_run(e))
             return false;
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED)
