@@ -6,13 +6,13 @@
 
 #include <array>
 #include <cctype>
-#include <stdexcept>
 #include <climits>
 #include <cstdint>
-#include <utility>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
+#include <utility>
 
 #include "cli/input_error.h"
 #include "cli/stop_signals.h"
