@@ -323,6 +323,7 @@ struct ExposeCase {
     const char* what;
     std::vector<std::string> args;
     bool probe; // else the real saver, which draws sparks
+    int depth = 24;
 };
 
 void PrintTo(const ExposeCase& c, std::ostream* out)
@@ -337,7 +338,7 @@ class ExposedWindow : public DisplayTest, public testing::WithParamInterface<Exp
 // whole window can clear what the cover left.
 TEST_P(ExposedWindow, UncoveredPartIsRepainted)
 {
-    start_server(320, 240);
+    start_server(320, 240, GetParam().depth);
     const std::string id = create_window(200, 150, "bare");
     const std::filesystem::path log = path("probe.log");
     const Started hack = start(std::vector<std::string> { "--window-id", id } + GetParam().args,
@@ -350,11 +351,12 @@ TEST_P(ExposedWindow, UncoveredPartIsRepainted)
             drawn = nonzero_bytes(capture(id)) > 0;
         ASSERT_TRUE(drawn);
     }
-    ASSERT_FALSE(holds_pixel(capture(id), 4, 0x010203));
-    ASSERT_EQ(x_window({ "cover", "120x80" }).status, 0);
+    const Outcome cover = x_window({ "cover", "120x80" });
+    ASSERT_EQ(cover.status, 0) << cover.err;
+    const uint32_t cover_pixel = uint32_t(std::stoul(cover.out, nullptr, 16));
     bool cleared = false;
     for (int i = 0; i < 500 && !cleared; i++)
-        cleared = !holds_pixel(capture(id), 4, 0x010203);
+        cleared = !holds_pixel(capture(id), 4, cover_pixel);
     EXPECT_TRUE(cleared);
     ASSERT_EQ(x_window({ "destroy", id }).status, 0);
     const Outcome o = wait(hack);
@@ -366,6 +368,8 @@ const std::vector<ExposeCase> expose_cases {
     { "through the view", { "--add-on", PROBE_ADDON_PATH, "--no-direct" }, true },
     // The real saver blends through its view into the window's own pixels.
     { "blending", { "--blending", "--num-sparks", "2", "--seed", "1" }, false },
+    // Through the host's own X path.
+    { "depth 30", { "--add-on", PROBE_ADDON_PATH }, true, 30 },
 };
 
 INSTANTIATE_TEST_SUITE_P(Drawing, ExposedWindow, testing::ValuesIn(expose_cases),

@@ -6,7 +6,8 @@
 //                                background, as a settings dialog's preview
 //                                pane: what covered it stays until redrawn
 //   x_window cover WxH           show a window of the colour 0x010203 at
-//                                the top left for a moment, then destroy it
+//                                the top left for a moment, then destroy it;
+//                                print its pixel value, in hex
 //   x_window capture ID FILE     (ID may be root) read the window's pixels back with XGetImage:
 //                                each pixel's value, little-endian, in as many
 //                                bytes as the image gives it, row by row
@@ -181,6 +182,7 @@ int cover(Display* d, const char* size)
     }
     XDestroyWindow(d, w);
     XSync(d, False);
+    std::printf("0x%lx\n", colour.pixel);
     return 0;
 }
 
