@@ -2,7 +2,9 @@
 # Runs the real MATE screen saver (Debian's mate-screensaver) with Moteswarm
 # as its theme under an X server of the script's own: the theme chosen
 # through gsettings on a scratch HOME, the saver activated, the screen checked
-# for a moving swarm, then deactivated and the program checked gone.
+# for a moving swarm, then deactivated and the program checked gone; then the
+# preferences window opened, its preview checked to run the program, and the
+# program checked gone once the window is closed.
 #
 # MATE runs only programs in its saver folders (/usr/libexec/xscreensaver
 # among them) and lists only themes in /usr/share/applications/screensavers,
@@ -50,7 +52,7 @@ cleanup() {
 trap cleanup EXIT
 
 packages() { dpkg-query -W -f '${db:Status-Abbrev} ${Package}\n' | awk '$1 == "ii" { print $2 }' | sort; }
-tools=(mate-screensaver mate-screensaver-command gsettings dbus-run-session import convert)
+tools=(mate-screensaver mate-screensaver-command mate-screensaver-preferences gsettings dbus-run-session import convert)
 missing=
 for tool in "${tools[@]}"; do
     command -v "$tool" >/dev/null || missing=1
@@ -106,6 +108,13 @@ touch "$WORK/activated"
 while [ ! -e "$WORK/deactivate" ]; do sleep 0.1; done
 mate-screensaver-command --deactivate
 touch "$WORK/deactivated"
+while [ ! -e "$WORK/preview" ]; do sleep 0.1; done
+mate-screensaver-preferences >"$WORK/preferences.log" 2>&1 &
+preferences=$!
+while [ ! -e "$WORK/close-preview" ]; do sleep 0.1; done
+kill "$preferences"
+wait "$preferences" || true
+touch "$WORK/preview-closed"
 while [ ! -e "$WORK/end" ]; do sleep 0.1; done
 kill "$(cat "$WORK/saver.pid")" 2>/dev/null || true
 wait
@@ -150,7 +159,17 @@ wait_for "deactivation" test -e "$work/deactivated"
 gone() { ! kill -0 "$hack" 2>/dev/null || [ "$(ps -o stat= -p "$hack")" = Z ]; }
 wait_for "the end of the hack" gone
 echo "after deactivation: pid $hack is gone"
+
+# The preferences' preview runs the theme on a window of its own.
+touch "$work/preview"
+wait_for "a run of $program in the preview" running
+hack=$(hack_pid)
+echo "preview: pid $hack, $(tr '\0' '\n' <"/proc/$hack/environ" | grep '^XSCREENSAVER_WINDOW=' || echo 'no XSCREENSAVER_WINDOW')"
+touch "$work/close-preview"
+wait_for "the preferences closing" test -e "$work/preview-closed"
+wait_for "the end of the preview's hack" gone
+echo "after closing the preferences: pid $hack is gone"
 touch "$work/end"
 wait "$session" 2>/dev/null || true
 session=
-echo "mate-check: MATE's screen saver ran Moteswarm and stopped it"
+echo "mate-check: MATE's screen saver and its preferences' preview ran Moteswarm and stopped it"
