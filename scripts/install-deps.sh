@@ -16,6 +16,9 @@ packages=(
     # (XTEST for key presses, Composite to keep a window's last frame), the
     # desktop-entry checker, and a window manager for full screen.
     libxtst-dev libxcomposite-dev desktop-file-utils openbox
+    # What every desktop has, and with it libdbus can launch a session bus:
+    # the hack's tests check that it never does.
+    dbus-x11
     # The package and its checks: dpkg-shlibdeps, lintian, file, the
     # completion's framework and the manual page's formatter.
     dpkg-dev lintian file bash-completion groff-base

@@ -249,7 +249,8 @@ void XImageDisplay::make_image(int width, int height)
     }
     fImage = image.release();
     fDisplay.SetPixels(emulation::FrameBuffer(width, height, B_RGB32));
-    fChanges.forget();
+    // New memory, perhaps at the old address.
+    fChanges.replaced();
     fLastOverlay.reset();
 }
 
