@@ -10,7 +10,7 @@ packages=(
     # The fuzz targets: clang 14 and its sanitizer and libFuzzer runtimes.
     clang libclang-rt-14-dev
     libfreetype-dev fonts-dejavu-core
-    libsdl2-dev libx11-dev xvfb x11-utils
+    libsdl2-dev libx11-dev libxext-dev xvfb x11-utils
     xdotool imagemagick
     # The display tests: a tool that acts on the windows of their X server
     # (XTEST for key presses, Composite to keep a window's last frame), the

@@ -1,4 +1,5 @@
 #include "commands/hack_request.h"
+#include "commands/commands.h"
 
 #include <cstdlib>
 #include <memory>
@@ -43,6 +44,11 @@ std::vector<std::string> as_sets(const std::vector<SettingOverride>& overrides)
 
 int run_hack(const HackRequest& request)
 {
+    if (request.own_window) {
+        return run_window(RunRequest { default_window_width, default_window_height, false, request.frames > 0 ? std::optional(request.frames) : std::nullopt,
+            request.seed, request.access, false, request.show_fps, request.delay_usecs, as_sets(request.overrides),
+            request.settings_file, request.addon_path });
+    }
     // The daemon ends its hack with SIGTERM.
     const StopSignals stop_signals;
     const std::optional<unsigned long> target = target_window(request);
@@ -52,7 +58,7 @@ int run_hack(const HackRequest& request)
 
     std::optional<ForeignWindow> taken;
     try {
-        taken.emplace(target, request.access);
+        taken.emplace(target, ForeignWindow::Options { request.access, request.show_fps });
     } catch (const ForeignWindow::Gone&) {
         return 0;
     }
@@ -64,7 +70,8 @@ int run_hack(const HackRequest& request)
     if (request.frames > 0)
         frames = request.frames;
     try {
-        run_live(runner, *saver, window, pacer, LivePlan { frames, request.seed, request.access },
+        run_live(runner, *saver, window, pacer,
+            LivePlan { frames, request.seed, request.access, tick_of(request.delay_usecs) },
             [] { return StopSignals::received() != 0; });
     } catch (const InputError& e) {
         throw InputError("add-on " + addon.path() + ": " + e.what());

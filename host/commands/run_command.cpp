@@ -24,7 +24,8 @@ int run_window(const RunRequest& request)
     SteadyClock clock;
     TickPacer pacer(clock);
     try {
-        run_live(runner, *saver, window, pacer, LivePlan { request.frames, request.seed, request.access },
+        run_live(runner, *saver, window, pacer,
+            LivePlan { request.frames, request.seed, request.access, tick_of(request.delay_usecs) },
             [] { return StopSignals::received() != 0; });
     } catch (const InputError& e) {
         throw InputError("add-on " + addon.path() + ": " + e.what());

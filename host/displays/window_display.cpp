@@ -47,6 +47,10 @@ emulation::FrameBuffer WindowDisplay::take_surface()
     fSurface = SDL_GetWindowSurface(fWindow);
     if (fSurface == nullptr)
         throw std::runtime_error(std::string("the window has no pixels: ") + SDL_GetError());
+    // SDL converts into no palette.
+    if (SDL_ISPIXELFORMAT_INDEXED(fSurface->format->format))
+        throw std::runtime_error(std::string("the window's pixels are in a palette, ")
+            + SDL_GetPixelFormatName(fSurface->format->format));
     SDL_FillRect(fSurface, nullptr, SDL_MapRGB(fSurface->format, 0, 0, 0));
     const color_space window_format = kits_format(fSurface->format->format);
     fIntoWindow = fAccess == FrameBufferAccess::direct && window_format != B_NO_COLOR_SPACE;

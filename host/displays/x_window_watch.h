@@ -34,6 +34,8 @@ public:
     bool gone_now();
     // Whether the size changed since the last call.
     bool take_resize();
+    // Whether a part of the window was uncovered since the last call.
+    bool take_exposed();
 
 private:
     void* fDisplay;
@@ -42,4 +44,5 @@ private:
     int fHeight = 0;
     bool fGone = false;
     bool fResized = false;
+    bool fExposed = false;
 };

@@ -174,7 +174,7 @@ bool blocked_in(pid_t pid, long number)
 }
 
 // SIGINT and SIGTERM end a run that blocks on its output, in a FIFO's open
-// with no reader or in a write to a full pipe, with the signal's status.
+// with no reader or in a write to a full pipe: the program ends by the signal.
 TEST_F(Outputs, StopSignalWhileAnOutputBlocks)
 {
     struct Case {
@@ -206,7 +206,7 @@ TEST_F(Outputs, StopSignalWhileAnOutputBlocks)
         kill(started.pid, c.signal);
         const Outcome o = wait_program(started);
         close(pipe_ends[0]);
-        EXPECT_EQ(o.status, 128 + c.signal) << o.err << " signal " << o.signal;
+        EXPECT_EQ(o.signal, c.signal) << o.err << " status " << o.status;
         struct stat st;
         ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
         EXPECT_TRUE(S_ISFIFO(st.st_mode));
@@ -272,7 +272,7 @@ TEST_F(Outputs, StandardOutput)
 }
 
 // SIGINT and SIGTERM stop the run between frames: the saver is stopped,
-// nothing is written, and the status is the shell's for the signal.
+// nothing is written, and the program ends by the signal.
 TEST_F(Outputs, StopSignalEndsTheRunCleanly)
 {
     for (const int signal : { SIGINT, SIGTERM }) {
@@ -287,7 +287,7 @@ TEST_F(Outputs, StopSignalEndsTheRunCleanly)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         kill(started.pid, signal);
         const Outcome o = wait_program(started);
-        EXPECT_EQ(o.status, 128 + signal) << o.err;
+        EXPECT_EQ(o.signal, signal) << o.status << o.err;
         EXPECT_EQ(o.err, "");
         const std::string calls = read_file(log);
         EXPECT_NE(calls.find("stop\ndelete\n"), std::string::npos) << calls.substr(calls.size() - 100);
