@@ -14,7 +14,8 @@ SdlVideo video_for_a_hack()
 {
     // A screen saver must not keep the screen saver away.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    return SdlVideo();
+    // The window is an X window, whatever the desktop.
+    return SdlVideo(SdlVideo::Driver::x11);
 }
 
 SDL_Window* take(unsigned long id)
@@ -64,10 +65,14 @@ bool ForeignWindow::handle_events(SaverRunner& runner)
     }
     if (!fWatch.poll())
         return false;
-    if (!fWatch.take_resize())
+    if (!fWatch.take_resize()) {
+        // An update failed: the same window, a new surface.
+        if (fPixels->pixels_lost())
+            fPixels->follow_resize(&runner);
         return true;
+    }
     try {
-        fPixels->follow_resize(runner, [this] { return retake(); });
+        fPixels->follow_resize(&runner, [this] { return retake(); });
     } catch (const WindowGone&) {
         return false;
     }

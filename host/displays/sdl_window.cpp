@@ -54,9 +54,13 @@ bool SdlWindow::handle_events(SaverRunner& runner)
             return false;
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED)
             fPixels->present_all_next();
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            fPixels->surface_event();
     }
-    if (fPixels->size_changed())
-        fPixels->follow_resize(runner);
+    if (fPixels->pixels_lost())
+        fPixels->follow_resize(&runner);
+    else
+        fPixels->follow_move(&runner);
     return true;
 }
 

@@ -1,0 +1,279 @@
+#include "displays/wayland_pixels.h"
+
+#include <SDL.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <wayland-client.h>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+struct WaylandPixels::Buffer {
+    wl_buffer* buffer = nullptr;
+    uint8* bits = nullptr;
+    size_t size = 0;
+    bool held = false; // by the compositor, until it releases it
+    // What was sent from other buffers since this one was last drawn into.
+    std::vector<SDL_Rect> behind;
+    bool all_behind = true;
+};
+
+namespace {
+
+// A frame, two and one spare: the compositor releases a buffer when the next
+// one replaces it, or sooner.
+constexpr size_t most_buffers = 3;
+// Past this many areas behind, a buffer is copied whole.
+constexpr size_t most_areas_behind = 256;
+constexpr uint32_t surface_damage_buffer_since = 4;
+constexpr int32 bytes_per_pixel = 4;
+
+void registry_global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t)
+{
+    if (std::strcmp(interface, wl_shm_interface.name) == 0)
+        static_cast<WaylandPixels*>(data)->set_shm(
+            static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1)));
+}
+
+void registry_global_remove(void*, wl_registry*, uint32_t) {}
+
+const wl_registry_listener registry_listener { registry_global, registry_global_remove };
+
+void buffer_release(void* data, wl_buffer*)
+{
+    static_cast<WaylandPixels::Buffer*>(data)->held = false;
+}
+
+const wl_buffer_listener buffer_listener { buffer_release };
+
+void frame_callback_done(void* data, wl_callback*, uint32_t)
+{
+    static_cast<WaylandPixels*>(data)->frame_done();
+}
+
+const wl_callback_listener frame_listener { frame_callback_done };
+
+template <typename T>
+T* on_queue(T* proxy, wl_event_queue* queue)
+{
+    T* wrapper = static_cast<T*>(wl_proxy_create_wrapper(proxy));
+    if (wrapper == nullptr)
+        throw std::runtime_error("cannot use the Wayland connection: out of memory");
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), queue);
+    return wrapper;
+}
+
+} // namespace
+
+WaylandPixels::WaylandPixels(wl_display* display, wl_surface* surface, SDL_Window* window)
+    : WindowPixels(window), fDisplay(display), fSurface(surface)
+{
+    fQueue = wl_display_create_queue(fDisplay);
+    if (fQueue == nullptr)
+        throw std::runtime_error("cannot use the Wayland connection: out of memory");
+    try {
+        fDisplayOnQueue = on_queue(fDisplay, fQueue);
+        fSurfaceOnQueue = on_queue(fSurface, fQueue);
+        wl_registry* registry = wl_display_get_registry(fDisplayOnQueue);
+        wl_registry_add_listener(registry, &registry_listener, this);
+        const int done = wl_display_roundtrip_queue(fDisplay, fQueue);
+        wl_registry_destroy(registry);
+        if (done < 0)
+            throw std::runtime_error("the Wayland compositor hung up");
+        if (fShm == nullptr)
+            throw std::runtime_error("the Wayland compositor offers no shared-memory buffers (wl_shm)");
+    } catch (...) {
+        release();
+        throw;
+    }
+}
+
+WaylandPixels::~WaylandPixels()
+{
+    release();
+}
+
+void WaylandPixels::release()
+{
+    drop_buffers();
+    if (fFrame != nullptr)
+        wl_callback_destroy(fFrame);
+    fFrame = nullptr;
+    if (fShm != nullptr)
+        wl_shm_destroy(fShm);
+    fShm = nullptr;
+    if (fSurfaceOnQueue != nullptr)
+        wl_proxy_wrapper_destroy(fSurfaceOnQueue);
+    fSurfaceOnQueue = nullptr;
+    if (fDisplayOnQueue != nullptr)
+        wl_proxy_wrapper_destroy(fDisplayOnQueue);
+    fDisplayOnQueue = nullptr;
+    if (fQueue != nullptr) {
+        wl_display_flush(fDisplay);
+        wl_event_queue_destroy(fQueue);
+    }
+    fQueue = nullptr;
+}
+
+void WaylandPixels::drop_buffers()
+{
+    for (const std::unique_ptr<Buffer>& b : fBuffers) {
+        // The compositor keeps what it was last given until the next commit.
+        wl_buffer_destroy(b->buffer);
+        munmap(b->bits, b->size);
+    }
+    fBuffers.clear();
+    fCurrent = nullptr;
+}
+
+WaylandPixels::Buffer& WaylandPixels::new_buffer()
+{
+    const int32 pitch = fLayout.pitch;
+    auto b = std::make_unique<Buffer>();
+    b->size = size_t(pitch) * size_t(fLayout.height);
+    const int fd = memfd_create("moteswarm-frame", MFD_CLOEXEC);
+    if (fd < 0)
+        throw std::system_error(errno, std::generic_category(), "cannot make a frame buffer for the window");
+    if (ftruncate(fd, off_t(b->size)) != 0) {
+        const int error = errno;
+        close(fd);
+        throw std::system_error(error, std::generic_category(), "cannot make a frame buffer for the window");
+    }
+    void* bits = mmap(nullptr, b->size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (bits == MAP_FAILED) {
+        const int error = errno;
+        close(fd);
+        throw std::system_error(error, std::generic_category(), "cannot map a frame buffer for the window");
+    }
+    b->bits = static_cast<uint8*>(bits);
+    wl_shm_pool* pool = wl_shm_create_pool(fShm, fd, int32_t(b->size));
+    b->buffer = wl_shm_pool_create_buffer(pool, 0, fLayout.width, fLayout.height, pitch, WL_SHM_FORMAT_XRGB8888);
+    // The buffer keeps the memory; neither the pool nor the descriptor is needed again.
+    wl_shm_pool_destroy(pool);
+    close(fd);
+    wl_buffer_add_listener(b->buffer, &buffer_listener, b.get());
+    fBuffers.push_back(std::move(b));
+    return *fBuffers.back();
+}
+
+void WaylandPixels::wanted_size(int32* width, int32* height) const
+{
+    // A tiling compositor gives even a window of fixed size a whole tile:
+    // the buffer keeps its size, and the compositor places it.
+    if (fKeepSize && fLayout.bits != nullptr) {
+        *width = fLayout.width;
+        *height = fLayout.height;
+        return;
+    }
+    WindowPixels::wanted_size(width, height);
+}
+
+const WindowPixels::Layout& WaylandPixels::take()
+{
+    drop_buffers();
+    int32 width;
+    int32 height;
+    wanted_size(&width, &height);
+    if (width <= 0 || height <= 0)
+        throw std::runtime_error("the window has no pixels: the Wayland compositor gave it no size");
+    fLayout = Layout { width, height, SDL_PIXELFORMAT_XRGB8888, width * bytes_per_pixel, nullptr };
+    fCurrent = &new_buffer();
+    // New memory is zero, which is black.
+    fCurrent->all_behind = false;
+    fLayout.bits = fCurrent->bits;
+    fLost = false;
+    return fLayout;
+}
+
+void WaylandPixels::frame_done()
+{
+    wl_callback_destroy(fFrame);
+    fFrame = nullptr;
+}
+
+void WaylandPixels::take_events()
+{
+    while (wl_display_prepare_read_queue(fDisplay, fQueue) != 0)
+        wl_display_dispatch_queue_pending(fDisplay, fQueue);
+    wl_display_flush(fDisplay);
+    pollfd p { wl_display_get_fd(fDisplay), POLLIN, 0 };
+    if (poll(&p, 1, 0) > 0)
+        wl_display_read_events(fDisplay);
+    else
+        wl_display_cancel_read(fDisplay);
+    wl_display_dispatch_queue_pending(fDisplay, fQueue);
+}
+
+bool WaylandPixels::wants_frame()
+{
+    take_events();
+    return fFrame == nullptr;
+}
+
+void WaylandPixels::show(const std::vector<SDL_Rect>& areas)
+{
+    Buffer& sent = *fCurrent;
+    wl_surface_attach(fSurface, sent.buffer, 0, 0);
+    const bool by_buffer = wl_proxy_get_version(reinterpret_cast<wl_proxy*>(fSurface)) >= surface_damage_buffer_since;
+    for (const SDL_Rect& r : areas) {
+        if (by_buffer)
+            wl_surface_damage_buffer(fSurface, r.x, r.y, r.w, r.h);
+        else
+            wl_surface_damage(fSurface, r.x, r.y, r.w, r.h);
+    }
+    if (fFrame != nullptr)
+        wl_callback_destroy(fFrame);
+    fFrame = wl_surface_frame(fSurfaceOnQueue);
+    wl_callback_add_listener(fFrame, &frame_listener, this);
+    wl_surface_commit(fSurface);
+    sent.held = true;
+    if (wl_display_flush(fDisplay) < 0 && errno != EAGAIN)
+        throw std::runtime_error("the Wayland compositor hung up");
+    for (const std::unique_ptr<Buffer>& b : fBuffers) {
+        if (b.get() == &sent || b->all_behind)
+            continue;
+        b->behind.insert(b->behind.end(), areas.begin(), areas.end());
+        if (b->behind.size() > most_areas_behind)
+            b->all_behind = true;
+    }
+    Buffer& next = free_buffer();
+    bring_up_to_date(next, sent);
+    fCurrent = &next;
+    fLayout.bits = next.bits;
+}
+
+WaylandPixels::Buffer& WaylandPixels::free_buffer()
+{
+    take_events();
+    for (;;) {
+        for (const std::unique_ptr<Buffer>& b : fBuffers) {
+            if (!b->held)
+                return *b;
+        }
+        if (fBuffers.size() < most_buffers)
+            return new_buffer();
+        if (wl_display_dispatch_queue(fDisplay, fQueue) < 0)
+            throw std::runtime_error("the Wayland compositor hung up");
+    }
+}
+
+void WaylandPixels::bring_up_to_date(Buffer& buffer, const Buffer& from)
+{
+    if (buffer.all_behind) {
+        std::memcpy(buffer.bits, from.bits, buffer.size);
+    } else {
+        for (const SDL_Rect& r : buffer.behind) {
+            const size_t offset = size_t(r.y) * size_t(fLayout.pitch) + size_t(r.x) * bytes_per_pixel;
+            const size_t row_bytes = size_t(r.w) * bytes_per_pixel;
+            for (int32 y = 0; y < r.h; y++)
+                std::memcpy(buffer.bits + offset + size_t(y) * fLayout.pitch,
+                    from.bits + offset + size_t(y) * fLayout.pitch, row_bytes);
+        }
+    }
+    buffer.behind.clear();
+    buffer.all_behind = false;
+}
