@@ -28,9 +28,12 @@ namespace {
 // one replaces it, or sooner.
 constexpr size_t most_buffers = 3;
 // Past this many areas behind, a buffer is copied whole.
-constexpr size_t most_areas_behind = 256;
+constexpr size_t most_areas_behind = 4096;
 constexpr uint32_t surface_damage_buffer_since = 4;
 constexpr int32 bytes_per_pixel = 4;
+// What a buffer copies to catch up, in tiles of this size.
+constexpr int32 copy_tile_width = 64;
+constexpr int32 copy_tile_height = 16;
 
 void registry_global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t)
 {
@@ -266,12 +269,33 @@ void WaylandPixels::bring_up_to_date(Buffer& buffer, const Buffer& from)
     if (buffer.all_behind) {
         std::memcpy(buffer.bits, from.bits, buffer.size);
     } else {
+        // Frames in a row change much the same tiles: each is copied once.
+        const int32 columns = (fLayout.width + copy_tile_width - 1) / copy_tile_width;
+        const int32 rows = (fLayout.height + copy_tile_height - 1) / copy_tile_height;
+        fTilesBehind.assign(size_t(columns) * size_t(rows), false);
         for (const SDL_Rect& r : buffer.behind) {
-            const size_t offset = size_t(r.y) * size_t(fLayout.pitch) + size_t(r.x) * bytes_per_pixel;
-            const size_t row_bytes = size_t(r.w) * bytes_per_pixel;
-            for (int32 y = 0; y < r.h; y++)
-                std::memcpy(buffer.bits + offset + size_t(y) * fLayout.pitch,
-                    from.bits + offset + size_t(y) * fLayout.pitch, row_bytes);
+            for (int32 ty = r.y / copy_tile_height; ty <= (r.y + r.h - 1) / copy_tile_height; ty++) {
+                for (int32 tx = r.x / copy_tile_width; tx <= (r.x + r.w - 1) / copy_tile_width; tx++)
+                    fTilesBehind[size_t(ty) * size_t(columns) + size_t(tx)] = true;
+            }
+        }
+        for (int32 ty = 0; ty < rows; ty++) {
+            for (int32 tx = 0; tx < columns;) {
+                if (!fTilesBehind[size_t(ty) * size_t(columns) + size_t(tx)]) {
+                    tx++;
+                    continue;
+                }
+                const int32 first = tx;
+                while (tx < columns && fTilesBehind[size_t(ty) * size_t(columns) + size_t(tx)])
+                    tx++;
+                const int32 left = first * copy_tile_width;
+                const size_t row_bytes = size_t(std::min(tx * copy_tile_width, fLayout.width) - left) * bytes_per_pixel;
+                const int32 bottom = std::min((ty + 1) * copy_tile_height, fLayout.height);
+                for (int32 y = ty * copy_tile_height; y < bottom; y++) {
+                    const size_t offset = size_t(y) * size_t(fLayout.pitch) + size_t(left) * bytes_per_pixel;
+                    std::memcpy(buffer.bits + offset, from.bits + offset, row_bytes);
+                }
+            }
         }
     }
     buffer.behind.clear();

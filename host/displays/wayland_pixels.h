@@ -69,4 +69,5 @@ private:
     wl_callback* fFrame = nullptr;
     std::vector<std::unique_ptr<Buffer>> fBuffers;
     Buffer* fCurrent = nullptr;
+    std::vector<bool> fTilesBehind;
 };
