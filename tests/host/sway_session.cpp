@@ -178,7 +178,7 @@ std::map<std::string, std::string> SwaySession::env() const
 {
     std::map<std::string, std::string> env { { "WAYLAND_DISPLAY", fDisplay }, { "SWAYSOCK", fSwaySocket },
         { "XDG_RUNTIME_DIR", (fHome / "run").string() }, { "HOME", fHome.string() },
-        { "XDG_CONFIG_HOME", (fHome / "config").string() }, { "DISPLAY", "" } };
+        { "XDG_CONFIG_HOME", (fHome / "config").string() }, { "DISPLAY", "" }, { "SDL_VIDEODRIVER", "" } };
     if (!fLeakOptions.empty())
         env["LSAN_OPTIONS"] = fLeakOptions;
     return env;
