@@ -107,7 +107,11 @@ void SwaySession::copy_program()
         const size_t to = fLeakOptions.find(':', from);
         const std::string file = fLeakOptions.substr(from, to == std::string::npos ? to : to - from);
         std::filesystem::copy(file, fHome / "leak-suppressions.txt");
+        // SDL 2.26's Wayland driver leaks as it quits (its seat, its data
+        // device): not ours. The libraries it leaks into stay loaded.
+        std::ofstream(fHome / "leak-suppressions.txt", std::ios::app) << "leak:libSDL2-2.0.so\n";
         fLeakOptions.replace(from, file.size(), (fHome / "leak-suppressions.txt").string());
+        std::filesystem::copy(KEEP_LIBRARIES_PATH, fHome / "keep_libraries.so");
     }
 }
 
@@ -179,8 +183,13 @@ std::map<std::string, std::string> SwaySession::env() const
     std::map<std::string, std::string> env { { "WAYLAND_DISPLAY", fDisplay }, { "SWAYSOCK", fSwaySocket },
         { "XDG_RUNTIME_DIR", (fHome / "run").string() }, { "HOME", fHome.string() },
         { "XDG_CONFIG_HOME", (fHome / "config").string() }, { "DISPLAY", "" }, { "SDL_VIDEODRIVER", "" } };
-    if (!fLeakOptions.empty())
+    if (!fLeakOptions.empty()) {
         env["LSAN_OPTIONS"] = fLeakOptions;
+        env["LD_PRELOAD"] = (fHome / "keep_libraries.so").string();
+        // The preloaded library comes before the sanitizer's runtime.
+        const char* address = std::getenv("ASAN_OPTIONS");
+        env["ASAN_OPTIONS"] = std::string(address != nullptr ? address : "") + ":verify_asan_link_order=0";
+    }
     return env;
 }
 
