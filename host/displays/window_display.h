@@ -16,9 +16,9 @@ struct SDL_Window;
 // pixels (an X window's surface, or Wayland buffers of the host's) are in a
 // format of the kits and direct access is wanted, the display wraps them:
 // the saver, directly or through its view, draws into the window's own
-// pixels, and nothing is copied. Otherwise the saver
-// draws into a screen of the host's (in the window's format when the kits
-// have it, else B_RGB32), converted into the window as it is presented.
+// pixels, and nothing is copied. Otherwise the saver draws into a screen of
+// the host's (in the window's format when the kits have it, else B_RGB32),
+// converted into the window as it is presented.
 //
 // Only what changed is sent to the screen: on a screen of the host's the
 // tiles that the views' painters marked; in the window's own pixels, which a
@@ -39,7 +39,8 @@ public:
     emulation::Display& display() { return fDisplay; }
     bool draws_into_window() const { return fIntoWindow; }
 
-    // Whether the window's size differs from the pixels'.
+    // Whether the size the pixels should have (the window's, as a rule)
+    // differs from theirs.
     bool size_changed() const;
     // The pixels keep their size where the host chooses it (see WindowPixels).
     void keep_size() { fPixels->keep_size(); }
