@@ -54,8 +54,6 @@ void ConfigSdlWindow::handle_events()
     // told of them.
     if (fPixels->pixels_lost())
         fPixels->follow_resize(nullptr);
-    else
-        fPixels->follow_move(nullptr);
 }
 
 void ConfigSdlWindow::present()

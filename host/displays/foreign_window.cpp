@@ -15,7 +15,7 @@ SdlVideo video_for_a_hack()
     // A screen saver must not keep the screen saver away.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // The window is an X window, whatever the desktop.
-    return SdlVideo(SdlVideo::Driver::x11);
+    return SdlVideo(SdlVideo::Driver::x11, SdlVideo::Bus::use_none);
 }
 
 SDL_Window* take(unsigned long id)

@@ -59,8 +59,6 @@ bool SdlWindow::handle_events(SaverRunner& runner)
     }
     if (fPixels->pixels_lost())
         fPixels->follow_resize(&runner);
-    else
-        fPixels->follow_move(&runner);
     return true;
 }
 

@@ -17,15 +17,15 @@ struct WaylandPixels::Buffer {
     uint8* bits = nullptr;
     size_t size = 0;
     bool held = false; // by the compositor, until it releases it
-    // What was sent from other buffers since this one was last drawn into.
+    // What was sent from other buffers since this one was last sent.
     std::vector<SDL_Rect> behind;
     bool all_behind = true;
 };
 
 namespace {
 
-// A frame, two and one spare: the compositor releases a buffer when the next
-// one replaces it, or sooner.
+// The one the compositor shows, one on its way and one spare: it releases a
+// buffer when the next one replaces it, or sooner.
 constexpr size_t most_buffers = 3;
 // Past this many areas behind, a buffer is copied whole.
 constexpr size_t most_areas_behind = 4096;
@@ -103,6 +103,7 @@ WaylandPixels::~WaylandPixels()
 void WaylandPixels::release()
 {
     drop_buffers();
+    drop_canvas();
     if (fFrame != nullptr)
         wl_callback_destroy(fFrame);
     fFrame = nullptr;
@@ -130,29 +131,51 @@ void WaylandPixels::drop_buffers()
         munmap(b->bits, b->size);
     }
     fBuffers.clear();
-    fCurrent = nullptr;
 }
+
+void WaylandPixels::drop_canvas()
+{
+    if (fCanvas != nullptr)
+        munmap(fCanvas, fCanvasSize);
+    fCanvas = nullptr;
+    fCanvasSize = 0;
+}
+
+namespace {
+
+// Shared memory of `size` bytes, zero, which is black.
+uint8* shared_memory(size_t size, int* fd_out)
+{
+    const int fd = memfd_create("moteswarm-frame", MFD_CLOEXEC);
+    if (fd < 0)
+        throw std::system_error(errno, std::generic_category(), "cannot make a frame buffer for the window");
+    if (ftruncate(fd, off_t(size)) != 0) {
+        const int error = errno;
+        close(fd);
+        throw std::system_error(error, std::generic_category(), "cannot make a frame buffer for the window");
+    }
+    void* bits = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (bits == MAP_FAILED) {
+        const int error = errno;
+        close(fd);
+        throw std::system_error(error, std::generic_category(), "cannot map a frame buffer for the window");
+    }
+    if (fd_out != nullptr)
+        *fd_out = fd;
+    else
+        close(fd);
+    return static_cast<uint8*>(bits);
+}
+
+} // namespace
 
 WaylandPixels::Buffer& WaylandPixels::new_buffer()
 {
     const int32 pitch = fLayout.pitch;
     auto b = std::make_unique<Buffer>();
     b->size = size_t(pitch) * size_t(fLayout.height);
-    const int fd = memfd_create("moteswarm-frame", MFD_CLOEXEC);
-    if (fd < 0)
-        throw std::system_error(errno, std::generic_category(), "cannot make a frame buffer for the window");
-    if (ftruncate(fd, off_t(b->size)) != 0) {
-        const int error = errno;
-        close(fd);
-        throw std::system_error(error, std::generic_category(), "cannot make a frame buffer for the window");
-    }
-    void* bits = mmap(nullptr, b->size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (bits == MAP_FAILED) {
-        const int error = errno;
-        close(fd);
-        throw std::system_error(error, std::generic_category(), "cannot map a frame buffer for the window");
-    }
-    b->bits = static_cast<uint8*>(bits);
+    int fd = -1;
+    b->bits = shared_memory(b->size, &fd);
     wl_shm_pool* pool = wl_shm_create_pool(fShm, fd, int32_t(b->size));
     b->buffer = wl_shm_pool_create_buffer(pool, 0, fLayout.width, fLayout.height, pitch, WL_SHM_FORMAT_XRGB8888);
     // The buffer keeps the memory; neither the pool nor the descriptor is needed again.
@@ -178,16 +201,16 @@ void WaylandPixels::wanted_size(int32* width, int32* height) const
 const WindowPixels::Layout& WaylandPixels::take()
 {
     drop_buffers();
+    drop_canvas();
     int32 width;
     int32 height;
     wanted_size(&width, &height);
     if (width <= 0 || height <= 0)
         throw std::runtime_error("the window has no pixels: the Wayland compositor gave it no size");
     fLayout = Layout { width, height, SDL_PIXELFORMAT_XRGB8888, width * bytes_per_pixel, nullptr };
-    fCurrent = &new_buffer();
-    // New memory is zero, which is black.
-    fCurrent->all_behind = false;
-    fLayout.bits = fCurrent->bits;
+    fCanvasSize = size_t(fLayout.pitch) * size_t(height);
+    fCanvas = shared_memory(fCanvasSize, nullptr);
+    fLayout.bits = fCanvas;
     fLost = false;
     return fLayout;
 }
@@ -219,7 +242,17 @@ bool WaylandPixels::wants_frame()
 
 void WaylandPixels::show(const std::vector<SDL_Rect>& areas)
 {
-    Buffer& sent = *fCurrent;
+    for (const std::unique_ptr<Buffer>& b : fBuffers) {
+        if (b->all_behind)
+            continue;
+        b->behind.insert(b->behind.end(), areas.begin(), areas.end());
+        if (b->behind.size() > most_areas_behind)
+            b->all_behind = true;
+    }
+    Buffer& sent = free_buffer();
+    if (!sent.all_behind)
+        sent.behind.insert(sent.behind.end(), areas.begin(), areas.end());
+    bring_up_to_date(sent);
     wl_surface_attach(fSurface, sent.buffer, 0, 0);
     const bool by_buffer = wl_proxy_get_version(reinterpret_cast<wl_proxy*>(fSurface)) >= surface_damage_buffer_since;
     for (const SDL_Rect& r : areas) {
@@ -236,17 +269,6 @@ void WaylandPixels::show(const std::vector<SDL_Rect>& areas)
     sent.held = true;
     if (wl_display_flush(fDisplay) < 0 && errno != EAGAIN)
         throw std::runtime_error("the Wayland compositor hung up");
-    for (const std::unique_ptr<Buffer>& b : fBuffers) {
-        if (b.get() == &sent || b->all_behind)
-            continue;
-        b->behind.insert(b->behind.end(), areas.begin(), areas.end());
-        if (b->behind.size() > most_areas_behind)
-            b->all_behind = true;
-    }
-    Buffer& next = free_buffer();
-    bring_up_to_date(next, sent);
-    fCurrent = &next;
-    fLayout.bits = next.bits;
 }
 
 WaylandPixels::Buffer& WaylandPixels::free_buffer()
@@ -264,10 +286,11 @@ WaylandPixels::Buffer& WaylandPixels::free_buffer()
     }
 }
 
-void WaylandPixels::bring_up_to_date(Buffer& buffer, const Buffer& from)
+void WaylandPixels::bring_up_to_date(Buffer& buffer)
 {
+    const uint8* from = fCanvas;
     if (buffer.all_behind) {
-        std::memcpy(buffer.bits, from.bits, buffer.size);
+        std::memcpy(buffer.bits, from, buffer.size);
     } else {
         // Frames in a row change much the same tiles: each is copied once.
         const int32 columns = (fLayout.width + copy_tile_width - 1) / copy_tile_width;
@@ -293,7 +316,7 @@ void WaylandPixels::bring_up_to_date(Buffer& buffer, const Buffer& from)
                 const int32 bottom = std::min((ty + 1) * copy_tile_height, fLayout.height);
                 for (int32 y = ty * copy_tile_height; y < bottom; y++) {
                     const size_t offset = size_t(y) * size_t(fLayout.pitch) + size_t(left) * bytes_per_pixel;
-                    std::memcpy(buffer.bits + offset, from.bits + offset, row_bytes);
+                    std::memcpy(buffer.bits + offset, from + offset, row_bytes);
                 }
             }
         }

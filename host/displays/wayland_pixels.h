@@ -20,10 +20,13 @@ struct wl_surface;
 //
 // The saver never clears its screen, so every frame must start from the
 // last one, yet the compositor may read a buffer it was given until it
-// releases it. After each commit the next frame therefore moves to a buffer
-// the compositor does not hold, made equal to the one just sent by copying
-// only what was sent since it was last drawn into; it is usually the one
-// before, released when this one replaced it.
+// releases it. The saver therefore draws, directly or through its view,
+// into a shared-memory canvas of the window's that is never given away and
+// never moves, and each frame the tiles sent go from it into a buffer the
+// compositor does not hold, with whatever that buffer missed since it was
+// last sent: usually the frame before, as the compositor releases a buffer
+// when the next one replaces it. A canvas that stays put also lets the
+// kernel tell which of its pages the saver wrote (ChangedTiles).
 //
 // Only the areas sent are damaged, and nothing is sent until the frame
 // callback of the last commit arrives: a window that the compositor does not
@@ -52,12 +55,13 @@ public:
 private:
     void release();
     Buffer& new_buffer();
+    void drop_canvas();
     void drop_buffers();
     // Reads what the compositor sent without blocking, and handles it.
     void take_events();
     // A buffer the compositor does not hold; waits for one when all are held.
     Buffer& free_buffer();
-    void bring_up_to_date(Buffer& buffer, const Buffer& from);
+    void bring_up_to_date(Buffer& buffer);
 
     wl_display* fDisplay;
     wl_surface* fSurface;
@@ -68,6 +72,7 @@ private:
     wl_shm* fShm = nullptr;
     wl_callback* fFrame = nullptr;
     std::vector<std::unique_ptr<Buffer>> fBuffers;
-    Buffer* fCurrent = nullptr;
+    uint8* fCanvas = nullptr;
+    size_t fCanvasSize = 0;
     std::vector<bool> fTilesBehind;
 };

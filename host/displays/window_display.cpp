@@ -86,21 +86,9 @@ void WindowDisplay::follow_resize(SaverRunner* runner, const std::function<SDL_W
             std::memcpy(taken.RowAt(y), kept->RowAt(y), row_bytes);
     }
     fDisplay.SetPixels(std::move(taken));
-    // The new surface shows nothing yet.
-    present_all_next();
+    // The new surface shows nothing yet, and its memory is new.
+    fChanges.replaced();
     fLastOverlay.reset();
-    if (runner != nullptr)
-        runner->pixels_arrived();
-}
-
-void WindowDisplay::follow_move(SaverRunner* runner)
-{
-    const WindowPixels::Layout& w = fPixels->layout();
-    if (!fIntoWindow || w.bits == fDisplay.Pixels().RowAt(0))
-        return;
-    if (runner != nullptr)
-        runner->pixels_leaving();
-    fDisplay.SetPixels(emulation::FrameBuffer::Wrap(w.width, w.height, kits_format(w.format), w.pitch, w.bits));
     if (runner != nullptr)
         runner->pixels_arrived();
 }
@@ -197,7 +185,6 @@ void WindowDisplay::present(const Overlay& overlay)
     }
     if (!rects.empty())
         fPixels->show(rects);
-    // Into the pixels of the next frame, which may have moved.
     if (overlaid) {
         const size_t row_bytes = size_t(placed.right - placed.left + 1) * bytes_per_pixel(fPixels->layout().format);
         for (int32 y = placed.top; y <= placed.bottom; y++)

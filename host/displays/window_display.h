@@ -58,10 +58,6 @@ public:
     // stop; it returns the window to use now. `runner` is null when no saver
     // draws directly.
     void follow_resize(SaverRunner* runner, const std::function<SDL_Window*()>& retake = {});
-    // Once a frame has gone to the screen its pixels may have moved to other
-    // memory holding the same bytes (Wayland buffers the compositor holds):
-    // the display and the saver follow before the next frame.
-    void follow_move(SaverRunner* runner);
 
     // A small image drawn over what is presented, never into the saver's
     // pixels; null for none.

@@ -48,9 +48,7 @@ public:
     // Whether the window wants a frame now: a compositor that shows nothing
     // of it asks for none, and nothing is sent until it does.
     virtual bool wants_frame() { return true; }
-    // Sends `areas` of the pixels to the screen. The next frame is drawn
-    // into layout().bits, which may have moved to other memory holding the
-    // same bytes.
+    // Sends `areas` of the pixels to the screen.
     virtual void show(const std::vector<SDL_Rect>& areas) = 0;
 
 protected:

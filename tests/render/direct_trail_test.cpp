@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "direct_trail.h"
+#include "kernel_targets.h"
 #include "render_stage.h"
 
 namespace {
@@ -29,13 +30,14 @@ struct Frame {
 
 } // namespace
 
-// The same trails through either walk: the same bytes in the frame buffer and
-// the scratch row, for every block width from where the wide rows start to
-// past the widest common one, the blocks reaching the window's far edges.
-TEST(DirectTrail, EveryKernelGivesTheSameBytes)
+// Each instruction set's walk draws the trail as the plain block writer does,
+// block by block from the oldest point: the same bytes in the frame buffer
+// and the scratch row, for every block width from where the wide rows start
+// to past the widest common one, the blocks reaching the window's far edges.
+using DirectTrailKernel = KernelTarget;
+
+TEST_P(DirectTrailKernel, DrawsWhatThePlainWriterDraws)
 {
-    if (!trail_kernel_available(TrailKernel::wide))
-        GTEST_SKIP() << "this processor has no wide kernel";
     ColorTables tables;
     build_color_tables(tables);
     for (const color_space format : direct_formats) {
@@ -57,22 +59,32 @@ TEST(DirectTrail, EveryKernelGivesTheSameBytes)
             place(s, 38, int32(last_x), 0);
             place(s, 39, int32(last_x), int32(last_y));
 
-            std::vector<Frame> frames;
-            for (const TrailKernel kernel : { TrailKernel::narrow, TrailKernel::wide }) {
-                Frame& f = frames.emplace_back(size, block_w);
-                AddressMap addresses { f.bytes.data(), f.stride, size, 1, true };
-                s.addr_generation = 1;
-                s.addr_valid = 20;
-                for (int32 slot = 0; slot < 40; slot++)
-                    s.trail_addr[slot] = pixel_address(addresses, s.trail_x[slot], s.trail_y[slot]);
-                const BlockWriter writer { &tables, format, size, f.stride, block_w, block_h,
-                    f.scratch.data(), f.bytes.data(), Frame::width * size, Frame::height };
-                const DirectWalk walk { writer, places, addresses, PixelWords(tables, format) };
-                direct_trail_for(writer, places, kernel)(walk, s);
+            Frame expected(size, block_w);
+            const AddressMap expected_map { expected.bytes.data(), expected.stride, size, 1, true };
+            const BlockWriter plain { &tables, format, size, expected.stride, block_w, block_h,
+                expected.scratch.data(), expected.bytes.data(), Frame::width * size, Frame::height };
+            Rgb ramp {};
+            for (int32 slot = 0; slot < 40; slot++) {
+                if (places.contains(s.trail_x[slot], s.trail_y[slot]))
+                    fill_block(plain, pixel_address(expected_map, s.trail_x[slot], s.trail_y[slot]), ramp);
+                next_color(ramp, s.color_step);
             }
-            EXPECT_EQ(frames[0].bytes, frames[1].bytes);
-            EXPECT_EQ(frames[0].scratch, frames[1].scratch);
-            EXPECT_NE(frames[0].bytes, Frame(size, block_w).bytes); // something was drawn
+
+            Frame f(size, block_w);
+            AddressMap addresses { f.bytes.data(), f.stride, size, 1, true };
+            s.addr_generation = 1;
+            s.addr_valid = 20;
+            for (int32 slot = 0; slot < 40; slot++)
+                s.trail_addr[slot] = pixel_address(addresses, s.trail_x[slot], s.trail_y[slot]);
+            const BlockWriter writer { &tables, format, size, f.stride, block_w, block_h,
+                f.scratch.data(), f.bytes.data(), Frame::width * size, Frame::height };
+            const DirectWalk walk { writer, places, addresses, PixelWords(tables, format) };
+            direct_trail_for(writer, places)(walk, s);
+            EXPECT_EQ(f.bytes, expected.bytes);
+            EXPECT_EQ(f.scratch, expected.scratch);
+            EXPECT_NE(f.bytes, Frame(size, block_w).bytes); // something was drawn
         }
     }
 }
+
+INSTANTIATE_KERNEL_TARGETS(DirectTrailKernel);
