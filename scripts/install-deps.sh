@@ -10,7 +10,7 @@ packages=(
     # The fuzz targets: clang 14 and its sanitizer and libFuzzer runtimes.
     clang libclang-rt-14-dev
     libfreetype-dev fonts-dejavu-core
-    libsdl2-dev libx11-dev xvfb x11-utils
+    libsdl2-dev libx11-dev libxext-dev xvfb x11-utils
     # Wayland windows draw into buffers of the host's own (libwayland-client);
     # their tests run a headless sway, capture it with grim and type with wtype.
     libwayland-dev sway grim wtype

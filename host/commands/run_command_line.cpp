@@ -5,17 +5,15 @@
 #include <memory>
 
 #include "cli/screen_options.h"
+#include "cli/stop_signals.h"
 #include "commands/command_line.h"
 #include "commands/commands.h"
 
 namespace {
 
-constexpr int32 default_width = 1024;
-constexpr int32 default_height = 768;
-
 struct RunOptions {
     RunRequest request {};
-    std::string size = std::to_string(default_width) + "x" + std::to_string(default_height);
+    std::string size = std::to_string(default_window_width) + "x" + std::to_string(default_window_height);
     int32 frames = 0;
     unsigned seed = 0;
     bool no_direct = false;
@@ -67,5 +65,5 @@ Command add_run_command(CLI::App& program)
     CLI::App* run = program.add_subcommand("run", "Run the saver in a window, at its own pace, until it is closed");
     add_options(run, *options);
     run->footer(window_system_help);
-    return { run, [options] { return run_window(finish(*options)); } };
+    return { run, [options] { return StopSignals::end_by_received(run_window(finish(*options))); } };
 }

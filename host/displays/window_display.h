@@ -30,7 +30,8 @@ struct SDL_Window;
 // fails, and follow_resize() must come before the next frame.
 class WindowDisplay {
 public:
-    // Throws std::runtime_error when the window has no surface.
+    // Throws std::runtime_error when the window has no surface, or one in a
+    // palette, which SDL converts nothing into.
     WindowDisplay(SDL_Window* window, FrameBufferAccess access);
 
     WindowDisplay(const WindowDisplay&) = delete;

@@ -7,7 +7,7 @@ int32 run_live(SaverRunner& runner, BScreenSaver& saver, LiveOutput& output, Tic
     const RetraceFromPacer retrace(output.display(), pacer);
     runner.start(saver, plan.seed, plan.access);
     // The saver sets its tick as it starts.
-    pacer.start(HostClock::duration(saver.TickSize()));
+    pacer.start(plan.tick ? *plan.tick : HostClock::duration(saver.TickSize()));
     int32 f = 0;
     for (; !plan.frames || f < *plan.frames; f++) {
         if (stop_requested() || !output.handle_events(runner))

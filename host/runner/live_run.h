@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -24,7 +26,17 @@ struct LivePlan {
     std::optional<int32> frames; // none: until the output or a stop ends it
     std::optional<unsigned> seed;
     FrameBufferAccess access;
+    std::optional<HostClock::duration> tick = {}; // none: the saver's TickSize
 };
+
+// The tick of a hack's --delay: none keeps the saver's, and no delay at all
+// is the shortest tick the pacer keeps.
+inline std::optional<HostClock::duration> tick_of(std::optional<int64_t> delay_usecs)
+{
+    if (!delay_usecs)
+        return std::nullopt;
+    return HostClock::duration(std::max<int64_t>(*delay_usecs, 1));
+}
 
 // Runs the saver on `output` at the pacer's ticks until the plan's frames are
 // drawn, the output ends the run, or `stop_requested` says so; then stops it
