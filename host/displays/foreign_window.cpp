@@ -17,7 +17,8 @@ SdlVideo video_for_a_hack()
 {
     // A screen saver must not keep the screen saver away.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    return SdlVideo(SdlVideo::Bus::use_none);
+    // The window is an X window, whatever the desktop.
+    return SdlVideo(SdlVideo::Driver::x11, SdlVideo::Bus::use_none);
 }
 
 SDL_Window* take(unsigned long id)
@@ -87,14 +88,18 @@ bool ForeignWindow::handle_events(SaverRunner& runner)
         else
             fXPixels->present_all_next();
     }
-    if (!fWatch.take_resize())
+    if (!fWatch.take_resize()) {
+        // An update failed: the same window, a new surface.
+        if (fPixels && fPixels->pixels_lost())
+            fPixels->follow_resize(&runner);
         return true;
+    }
     if (fXPixels) {
         fXPixels->follow_resize(runner, fWatch.width(), fWatch.height());
         return true;
     }
     try {
-        fPixels->follow_resize(runner, [this] { return retake(); });
+        fPixels->follow_resize(&runner, [this] { return retake(); });
     } catch (const WindowGone&) {
         return false;
     }
