@@ -1,15 +1,18 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include <SupportDefs.h>
 
 #include "emulation/frame_buffer.h"
 
-struct WebPAnimEncoder;
-
-// An animated lossless WebP of a screen, frame by frame, that a browser plays
-// at the pace of the frames' timestamps.
+// An animated lossless WebP of a screen, one frame a tick, that a browser
+// plays at the pace of the frames' timestamps. Each frame holds only the
+// rectangle that changed since the one before, and goes to a temporary file
+// as soon as its duration is known, so that memory does not grow with the
+// number of frames.
 class AnimationFile {
 public:
     // Throws std::runtime_error when the encoder cannot take the size.
@@ -19,14 +22,14 @@ public:
     AnimationFile(const AnimationFile&) = delete;
     AnimationFile& operator=(const AnimationFile&) = delete;
 
-    // The screen as it is now, shown from `start_ms` on.
+    // The screen as it is now, shown from `start_ms` on. Throws
+    // std::runtime_error.
     void add(const emulation::FrameBuffer& screen, int start_ms);
     // Closes the animation, the last frame showing until `end_ms`, and gives
-    // the file's bytes.
-    std::vector<uint8> finish(int end_ms);
+    // the file's bytes to `out`, in pieces. Throws std::runtime_error.
+    void finish(int end_ms, const std::function<void(const void*, size_t)>& out);
 
 private:
     struct Encoding;
-    WebPAnimEncoder* fEncoder = nullptr;
-    Encoding* fEncoding = nullptr;
+    std::unique_ptr<Encoding> fEncoding;
 };

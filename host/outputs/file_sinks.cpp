@@ -55,8 +55,7 @@ public:
     }
     void end(const emulation::FrameBuffer&) override
     {
-        const std::vector<uint8> bytes = fAnimation->finish(ms_at(fFrames));
-        file().write(bytes.data(), bytes.size());
+        fAnimation->finish(ms_at(fFrames), [this](const void* data, size_t size) { file().write(data, size); });
     }
 
 private:

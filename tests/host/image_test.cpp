@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <webp/demux.h>
+
+#include <cstdlib>
+#include <map>
 
 #include "emulation/pixel_codec.h"
 #include "host_fixture.h"
@@ -108,6 +113,34 @@ TEST_F(Images, AnimationHoldsEveryFrame)
     }
     EXPECT_EQ(decoded, frames);
     WebPAnimDecoderDelete(decoder);
+}
+
+// An animation's frames go to the file as they are encoded: four times the
+// frames take no more memory than a few buffers' worth. The screen changes
+// at every tick, so that each frame has pixels of its own to keep.
+TEST_F(Images, AnimationMemoryDoesNotGrowWithFrames)
+{
+    constexpr int frames = 1500;
+    constexpr long margin_kb = 2048;
+    // Memory that a sanitizer holds back from reuse would look like growth.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::map<std::string, std::string> env { { "ASAN_OPTIONS",
+        std::string(asan != nullptr ? asan : "") + ":quarantine_size_mb=0" } };
+    const auto peak_kb = [&](int n) {
+        const Started started = start({ "render", "--settings", "/dev/null", "--size", "96x64", "--no-direct", "--seed",
+                                          "4", "--quiet", "--frames", std::to_string(n), "--animation",
+                                          path("memory.webp").string() },
+            env);
+        int status = 0;
+        struct rusage usage {};
+        EXPECT_EQ(wait4(started.pid, &status, 0, &usage), started.pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read_file(started.scratch / "stderr");
+        return usage.ru_maxrss;
+    };
+    const long short_run = peak_kb(frames);
+    const long long_run = peak_kb(4 * frames);
+    EXPECT_LE(long_run, short_run + margin_kb) << frames << " frames: " << short_run << " KB; " << 4 * frames
+                                               << " frames: " << long_run << " KB";
 }
 
 // Frames that never change are still one frame a tick: the encoder, which

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <webp/demux.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "emulation/frame_buffer.h"
+#include "outputs/animation_file.h"
+#include "outputs/screen_pixels.h"
+
+namespace {
+
+constexpr int32 width = 7;
+constexpr int32 height = 5;
+constexpr int tick_ms = 25;
+
+void set_pixel(const emulation::FrameBuffer& screen, int32 x, int32 y, uint32 bgrx)
+{
+    std::memcpy(screen.RowAt(y) + x * 4, &bgrx, 4);
+}
+
+// A change made to the screen before a frame is added.
+using Paint = std::function<void(const emulation::FrameBuffer&)>;
+
+const Paint unchanged = [](const emulation::FrameBuffer&) {};
+
+Paint dot(int32 x, int32 y, uint32 color)
+{
+    return [=](const emulation::FrameBuffer& screen) { set_pixel(screen, x, y, color); };
+}
+
+Paint fill(uint32 color)
+{
+    return [=](const emulation::FrameBuffer& screen) {
+        for (int32 y = 0; y < height; y++)
+            for (int32 x = 0; x < width; x++)
+                set_pixel(screen, x, y, color);
+    };
+}
+
+// Every decoded frame must be exactly the screen as it was when added, at
+// one frame a tick, whatever rectangle and blending the writer chose.
+TEST(AnimationFileTest, DecodedFramesAreTheScreens)
+{
+    struct Case {
+        const char* name;
+        std::vector<Paint> frames;
+    };
+    const std::vector<Case> cases {
+        { "one frame", { dot(3, 2, 0x00ff8040) } },
+        { "nothing changes", { unchanged, unchanged, unchanged } },
+        { "a pixel at odd coordinates", { unchanged, dot(5, 3, 0x00123456), unchanged } },
+        { "the far corner", { fill(0x00202020), dot(6, 4, 0x00ffffff), dot(6, 4, 0x00000000) } },
+        { "a change undone", { dot(1, 1, 0x00ff0000), dot(1, 1, 0x00000000), dot(1, 1, 0x00ff0000) } },
+        { "every pixel", { fill(0x00ffffff), fill(0x00000000), fill(0x00808080) } },
+        { "two distant pixels", { unchanged, [](const emulation::FrameBuffer& s) {
+                                     set_pixel(s, 0, 0, 0x0000ff00);
+                                     set_pixel(s, 6, 4, 0x000000ff);
+                                 } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const emulation::FrameBuffer screen(width, height, B_RGB32);
+        std::memset(screen.Bits(), 0, screen.SizeInBytes());
+        const ScreenPixels pixels(B_RGB32);
+        AnimationFile animation(width, height);
+        std::vector<std::vector<uint32>> shown;
+        for (size_t n = 0; n < c.frames.size(); n++) {
+            c.frames[n](screen);
+            std::vector<uint32> argb(size_t(width) * height);
+            for (int32 y = 0; y < height; y++)
+                pixels.read_row(screen, y, argb.data() + size_t(y) * width);
+            shown.push_back(argb);
+            animation.add(screen, int(n) * tick_ms);
+        }
+        std::string file;
+        animation.finish(int(c.frames.size()) * tick_ms,
+            [&file](const void* data, size_t size) { file.append(static_cast<const char*>(data), size); });
+
+        WebPAnimDecoderOptions options;
+        ASSERT_TRUE(WebPAnimDecoderOptionsInit(&options));
+        options.color_mode = MODE_RGBA;
+        const WebPData data { reinterpret_cast<const uint8_t*>(file.data()), file.size() };
+        WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
+        ASSERT_NE(decoder, nullptr) << "not an animated WebP";
+        WebPAnimInfo info;
+        ASSERT_TRUE(WebPAnimDecoderGetInfo(decoder, &info));
+        EXPECT_EQ(info.frame_count, uint32_t(c.frames.size()));
+        EXPECT_EQ(info.loop_count, 0u);
+        EXPECT_EQ(info.bgcolor, 0xff000000u) << "opaque black";
+        size_t n = 0;
+        uint8_t* rgba = nullptr;
+        int timestamp = 0;
+        while (WebPAnimDecoderHasMoreFrames(decoder) && WebPAnimDecoderGetNext(decoder, &rgba, &timestamp)) {
+            ASSERT_LT(n, shown.size());
+            EXPECT_EQ(timestamp, int(n + 1) * tick_ms) << "frame " << n;
+            std::vector<uint32> decoded(size_t(width) * height);
+            for (size_t i = 0; i < decoded.size(); i++)
+                decoded[i] = uint32(rgba[i * 4 + 3]) << 24 | uint32(rgba[i * 4]) << 16 | uint32(rgba[i * 4 + 1]) << 8
+                    | rgba[i * 4 + 2];
+            EXPECT_EQ(decoded, shown[n]) << "frame " << n;
+            n++;
+        }
+        EXPECT_EQ(n, c.frames.size());
+        WebPAnimDecoderDelete(decoder);
+    }
+}
+
+} // namespace
