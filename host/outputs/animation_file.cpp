@@ -2,6 +2,7 @@
 
 #include <webp/encode.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -17,7 +18,6 @@ namespace {
 constexpr int lossless_level = 1;
 constexpr uint16_t loop_forever = 0;
 constexpr uint32_t black_background = 0xff000000; // opaque black, alpha in the top byte
-constexpr uint32 transparent = 0;
 
 // The container's layout.
 constexpr size_t riff_header_size = 12;
@@ -25,7 +25,6 @@ constexpr size_t chunk_header_size = 8;
 constexpr uint64_t riff_size_at = 4;
 constexpr uint64_t largest_riff = UINT32_MAX - 1;
 constexpr uint32_t vp8x_animation = 0x02;
-constexpr uint32_t vp8x_alpha = 0x10;
 constexpr uint8 anmf_no_blend = 0x02;
 constexpr int32 largest_duration = (1 << 24) - 1;
 
@@ -88,10 +87,10 @@ struct AnimationFile::Encoding {
     // The rectangle of `current` unlike `previous`, its corner on even
     // pixels as the container requires; empty when nothing changed.
     Rect changed() const;
-    // The smaller encoding of `rect`: every pixel replaced, or only those
-    // that changed drawn over the canvas, the others transparent.
-    void encode(const Rect& rect, bool whole);
-    std::string encode_pixels(const Rect& rect, bool changed_only);
+    // `rect` of `current`, replacing the canvas there. Drawing only the
+    // changed pixels over the canvas, the others transparent, makes files
+    // no smaller at these settings and would double the encoding time.
+    void encode(const Rect& rect);
 };
 
 AnimationFile::AnimationFile(int32 width, int32 height) : fEncoding(std::make_unique<Encoding>())
@@ -111,7 +110,7 @@ AnimationFile::AnimationFile(int32 width, int32 height) : fEncoding(std::make_un
     put_le(head, 0, 4); // patched at the end
     head += "WEBP";
     put_chunk_header(head, "VP8X", 10);
-    put_le(head, vp8x_animation | vp8x_alpha, 4);
+    put_le(head, vp8x_animation, 4);
     put_le(head, uint32_t(width - 1), 3);
     put_le(head, uint32_t(height - 1), 3);
     put_chunk_header(head, "ANIM", 6);
@@ -132,15 +131,12 @@ void AnimationFile::add(const emulation::FrameBuffer& screen, int start_ms)
     if (!e.first)
         e.write_pending(start_ms);
     if (e.first) {
-        e.encode(Rect { 0, 0, e.width, e.height }, true);
+        e.encode(Rect { 0, 0, e.width, e.height });
     } else {
         const Rect rect = e.changed();
-        if (rect.width == 0)
-            // One transparent pixel over the canvas: a frame that shows the
-            // last one again, for its own tick.
-            e.encode(Rect { 0, 0, 1, 1 }, false);
-        else
-            e.encode(rect, false);
+        // Nothing changed: one pixel as it was, so that the frame still
+        // has its own tick.
+        e.encode(rect.width == 0 ? Rect { 0, 0, 1, 1 } : rect);
     }
     e.first = false;
     e.pending_start = start_ms;
@@ -204,29 +200,16 @@ Rect AnimationFile::Encoding::changed() const
     return Rect { left, top, right - left + 1, bottom - top + 1 };
 }
 
-void AnimationFile::Encoding::encode(const Rect& rect, bool whole)
+void AnimationFile::Encoding::encode(const Rect& rect)
 {
-    std::string image = encode_pixels(rect, false);
-    bool blend = false;
-    if (!whole) {
-        std::string over = encode_pixels(rect, true);
-        if (over.size() < image.size()) {
-            image.swap(over);
-            blend = true;
-        }
-    }
     pending_header.clear();
     put_le(pending_header, uint32_t(rect.left / 2), 3);
     put_le(pending_header, uint32_t(rect.top / 2), 3);
     put_le(pending_header, uint32_t(rect.width - 1), 3);
     put_le(pending_header, uint32_t(rect.height - 1), 3);
     pending_flags.clear();
-    pending_flags.push_back(static_cast<char>(blend ? 0 : anmf_no_blend)); // never disposed
-    pending_flags += image;
-}
+    pending_flags.push_back(static_cast<char>(anmf_no_blend)); // and never disposed
 
-std::string AnimationFile::Encoding::encode_pixels(const Rect& rect, bool changed_only)
-{
     WebPPicture picture;
     if (!WebPPictureInit(&picture))
         throw std::runtime_error("the WebP library does not match its headers");
@@ -237,7 +220,6 @@ std::string AnimationFile::Encoding::encode_pixels(const Rect& rect, bool change
     WebPMemoryWriterInit(&writer);
     picture.writer = WebPMemoryWrite;
     picture.custom_ptr = &writer;
-    std::string chunks;
     try {
         if (!WebPPictureAlloc(&picture))
             throw std::runtime_error("cannot encode a frame of " + std::to_string(rect.width) + " x "
@@ -245,14 +227,11 @@ std::string AnimationFile::Encoding::encode_pixels(const Rect& rect, bool change
         for (int32 y = 0; y < rect.height; y++) {
             const size_t row = size_t(rect.top + y) * width + size_t(rect.left);
             uint32* out = picture.argb + size_t(y) * picture.argb_stride;
-            for (int32 x = 0; x < rect.width; x++) {
-                const uint32 now = current[row + size_t(x)];
-                out[x] = changed_only && now == previous[row + size_t(x)] ? transparent : now;
-            }
+            std::copy_n(current.data() + row, rect.width, out);
         }
         if (!WebPEncode(&config, &picture))
             throw std::runtime_error("cannot encode a frame (WebP error " + std::to_string(picture.error_code) + ")");
-        chunks = image_chunks(writer);
+        pending_flags += image_chunks(writer);
     } catch (...) {
         WebPPictureFree(&picture);
         WebPMemoryWriterClear(&writer);
@@ -260,5 +239,4 @@ std::string AnimationFile::Encoding::encode_pixels(const Rect& rect, bool change
     }
     WebPPictureFree(&picture);
     WebPMemoryWriterClear(&writer);
-    return chunks;
 }
