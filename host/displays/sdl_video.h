@@ -6,19 +6,13 @@
 //
 // SDL's start-up asks for the session bus, and with none libdbus starts one
 // (dbus-launch), whose daemon outlives the program. The program needs no bus
-// (no input methods, no screen-saver inhibition through it), so SDL is given
-// an address that opens nothing.
+// (no input methods, no screen-saver inhibition through it), so where none
+// runs SDL is given an address that opens nothing; one already running is
+// left to SDL.
 class SdlVideo {
 public:
-    enum class Bus {
-        // A session bus already running is left to SDL; none is started.
-        start_none,
-        // Nor is one running used: the hack, which the daemon runs anywhere.
-        use_none,
-    };
-
     // Throws std::runtime_error, with SDL's reason, when no display opens.
-    explicit SdlVideo(Bus bus = Bus::start_none);
+    SdlVideo();
     ~SdlVideo();
 
     SdlVideo(const SdlVideo&) = delete;
