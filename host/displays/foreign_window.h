@@ -25,6 +25,7 @@ public:
     ForeignWindow(std::optional<unsigned long> window, const Options& options);
 
     emulation::Display& display() override { return fPixels.display(); }
+    const XImageDisplay& pixels() const { return fPixels; }
     bool handle_events(SaverRunner& runner) override;
     void before_drawing() override { fPixels.before_drawing(); }
     void present() override;

@@ -72,7 +72,10 @@ color_space kits_format_of(const XImage& image, const Visual& visual)
         { 16, 0xf800, 0x7e0, 0x1f, B_RGB16 },
         { 16, 0x7c00, 0x3e0, 0x1f, B_RGB15 },
     };
-    if (visual.c_class != TrueColor || image.byte_order != LSBFirst)
+    // A DirectColor visual's colormap is taken to be the ramps it starts
+    // with, as for the conversion.
+    const bool channels = visual.c_class == TrueColor || visual.c_class == DirectColor;
+    if (!channels || image.byte_order != LSBFirst)
         return B_NO_COLOR_SPACE;
     for (const Format& f : formats) {
         if (image.bits_per_pixel == f.bits_per_pixel && visual.red_mask == f.red && visual.green_mask == f.green

@@ -70,6 +70,8 @@ public:
 
     emulation::Display& display() { return fDisplay; }
     bool draws_into_window() const { return fIntoImage; }
+    // Whether the kernel tells the written pages of the pixels compared.
+    bool watches_pages() const { return fChanges.watches_pages(); }
 
     // The saver hears B_DIRECT_STOP, the screen and image take the window's
     // new size, all black, and the saver hears B_DIRECT_START.
