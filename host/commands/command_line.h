@@ -19,6 +19,12 @@ struct Command {
     std::function<bool()> chosen = {};
 };
 
+// Where run and configure open their window, for their --help.
+inline constexpr const char* window_system_help
+    = "\nThe window is a native Wayland window when WAYLAND_DISPLAY is set, and an X\n"
+      "window when only DISPLAY is; SDL_VIDEODRIVER=x11 or SDL_VIDEODRIVER=wayland\n"
+      "chooses instead.";
+
 Command add_configure_command(CLI::App& program);
 Command add_render_command(CLI::App& program);
 Command add_run_command(CLI::App& program);

@@ -31,7 +31,7 @@ void add_options(CLI::App* run, RunOptions& o)
     run->add_flag("--no-direct", o.no_direct, "Give the saver no access to the window's pixels: it draws through its view");
     run->add_flag("--fps", r.show_fps, "Show frames a second and the CPU load in a corner of the window");
     run->add_flag("--present-all", r.present_whole,
-        "Send the whole window to the X server every frame, not only what changed; to compare their cost");
+        "Send the whole window to the display server every frame, not only what changed; to compare their cost");
     run->option_defaults()->group("Run");
     o.frames_option = run->add_option("--frames", o.frames, "Stop after N frames")->type_name("N")
         ->default_str("run until closed")->check(CLI::Range(1, INT32_MAX));
@@ -64,5 +64,6 @@ Command add_run_command(CLI::App& program)
     auto options = std::make_shared<RunOptions>();
     CLI::App* run = program.add_subcommand("run", "Run the saver in a window, at its own pace, until it is closed");
     add_options(run, *options);
+    run->footer(window_system_help);
     return { run, [options] { return StopSignals::end_by_received(run_window(finish(*options))); } };
 }

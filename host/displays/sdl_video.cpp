@@ -3,16 +3,37 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
 namespace {
 
-// What the message names when no display opens.
-std::string display_name()
+bool is_set(const char* value)
 {
-    const char* display = std::getenv("DISPLAY");
-    return display != nullptr && *display != '\0' ? std::string(display) : "(DISPLAY is not set)";
+    return value != nullptr && *value != '\0';
+}
+
+// The driver to ask SDL for; null when SDL_VIDEODRIVER chooses.
+const char* driver_to_use()
+{
+    if (is_set(std::getenv("SDL_VIDEODRIVER")))
+        return nullptr;
+    // A display of the desktop's own, never SDL's fallback of drawing off
+    // screen, where nobody would see the saver.
+    return is_set(std::getenv("WAYLAND_DISPLAY")) ? "wayland" : "x11";
+}
+
+// What the message names when no display opens.
+std::string display_name(const char* driver)
+{
+    const bool wayland = driver != nullptr && std::strcmp(driver, "wayland") == 0;
+    const char* variable = wayland ? "WAYLAND_DISPLAY" : "DISPLAY";
+    const char* display = std::getenv(variable);
+    std::string name = is_set(display) ? std::string(display) : "(" + std::string(variable) + " is not set)";
+    if (wayland)
+        name += " (Wayland; SDL_VIDEODRIVER=x11 chooses X instead)";
+    return name;
 }
 
 // libdbus refuses this address without opening anything, where an unset or
@@ -21,8 +42,7 @@ constexpr const char* no_bus = "disabled:";
 
 void keep_from_starting_a_bus()
 {
-    const char* session = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (session == nullptr || *session == '\0')
+    if (!is_set(std::getenv("DBUS_SESSION_BUS_ADDRESS")))
         setenv("DBUS_SESSION_BUS_ADDRESS", no_bus, 1);
 }
 
@@ -35,13 +55,11 @@ SdlVideo::SdlVideo()
     // times the cost of the saver.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // An X display unless SDL_VIDEODRIVER says otherwise: with none, SDL
-    // would fall back to drawing off screen, and nobody would see the saver.
-    const char* chosen = std::getenv("SDL_VIDEODRIVER");
-    if (chosen == nullptr || *chosen == '\0')
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+    const char* chosen = driver_to_use();
+    if (chosen != nullptr)
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, chosen, SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        throw std::runtime_error("cannot open the display " + display_name() + ": " + SDL_GetError());
+        throw std::runtime_error("cannot open the display " + display_name(chosen) + ": " + SDL_GetError());
 }
 
 SdlVideo::~SdlVideo()

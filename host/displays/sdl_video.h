@@ -1,14 +1,18 @@
 #pragma once
 
 // SDL's video subsystem for as long as one of these lives, set up for pixels
-// made on the CPU: the window surface goes to the X server as shared memory,
-// with no GL upload on the way. SDL leaves SIGINT and SIGTERM to the host.
+// made on the CPU: a window's pixels go to the X server as shared memory, or
+// to a Wayland compositor as wl_shm buffers, with no GL upload on the way.
+// SDL leaves SIGINT and SIGTERM to the host.
 //
 // SDL's start-up asks for the session bus, and with none libdbus starts one
 // (dbus-launch), whose daemon outlives the program. The program needs no bus
 // (no input methods, no screen-saver inhibition through it), so where none
 // runs SDL is given an address that opens nothing; one already running is
 // left to SDL.
+//
+// The display is Wayland's when WAYLAND_DISPLAY is set, else X's;
+// SDL_VIDEODRIVER, when set, chooses instead.
 class SdlVideo {
 public:
     // Throws std::runtime_error, with SDL's reason, when no display opens.

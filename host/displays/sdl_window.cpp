@@ -91,6 +91,8 @@ bool SdlWindow::handle_events(SaverRunner& runner)
             else
                 fXPixels->present_all_next();
         }
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && fPixels)
+            fPixels->surface_event();
     }
     if (fXPixels) {
         int width;
@@ -98,8 +100,8 @@ bool SdlWindow::handle_events(SaverRunner& runner)
         SDL_GetWindowSize(fWindow, &width, &height);
         if (width != display().Pixels().Width() || height != display().Pixels().Height())
             fXPixels->follow_resize(runner, width, height);
-    } else if (fPixels->size_changed()) {
-        fPixels->follow_resize(runner);
+    } else if (fPixels->pixels_lost()) {
+        fPixels->follow_resize(&runner);
     }
     return true;
 }
