@@ -16,23 +16,27 @@
 // started (a session bus, an input method) that the hack does not use.
 class ForeignWindow : public LiveOutput {
 public:
+    // The window went before the first frame, while it was being taken:
+    // the run ends as a later destroy ends it.
+    struct Gone {};
+
     struct Options {
         FrameBufferAccess access;
         bool show_fps = false; // the frame rate in the bottom left corner
     };
     // `window` none: the root window. Throws as XWindowWatch and
-    // XImageDisplay do.
+    // XImageDisplay do, and Gone.
     ForeignWindow(std::optional<unsigned long> window, const Options& options);
 
-    emulation::Display& display() override { return fPixels.display(); }
-    const XImageDisplay& pixels() const { return fPixels; }
+    emulation::Display& display() override { return fPixels->display(); }
+    const XImageDisplay& pixels() const { return *fPixels; }
     bool handle_events(SaverRunner& runner) override;
-    void before_drawing() override { fPixels.before_drawing(); }
+    void before_drawing() override { fPixels->before_drawing(); }
     void present() override;
 
 private:
     XWindowWatch fWatch;
-    XImageDisplay fPixels;
+    std::optional<XImageDisplay> fPixels;
     SteadyClock fClock;
     std::optional<FpsOverlay> fFps;
 };
