@@ -15,10 +15,8 @@ bool is_set(const char* value)
 }
 
 // The driver to ask SDL for; null when SDL_VIDEODRIVER chooses.
-const char* driver_to_use(SdlVideo::Driver driver)
+const char* driver_to_use()
 {
-    if (driver == SdlVideo::Driver::x11)
-        return "x11";
     if (is_set(std::getenv("SDL_VIDEODRIVER")))
         return nullptr;
     // A display of the desktop's own, never SDL's fallback of drawing off
@@ -42,26 +40,22 @@ std::string display_name(const char* driver)
 // empty one would make it launch a bus.
 constexpr const char* no_bus = "disabled:";
 
-void keep_off_the_bus(SdlVideo::Bus bus)
+void keep_from_starting_a_bus()
 {
-    const bool overwrite = bus == SdlVideo::Bus::use_none;
-    const char* session = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (overwrite || session == nullptr || *session == '\0')
+    if (!is_set(std::getenv("DBUS_SESSION_BUS_ADDRESS")))
         setenv("DBUS_SESSION_BUS_ADDRESS", no_bus, 1);
-    if (overwrite)
-        setenv("DBUS_SYSTEM_BUS_ADDRESS", no_bus, 1);
 }
 
 } // namespace
 
-SdlVideo::SdlVideo(Driver driver, Bus bus)
+SdlVideo::SdlVideo()
 {
-    keep_off_the_bus(bus);
+    keep_from_starting_a_bus();
     // Without this even SDL's software path uploads through GL, at many
     // times the cost of the saver.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    const char* chosen = driver_to_use(driver);
+    const char* chosen = driver_to_use();
     if (chosen != nullptr)
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, chosen, SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)

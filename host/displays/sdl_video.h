@@ -7,26 +7,16 @@
 //
 // SDL's start-up asks for the session bus, and with none libdbus starts one
 // (dbus-launch), whose daemon outlives the program. The program needs no bus
-// (no input methods, no screen-saver inhibition through it), so SDL is given
-// an address that opens nothing.
+// (no input methods, no screen-saver inhibition through it), so where none
+// runs SDL is given an address that opens nothing; one already running is
+// left to SDL.
+//
+// The display is Wayland's when WAYLAND_DISPLAY is set, else X's;
+// SDL_VIDEODRIVER, when set, chooses instead.
 class SdlVideo {
 public:
-    enum class Driver {
-        // Wayland when WAYLAND_DISPLAY is set, else X; SDL_VIDEODRIVER, when
-        // set, chooses instead.
-        desktop,
-        // X, for another program's X window.
-        x11,
-    };
-    enum class Bus {
-        // A session bus already running is left to SDL; none is started.
-        start_none,
-        // Nor is one running used: the hack, which the daemon runs anywhere.
-        use_none,
-    };
-
     // Throws std::runtime_error, with SDL's reason, when no display opens.
-    explicit SdlVideo(Driver driver = Driver::desktop, Bus bus = Bus::start_none);
+    SdlVideo();
     ~SdlVideo();
 
     SdlVideo(const SdlVideo&) = delete;

@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -16,6 +17,8 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+
+#include "emulation/pixel_codec.h"
 
 namespace {
 
@@ -53,6 +56,33 @@ int note_failure(Display*, XErrorEvent*)
 {
     request_failed = true;
     return 0;
+}
+
+// The kits' format whose bytes are the image's pixels, if any.
+color_space kits_format_of(const XImage& image, const Visual& visual)
+{
+    struct Format {
+        int bits_per_pixel;
+        unsigned long red, green, blue;
+        color_space kits;
+    };
+    // In memory on this little-endian machine, as the kits lay them out.
+    constexpr Format formats[] = {
+        { 32, 0xff0000, 0xff00, 0xff, B_RGB32 },
+        { 16, 0xf800, 0x7e0, 0x1f, B_RGB16 },
+        { 16, 0x7c00, 0x3e0, 0x1f, B_RGB15 },
+    };
+    // A DirectColor visual's colormap is taken to be the ramps it starts
+    // with, as for the conversion.
+    const bool channels = visual.c_class == TrueColor || visual.c_class == DirectColor;
+    if (!channels || image.byte_order != LSBFirst)
+        return B_NO_COLOR_SPACE;
+    for (const Format& f : formats) {
+        if (image.bits_per_pixel == f.bits_per_pixel && visual.red_mask == f.red && visual.green_mask == f.green
+            && visual.blue_mask == f.blue)
+            return f.kits;
+    }
+    return B_NO_COLOR_SPACE;
 }
 
 } // namespace
@@ -122,8 +152,8 @@ struct XImageDisplay::Image {
     bool attached = false;
 };
 
-XImageDisplay::XImageDisplay(unsigned long window)
-    : fX(XOpenDisplay(nullptr)), fWindow(window), fDisplay(1, 1, B_RGB32)
+XImageDisplay::XImageDisplay(unsigned long window, FrameBufferAccess access)
+    : fX(XOpenDisplay(nullptr)), fWindow(window), fAccess(access), fDisplay(1, 1, B_RGB32)
 {
     Display* d = x_of(fX);
     if (d == nullptr)
@@ -186,6 +216,10 @@ XImageDisplay::XImageDisplay(unsigned long window)
     }
     fGc = XCreateGC(d, window, 0, nullptr);
     fShm = XShmQueryExtension(d) != 0;
+    // Through the view only, the painters mark what they draw on and nothing
+    // need be compared.
+    if (access == FrameBufferAccess::view_only)
+        fDisplay.TrackDrawing(ChangedTiles::tile_width, ChangedTiles::tile_height);
     make_image(a.width, a.height);
 }
 
@@ -248,7 +282,14 @@ void XImageDisplay::make_image(int width, int height)
         }
     }
     fImage = image.release();
-    fDisplay.SetPixels(emulation::FrameBuffer(width, height, B_RGB32));
+    XImage* made = fImage->image;
+    fFormat = kits_format_of(*made, *visual);
+    fIntoImage = fAccess == FrameBufferAccess::direct && fFormat != B_NO_COLOR_SPACE;
+    if (fIntoImage)
+        fDisplay.SetPixels(emulation::FrameBuffer::Wrap(width, height, fFormat, made->bytes_per_line,
+            reinterpret_cast<uint8*>(made->data)));
+    else
+        fDisplay.SetPixels(emulation::FrameBuffer(width, height, fFormat != B_NO_COLOR_SPACE ? fFormat : B_RGB32));
     // New memory, perhaps at the old address.
     fChanges.replaced();
     fLastOverlay.reset();
@@ -260,8 +301,10 @@ void XImageDisplay::free_image()
         return;
     Display* d = x_of(fX);
     if (fImage->attached) {
+        // Taken after every put before it.
         XShmDetach(d, &fImage->shm);
         XSync(d, False);
+        fPending.reset();
         shmdt(fImage->shm.shmaddr);
         fImage->image->data = nullptr;
     }
@@ -278,14 +321,76 @@ void XImageDisplay::follow_resize(SaverRunner& runner, int width, int height)
     runner.pixels_arrived();
 }
 
-void XImageDisplay::convert(const emulation::FrameBuffer& from, int32 from_x, int32 from_y, const clipping_rect& to)
+void XImageDisplay::wait_until_read()
 {
+    if (!fPending)
+        return;
+    Display* d = x_of(fX);
+    // Whatever the server sends about the put, its completion or an error
+    // (the window went), tells the put's number as processed.
+    while (LastKnownRequestProcessed(d) < *fPending) {
+        if (XPending(d) > 0) {
+            XEvent e;
+            XNextEvent(d, &e);
+            continue;
+        }
+        if (LastKnownRequestProcessed(d) >= *fPending)
+            break;
+        pollfd p { ConnectionNumber(d), POLLIN, 0 };
+        poll(&p, 1, -1);
+    }
+    // Nothing else is asked for on this connection.
+    while (QLength(d) > 0) {
+        XEvent e;
+        XNextEvent(d, &e);
+    }
+    fPending.reset();
+}
+
+void XImageDisplay::before_drawing()
+{
+    if (fIntoImage)
+        wait_until_read();
+}
+
+void XImageDisplay::present_all_next()
+{
+    fChanges.forget();
+    if (fDisplay.Drawn() != nullptr)
+        fDisplay.Drawn()->MarkAll();
+}
+
+std::vector<clipping_rect> XImageDisplay::areas_to_present()
+{
+    if (fDisplay.Drawn() != nullptr)
+        return fDisplay.Drawn()->Take();
+    return fChanges.collect(fDisplay.Pixels());
+}
+
+void XImageDisplay::copy_into_image(const clipping_rect& r)
+{
+    const emulation::FrameBuffer& screen = fDisplay.Pixels();
+    if (fFormat == B_NO_COLOR_SPACE) {
+        convert(screen, r.left, r.top, fImage->image, r);
+        return;
+    }
     XImage* image = fImage->image;
+    const size_t pixel = emulation::pixel_size(fFormat);
+    const size_t bytes = size_t(r.right - r.left + 1) * pixel;
+    for (int32 y = r.top; y <= r.bottom; y++)
+        std::memcpy(image->data + int64(y) * image->bytes_per_line + int64(r.left) * int64(pixel),
+            screen.RowAt(y) + int64(r.left) * int64(pixel), bytes);
+}
+
+void XImageDisplay::convert(const emulation::FrameBuffer& from, int32 from_x, int32 from_y, void* to,
+    const clipping_rect& area)
+{
+    XImage* image = static_cast<XImage*>(to);
     const bool native = image->byte_order == LSBFirst;
-    for (int32 y = to.top; y <= to.bottom; y++) {
-        const uint8* source = from.RowAt(from_y + y - to.top) + int64(from_x) * 4;
+    for (int32 y = area.top; y <= area.bottom; y++) {
+        const uint8* source = from.RowAt(from_y + y - area.top) + int64(from_x) * 4;
         char* row = image->data + int64(y) * image->bytes_per_line;
-        for (int32 x = to.left; x <= to.right; x++, source += 4) {
+        for (int32 x = area.left; x <= area.right; x++, source += 4) {
             uint32_t xrgb;
             std::memcpy(&xrgb, source, 4);
             const uint32_t p = fPixels->pixel(xrgb);
@@ -303,40 +408,65 @@ void XImageDisplay::convert(const emulation::FrameBuffer& from, int32 from_x, in
     }
 }
 
-void XImageDisplay::put(const clipping_rect& r)
+// The overlay goes in an image of its own, copied into the request as it is
+// put, so that it never lands in the saver's pixels.
+void XImageDisplay::put_overlay(const WindowDisplay::Overlay& overlay)
 {
+    if (overlay.image == nullptr)
+        return;
+    const emulation::FrameBuffer& image = *overlay.image;
+    const emulation::FrameBuffer& screen = fDisplay.Pixels();
+    const clipping_rect r { std::max(overlay.left, 0), std::max(overlay.top, 0),
+        std::min(overlay.left + image.Width(), screen.Width()) - 1,
+        std::min(overlay.top + image.Height(), screen.Height()) - 1 };
+    if (r.left > r.right || r.top > r.bottom)
+        return;
     Display* d = x_of(fX);
     const unsigned width = unsigned(r.right - r.left + 1);
     const unsigned height = unsigned(r.bottom - r.top + 1);
-    if (fImage->attached)
-        XShmPutImage(d, fWindow, static_cast<GC>(fGc), fImage->image, r.left, r.top, r.left, r.top, width, height, False);
-    else
-        XPutImage(d, fWindow, static_cast<GC>(fGc), fImage->image, r.left, r.top, r.left, r.top, width, height);
+    XImage* put = XCreateImage(d, static_cast<Visual*>(fVisual), unsigned(fDepth), ZPixmap, 0, nullptr, width, height,
+        32, 0);
+    if (put == nullptr)
+        return;
+    fOverlayPixels.resize(size_t(put->bytes_per_line) * height);
+    put->data = fOverlayPixels.data();
+    convert(image, r.left - overlay.left, r.top - overlay.top, put,
+        clipping_rect { 0, 0, int32(width) - 1, int32(height) - 1 });
+    XPutImage(d, fWindow, static_cast<GC>(fGc), put, 0, 0, r.left, r.top, width, height);
+    put->data = nullptr;
+    XDestroyImage(put);
+    fLastOverlay = r;
 }
 
 void XImageDisplay::present(const WindowDisplay::Overlay& overlay)
 {
-    const emulation::FrameBuffer& screen = fDisplay.Pixels();
-    std::vector<clipping_rect> areas = fChanges.collect(screen);
+    std::vector<clipping_rect> areas = areas_to_present();
     // Where the overlay was shows the saver's pixels again.
     if (fLastOverlay)
         areas.push_back(*fLastOverlay);
     fLastOverlay.reset();
-    for (const clipping_rect& r : areas)
-        convert(screen, r.left, r.top, r);
-    if (overlay.image != nullptr) {
-        const emulation::FrameBuffer& image = *overlay.image;
-        const clipping_rect r { std::max(overlay.left, 0), std::max(overlay.top, 0),
-            std::min(overlay.left + image.Width(), screen.Width()) - 1,
-            std::min(overlay.top + image.Height(), screen.Height()) - 1 };
-        if (r.left <= r.right && r.top <= r.bottom) {
-            convert(image, r.left - overlay.left, r.top - overlay.top, r);
-            areas.push_back(r);
-            fLastOverlay = r;
-        }
+    if (!fIntoImage) {
+        // The last frame's put was long ago, a tick: this seldom waits.
+        wait_until_read();
+        for (const clipping_rect& r : areas)
+            copy_into_image(r);
     }
-    for (const clipping_rect& r : areas)
-        put(r);
-    // The image is written again only once the server has read it.
-    XSync(x_of(fX), False);
+    Display* d = x_of(fX);
+    for (size_t i = 0; i < areas.size(); i++) {
+        const clipping_rect& r = areas[i];
+        const unsigned width = unsigned(r.right - r.left + 1);
+        const unsigned height = unsigned(r.bottom - r.top + 1);
+        if (!fImage->attached) {
+            // Copied into the request: nothing to wait for.
+            XPutImage(d, fWindow, static_cast<GC>(fGc), fImage->image, r.left, r.top, r.left, r.top, width, height);
+            continue;
+        }
+        const bool last = i + 1 == areas.size();
+        XShmPutImage(d, fWindow, static_cast<GC>(fGc), fImage->image, r.left, r.top, r.left, r.top, width, height,
+            last ? True : False);
+        if (last)
+            fPending = NextRequest(d) - 1;
+    }
+    put_overlay(overlay);
+    XFlush(d);
 }

@@ -41,49 +41,75 @@ private:
     std::array<uint32_t, 216> fCells {};
 };
 
-// A window that SDL gives no surface in a format it can fill (depth 30, or
-// the 8-bit PseudoColor of old displays), drawn through an X connection of
-// its own: the saver draws into a screen of the host's in 32-bit XRGB, whose
-// changed tiles are converted to the window's visual into an image in shared
-// memory (MIT-SHM, or a plain image where the server has none) and put on the
-// window.
+// A window drawn through an X connection of its own, with no toolkit: the
+// hack's window at any depth, and a window of run's where SDL gives no
+// surface in a format it can fill (depth 30, or the 8-bit PseudoColor of old
+// displays). The window's pixels are an image in shared memory (MIT-SHM, or
+// a plain image where the server has none) put on the window tile by tile.
+//
+// Where the window's visual is a format of the kits and direct access is
+// wanted, the saver draws into that image itself, and the tiles that changed
+// are found in it. Otherwise it draws into a screen of the host's, in the
+// window's format when the kits have it (copied into the image) or else in
+// 32-bit XRGB (converted to the visual).
+//
+// A put is not waited for. The server reads the shared image after the put
+// returns, so nothing writes the image again until the server has said it is
+// done: the completion event of the frame's last put (or an error about it,
+// which also carries its number) arrives first. Only the last put of a frame
+// asks for the event: the server takes requests in order.
 class XImageDisplay {
 public:
     // Throws std::runtime_error when the display cannot be opened or the
     // window's visual is one that no pixel can be written for.
-    explicit XImageDisplay(unsigned long window);
+    explicit XImageDisplay(unsigned long window, FrameBufferAccess access = FrameBufferAccess::direct);
     ~XImageDisplay();
 
     XImageDisplay(const XImageDisplay&) = delete;
     XImageDisplay& operator=(const XImageDisplay&) = delete;
 
     emulation::Display& display() { return fDisplay; }
+    bool draws_into_window() const { return fIntoImage; }
+    // Whether the kernel tells the written pages of the pixels compared.
+    bool watches_pages() const { return fChanges.watches_pages(); }
 
     // The saver hears B_DIRECT_STOP, the screen and image take the window's
     // new size, all black, and the saver hears B_DIRECT_START.
     void follow_resize(SaverRunner& runner, int width, int height);
+    // Returns once the server has read the image that the last present()
+    // put: before the saver draws into it.
+    void before_drawing();
     // Puts what changed on the window, the overlay on top.
     void present(const WindowDisplay::Overlay& overlay);
-    void present_all_next() { fChanges.forget(); }
+    void present_all_next();
 
 private:
     struct Image;
     void make_image(int width, int height);
     void free_image();
-    void convert(const emulation::FrameBuffer& from, int32 from_x, int32 from_y, const clipping_rect& to);
-    void put(const clipping_rect& area);
+    void wait_until_read();
+    std::vector<clipping_rect> areas_to_present();
+    void copy_into_image(const clipping_rect& area);
+    void convert(const emulation::FrameBuffer& from, int32 from_x, int32 from_y, void* to, const clipping_rect& area);
+    void put_overlay(const WindowDisplay::Overlay& overlay);
 
     void* fX;
     unsigned long fWindow;
+    FrameBufferAccess fAccess;
     void* fGc = nullptr;
     void* fVisual = nullptr;
     int fDepth = 0;
     bool fShm = false;
+    // The number of the last put whose completion is awaited.
+    std::optional<unsigned long> fPending;
     std::optional<VisualPixels> fPixels;
+    color_space fFormat = B_NO_COLOR_SPACE; // the image's, where the kits have it
+    bool fIntoImage = false;
     std::vector<unsigned long> fAllocated; // colormap cells to give back
     unsigned long fColormap = 0;
     Image* fImage = nullptr;
     emulation::Display fDisplay;
     ChangedTiles fChanges;
     std::optional<clipping_rect> fLastOverlay;
+    std::vector<char> fOverlayPixels;
 };

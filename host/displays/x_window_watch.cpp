@@ -78,20 +78,15 @@ XWindowWatch::XWindowWatch(std::optional<unsigned long> id)
     }
     fWidth = a.width;
     fHeight = a.height;
-    // SDL keeps the handler it finds and calls it after its own, so the
-    // window may go even while SDL starts.
-    take_over_errors();
+    // From now on X errors about the window, on any connection of the
+    // process, mean that it went: they end the run instead of the process.
+    watched_window = fId;
+    XSetErrorHandler(note_error);
 }
 
 XWindowWatch::~XWindowWatch()
 {
     XCloseDisplay(display_of(fDisplay));
-}
-
-void XWindowWatch::take_over_errors()
-{
-    watched_window = fId;
-    XSetErrorHandler(note_error);
 }
 
 bool XWindowWatch::poll()

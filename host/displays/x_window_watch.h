@@ -20,12 +20,6 @@ public:
     int width() const { return fWidth; }
     int height() const { return fHeight; }
 
-    // From now on, X errors about the window, on any connection of the
-    // process, mean that it went: they end the run instead of the process.
-    // The constructor calls it; call it again once the window system library
-    // has set up handlers of its own.
-    void take_over_errors();
-
     // Reads what happened to the window; true while it is there. The size is
     // the one the last event gave.
     bool poll();

@@ -12,6 +12,7 @@ int32 run_live(SaverRunner& runner, BScreenSaver& saver, LiveOutput& output, Tic
     for (; !plan.frames || f < *plan.frames; f++) {
         if (stop_requested() || !output.handle_events(runner))
             break;
+        output.before_drawing();
         const int64_t waits = pacer.ticks_waited();
         runner.draw(f);
         if (pacer.ticks_waited() == waits)

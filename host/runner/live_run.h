@@ -18,6 +18,10 @@ public:
     // Takes the events that came in, following a change of the window's size
     // through the runner; false when the run should end.
     virtual bool handle_events(SaverRunner& runner) = 0;
+    // Returns once the display's pixels may be written: a window whose
+    // pixels the X server reads after present() returns waits here until it
+    // has read them.
+    virtual void before_drawing() {}
     // Shows the frame just drawn.
     virtual void present() = 0;
 };
@@ -41,7 +45,7 @@ inline std::optional<HostClock::duration> tick_of(std::optional<int64_t> delay_u
 // Runs the saver on `output` at the pacer's ticks until the plan's frames are
 // drawn, the output ends the run, or `stop_requested` says so; then stops it
 // and, when it draws directly, tells it B_DIRECT_STOP before the pixels go.
-// Each frame: events, Draw, present. The display's retrace is the pacer's
+// Each frame: events, the pixels free to write, Draw, present. The display's retrace is the pacer's
 // next tick, so that a saver which waits for the retrace draws on the tick;
 // for one that does not, the host waits after Draw. The saver never sleeps.
 // Returns the number of frames drawn.

@@ -306,8 +306,8 @@ TEST_F(HackDisplay, FrameworkOptionsRun)
 }
 
 // --fps draws its figures over one corner of what is shown, and nothing else
-// differs from a run without it: into SDL's surface at depth 24, and through
-// the host's own X path at depth 30.
+// differs from a run without it: drawn into the window's own image at depth
+// 24, and converted into it at depth 30.
 TEST_F(HackDisplay, FrameRateChangesOnlyOneCorner)
 {
     constexpr int width = 320;

@@ -33,3 +33,12 @@ WindowImage read_back(SDL_Window* window)
     XDestroyImage(image);
     return out;
 }
+
+unsigned long x_window_id(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return 0;
+    return info.info.x11.window;
+}

@@ -16,3 +16,6 @@ struct WindowImage {
 };
 
 WindowImage read_back(SDL_Window* window);
+// The X window under an SDL window, for drawing on it as on another
+// program's.
+unsigned long x_window_id(SDL_Window* window);

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "addon/addon_loader.h"
+#include "displays/foreign_window.h"
 #include "displays/sdl_window.h"
+#include "displays/written_pages.h"
 #include "runner/live_run.h"
 #include "x_readback.h"
 #include "xvfb_server.h"
@@ -127,6 +129,44 @@ TEST_P(XWindowDisplay, ShowsWhatTheSaverDrawsInMemory)
 INSTANTIATE_TEST_SUITE_P(Depths, XWindowDisplay,
     testing::Values(DepthCase { 24, B_RGB32, 3 }, DepthCase { 16, B_RGB16, 2 }),
     [](const testing::TestParamInfo<DepthCase>& info) { return "depth" + std::to_string(info.param.depth); });
+
+// Whether the kernel tells the written pages of memory of the process's own.
+bool kernel_tells_written_pages()
+{
+    std::vector<uint8> block(size_t(1) << 16);
+    return WrittenPages::watch(block.data(), block.size()) != nullptr;
+}
+
+// The hack draws on the window as on another program's, through Xlib alone:
+// directly, the saver's frame buffer is the window's shared image itself, in
+// the window's format, and the written pages of that memory are told.
+TEST_P(XWindowDisplay, HackShowsWhatTheSaverDrawsInMemory)
+{
+    const DepthCase& c = GetParam();
+    for (const FrameBufferAccess access : { FrameBufferAccess::direct, FrameBufferAccess::view_only }) {
+        const bool direct = access == FrameBufferAccess::direct;
+        const char* path = direct ? "direct" : "through the view";
+        const std::vector<uint8> expected = in_memory(*saver(), c.format, c.colour_bytes, access);
+        SdlWindow holder(WindowOptions { width, height, false, access });
+        {
+            ForeignWindow hack(x_window_id(holder.window()), ForeignWindow::Options { access });
+            EXPECT_EQ(hack.pixels().draws_into_window(), direct) << path;
+            EXPECT_EQ(hack.display().Pixels().Format(), c.format) << path;
+            SaverRunner runner(hack.display());
+            InstantClock clock;
+            TickPacer pacer(clock);
+            const std::unique_ptr<BScreenSaver> s = saver();
+            run_live(runner, *s, hack, pacer, LivePlan { frames, seed, access }, [] { return false; });
+            if (direct && kernel_tells_written_pages())
+                EXPECT_TRUE(hack.pixels().watches_pages());
+            // Gone, it has closed its connection: the server took every put.
+        }
+        const WindowImage shown = read_back(holder.window());
+        ASSERT_EQ(shown.width, width);
+        ASSERT_EQ(shown.height, height);
+        EXPECT_EQ(first_difference(colour_of(shown, c.colour_bytes), expected, c.colour_bytes), "none") << path;
+    }
+}
 
 // The figures of --fps show on screen over the swarm; the saver's own pixels
 // never hold them.
