@@ -27,7 +27,7 @@ inline __attribute__((always_inline)) void write_row(uint8* row, int32 bytes, __
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + bytes - 32), pixels);
 }
 
-// The block as fill_block_as writes it: the scratch row, then each row.
+// The block as fill_block_as writes it, row by row.
 template <int32 pixel_size, int32 block_w>
 inline void write_block(const BlockWriter& w, uint8* address, uint32 pixel)
 {
@@ -35,7 +35,6 @@ inline void write_block(const BlockWriter& w, uint8* address, uint32 pixel)
     assert(inside_window(w, address) && "block outside the frame buffer's window");
     const __m256i pixels = _mm256_set1_epi32(int32(pixel));
     const int32 bytes = (block_w > 0 ? block_w : w.block_w) * pixel_size;
-    write_row(w.scratch_row, bytes, pixels);
     for (int32 r = 0; r < w.block_h; r++)
         write_row(address + intptr_t(r) * w.bytes_per_row, bytes, pixels);
 }

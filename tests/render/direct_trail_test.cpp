@@ -18,20 +18,18 @@ struct Frame {
     static constexpr int32 padding = 5;
     int32 stride;
     std::vector<uint8> bytes;
-    std::vector<uint8> scratch;
 
-    Frame(int32 pixel_size, int32 block_w)
-        : stride(width * pixel_size + padding), bytes(size_t(stride) * height, untouched),
-          scratch(size_t(block_w) * 4, 0)
+    explicit Frame(int32 pixel_size)
+        : stride(width * pixel_size + padding), bytes(size_t(stride) * height, untouched)
     {
     }
 };
 
 } // namespace
 
-// The same trails through either walk: the same bytes in the frame buffer and
-// the scratch row, for every block width from where the wide rows start to
-// past the widest common one, the blocks reaching the window's far edges.
+// The same trails through either walk: the same bytes in the frame buffer,
+// for every block width from where the wide rows start to past the widest
+// common one, the blocks reaching the window's far edges.
 TEST(DirectTrail, EveryKernelGivesTheSameBytes)
 {
     if (!trail_kernel_available(TrailKernel::wide))
@@ -59,20 +57,19 @@ TEST(DirectTrail, EveryKernelGivesTheSameBytes)
 
             std::vector<Frame> frames;
             for (const TrailKernel kernel : { TrailKernel::narrow, TrailKernel::wide }) {
-                Frame& f = frames.emplace_back(size, block_w);
+                Frame& f = frames.emplace_back(size);
                 AddressMap addresses { f.bytes.data(), f.stride, size, 1, true };
                 s.addr_generation = 1;
                 s.addr_valid = 20;
                 for (int32 slot = 0; slot < 40; slot++)
                     s.trail_addr[slot] = pixel_address(addresses, s.trail_x[slot], s.trail_y[slot]);
                 const BlockWriter writer { &tables, format, size, f.stride, block_w, block_h,
-                    f.scratch.data(), f.bytes.data(), Frame::width * size, Frame::height };
+                    f.bytes.data(), Frame::width * size, Frame::height };
                 const DirectWalk walk { writer, places, addresses, PixelWords(tables, format) };
                 direct_trail_for(writer, places, kernel)(walk, s);
             }
             EXPECT_EQ(frames[0].bytes, frames[1].bytes);
-            EXPECT_EQ(frames[0].scratch, frames[1].scratch);
-            EXPECT_NE(frames[0].bytes, Frame(size, block_w).bytes); // something was drawn
+            EXPECT_NE(frames[0].bytes, Frame(size).bytes); // something was drawn
         }
     }
 }
