@@ -44,7 +44,7 @@ void frame(benchmark::State& state, SceneSpec scene)
         run.render();
     }
     double bytes = 0;
-    for (auto _ : state) {
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the library's loop
         run.step();
         state.PauseTiming();
         bytes += run.drawn_bytes();
@@ -75,7 +75,7 @@ void step(benchmark::State& state)
     const FrameGeometry& g = run.geometry;
     const Settings& s = run.settings;
     double baseline = 0;
-    for (auto _ : state) {
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the library's loop
         state.PauseTiming();
         std::vector<Spark> reference = start;
         const double t = thread_cpu_seconds();

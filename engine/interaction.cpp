@@ -63,11 +63,12 @@ void in_lanes(InteractionKernel kernel, Spark* sparks, int32 count, float gravit
 bool interaction_kernel_available(InteractionKernel kernel)
 {
     switch (kernel) {
+#if defined(__x86_64__)
+    case InteractionKernel::sse2:
+#endif
     case InteractionKernel::pair_loop:
         return true;
 #if defined(__x86_64__)
-    case InteractionKernel::sse2:
-        return true;
     case InteractionKernel::avx2:
         return __builtin_cpu_supports("avx2");
 #endif

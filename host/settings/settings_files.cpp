@@ -117,7 +117,7 @@ FileText read_settings_file(const std::filesystem::path& path)
 std::filesystem::path write_target(const std::filesystem::path& path)
 {
     std::error_code error;
-    const std::filesystem::path target = std::filesystem::weakly_canonical(std::filesystem::absolute(path), error);
+    std::filesystem::path target = std::filesystem::weakly_canonical(std::filesystem::absolute(path), error);
     if (error)
         throw failure("cannot find", path, error.value());
     struct stat st;

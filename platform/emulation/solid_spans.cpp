@@ -141,11 +141,13 @@ void fill_solid_any(uint8* first, int32 row_bytes, int32 stride, int32 rows, uin
 
 namespace {
 
+#if !defined(__SSE2__)
 // (a + b) / 2 rounded down, bytewise, without carrying into the next byte.
 inline u8x16 average_bytes(u8x16 a, u8x16 b)
 {
     return (a & b) + ((a ^ b) >> 1);
 }
+#endif
 
 // The same in a word of 4 or 8 bytes, carries between bytes masked off.
 template <typename W> inline void average_word(uint8* at, const uint8* colour, const uint8* kept)
