@@ -322,22 +322,6 @@ void BView::fill_through_painter(BRect rect, pattern p) const
         target->FillRect(on_display(clipped, fPlacement->origin), p, fHighColor, fLowColor, fDrawingMode);
 }
 
-void BView::DrawHierarchy()
-{
-    if (!fAttached)
-        return;
-    const drawing_mode mode = fDrawingMode;
-    const rgb_color high = fHighColor;
-    fDrawingMode = B_OP_COPY;
-    fHighColor = fViewColor;
-    FillRect(Bounds());
-    fDrawingMode = mode;
-    fHighColor = high;
-    Draw(Bounds());
-    for (BView* child : fChildren)
-        child->DrawHierarchy();
-}
-
 namespace emulation {
 
 void attach(BView* root, Display* display)

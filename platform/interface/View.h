@@ -156,9 +156,6 @@ public:
     void DrawString(const char* string, BPoint where);
     void DrawString(const char* string);
 
-    // Draws this view and then its children, each clipped as FillRect is.
-    void DrawHierarchy();
-
 private:
     friend void emulation::attach(BView*, emulation::Display*);
     friend class BWindow;
