@@ -5,6 +5,7 @@
 #include <Screen.h>
 #include <ScreenSaver.h>
 
+#include <stdexcept>
 #include <vector>
 
 #include "runner/live_run.h"
@@ -161,4 +162,26 @@ TEST(LiveRun, EndsWhenTheOutputOrAStopSaysSo)
         LivePlan { std::nullopt, std::nullopt, FrameBufferAccess::direct }, [&] { return ++checks > 4; }), 4);
     EXPECT_TRUE(saver.stopped);
     EXPECT_EQ(saver.drawn_at.size(), 4u);
+}
+
+// A frame that throws ends the run there, and the saver is stopped and told
+// its frame buffer goes all the same.
+TEST(LiveRun, StopsTheSaverWhateverThrows)
+{
+    class FailingSaver : public TimedSaver {
+    public:
+        using TimedSaver::TimedSaver;
+        void Draw(BView* view, int32 frame) override
+        {
+            if (frame == 2)
+                throw std::runtime_error("frame 2 failed");
+            TimedSaver::Draw(view, frame);
+        }
+    };
+    PacedRun run;
+    FailingSaver saver(run.clock, { 1ms }, true);
+    EXPECT_THROW(run.go(saver, 6), std::runtime_error);
+    EXPECT_EQ(saver.drawn_at.size(), 2u);
+    EXPECT_TRUE(saver.stopped);
+    EXPECT_FALSE(run.runner.draws_directly());
 }
