@@ -289,6 +289,8 @@ std::optional<emulation::Painter> BView::painter() const
 // window's pass: those go straight to the stores or the blend, in a function
 // that calls nothing but in tail position, with nothing passed through
 // memory on the way; all else takes fill_through_painter.
+// SetHighColor stores the colour as one word (whole()), so that the read of
+// it here is served from that store.
 void BView::FillRect(BRect rect, pattern p)
 {
     uint64 bits;

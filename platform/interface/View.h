@@ -123,8 +123,6 @@ public:
     void SetViewColor(rgb_color color) { fViewColor = color; }
     void SetViewColor(uchar r, uchar g, uchar b, uchar a = 255) { SetViewColor(rgb_color { r, g, b, a }); }
     rgb_color ViewColor() const { return fViewColor; }
-    // The colour is stored in one go: FillRect reads it back whole, and a
-    // colour stored a channel at a time cannot be forwarded to that read.
     void SetHighColor(rgb_color color) { fHighColor = whole(color); }
     void SetHighColor(uchar r, uchar g, uchar b, uchar a = 255) { SetHighColor(rgb_color { r, g, b, a }); }
     rgb_color HighColor() const { return fHighColor; }
