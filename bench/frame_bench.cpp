@@ -1,10 +1,13 @@
 // CPU time of one frame (the saver's step and render pass) in the scenes that
 // matter, each beside its byte limit: memset over the frame buffer until it
 // has written as many bytes as the frame's blocks cover. A frame is due every
-// 25 ms; a time above that drops frames.
+// 25 ms; a time above that drops frames. The frame_paced scenes draw at the
+// saver's pace, a tick's pause after every frame, as a running saver does.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "byte_limit.h"
@@ -21,6 +24,9 @@ constexpr int32 warm_up_frames = 200;
 // them in its time would be timed on others.
 constexpr int32 measured_frames = 100;
 constexpr unsigned seed = 1;
+// A running saver draws a frame a tick, and between ticks the caches fill
+// with other work: the paced scenes pause this long after every frame.
+constexpr auto saver_pause = std::chrono::milliseconds(25);
 
 struct NamedFormat {
     color_space format;
@@ -58,6 +64,43 @@ void frame(benchmark::State& state, SceneSpec scene)
     // CPU time per frame over the byte limit.
     state.counters["x_byte_limit"] = benchmark::Counter(limit,
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// A frame as a running saver pays for it, drawn after a pause of a tick,
+// beside the same frames of the same swarm drawn back to back in the same
+// run: x_back_to_back is the paced frame's CPU time over the other's.
+void paced_frame(benchmark::State& state, SceneSpec scene)
+{
+    SceneRun back_to_back(scene);
+    back_to_back.start(seed);
+    SceneRun paced(scene);
+    paced.start(seed);
+    for (int32 f = 0; f < warm_up_frames; f++) {
+        for (SceneRun* run : { &back_to_back, &paced }) {
+            run->step();
+            run->render();
+        }
+    }
+    double unpaced_seconds = 0;
+    for (int32 f = 0; f < measured_frames; f++) {
+        const double t = thread_cpu_seconds();
+        back_to_back.step();
+        back_to_back.render();
+        unpaced_seconds += thread_cpu_seconds() - t;
+    }
+    double paced_seconds = 0;
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the library's loop
+        state.PauseTiming();
+        std::this_thread::sleep_for(saver_pause);
+        state.ResumeTiming();
+        const double t = thread_cpu_seconds();
+        paced.step();
+        paced.render();
+        paced_seconds += thread_cpu_seconds() - t;
+    }
+    const double frames = double(state.iterations());
+    state.counters["back_to_back_ms"] = unpaced_seconds * 1e3 / double(measured_frames);
+    state.counters["x_back_to_back"] = (paced_seconds / frames) / (unpaced_seconds / double(measured_frames));
 }
 
 // Interaction and update of 512 sparks of the heavy scene, against the pair
@@ -121,6 +164,15 @@ void register_scenes()
     for (const NamedFormat& f : formats)
         add(std::string("heavy_1920x1080/blend/") + f.name, heavy(f.format, true, false));
     add("attract_1920x1080/direct/RGB32", SceneSpec { 1920, 1080, B_RGB32, 512, 128, 5, false, true });
+    const auto add_paced = [](const std::string& name, SceneSpec scene) {
+        benchmark::RegisterBenchmark(("frame_paced/" + name).c_str(), paced_frame, scene)
+            ->Iterations(measured_frames)
+            ->Unit(benchmark::kMillisecond);
+    };
+    add_paced("default_1024x768/direct/RGB32", SceneSpec { 1024, 768, B_RGB32, 16, 24, -3, false, true });
+    add_paced("default_1024x768/view/RGB32", SceneSpec { 1024, 768, B_RGB32, 16, 24, -3, false, false });
+    add_paced("heavy_1920x1080/direct/RGB32", heavy(B_RGB32, false, true));
+    add_paced("heavy_1920x1080/view/RGB32", heavy(B_RGB32, false, false));
     benchmark::RegisterBenchmark("step/512_sparks", step)->Unit(benchmark::kMicrosecond);
 }
 

@@ -29,11 +29,9 @@ void pair_loop(Spark* sparks, int32 count, float gravity, float interaction_rang
     }
 }
 
-#if defined(__x86_64__)
 // The swarm in columns on the stack (no allocation per frame), the kernel over
 // them, and the velocities back into the sparks.
-void in_lanes(InteractionKernel kernel, Spark* sparks, int32 count, float gravity,
-    float interaction_range_sq)
+void in_lanes(Spark* sparks, int32 count, float gravity, float interaction_range_sq)
 {
     constexpr int32 size = max_sparks + lanes_padding;
     alignas(32) float x[size] = {};
@@ -49,57 +47,24 @@ void in_lanes(InteractionKernel kernel, Spark* sparks, int32 count, float gravit
         vy[i] = sparks[i].vel.y;
     }
     const InteractionColumns columns { x, y, weight, vx, vy };
-    if (kernel == InteractionKernel::avx2)
-        interaction_avx2::interact(columns, count, interaction_range_sq);
-    else
-        interaction_sse2::interact(columns, count, interaction_range_sq);
+    interaction_lanes::interact(columns, count, interaction_range_sq);
     for (int32 i = 0; i < count; i++)
         sparks[i].vel = Vect2D(vx[i], vy[i]);
 }
-#endif
 
 } // namespace
-
-bool interaction_kernel_available(InteractionKernel kernel)
-{
-    switch (kernel) {
-#if defined(__x86_64__)
-    case InteractionKernel::sse2:
-#endif
-    case InteractionKernel::pair_loop:
-        return true;
-#if defined(__x86_64__)
-    case InteractionKernel::avx2:
-        return __builtin_cpu_supports("avx2");
-#endif
-    default:
-        return false;
-    }
-}
-
-InteractionKernel best_interaction_kernel()
-{
-    if (interaction_kernel_available(InteractionKernel::avx2))
-        return InteractionKernel::avx2;
-    if (interaction_kernel_available(InteractionKernel::sse2))
-        return InteractionKernel::sse2;
-    return InteractionKernel::pair_loop;
-}
 
 void interact_with(InteractionKernel kernel, Spark* sparks, int32 count, float gravity,
     float interaction_range_sq)
 {
-#if defined(__x86_64__)
-    if (kernel != InteractionKernel::pair_loop && count <= max_sparks
-        && interaction_kernel_available(kernel)) {
-        in_lanes(kernel, sparks, count, gravity, interaction_range_sq);
+    if (kernel == InteractionKernel::lanes && count <= max_sparks) {
+        in_lanes(sparks, count, gravity, interaction_range_sq);
         return;
     }
-#endif
     pair_loop(sparks, count, gravity, interaction_range_sq);
 }
 
 void interact(Spark* sparks, int32 count, float gravity, float interaction_range_sq)
 {
-    interact_with(best_interaction_kernel(), sparks, count, gravity, interaction_range_sq);
+    interact_with(InteractionKernel::lanes, sparks, count, gravity, interaction_range_sq);
 }

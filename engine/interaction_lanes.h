@@ -18,9 +18,7 @@ struct InteractionColumns {
     float* vy;
 };
 
-namespace interaction_sse2 {
-void interact(const InteractionColumns& columns, int32 count, double range_sq);
-}
-namespace interaction_avx2 {
+namespace interaction_lanes {
+// The pair loop's pushes over the columns, in the processor's widest lanes.
 void interact(const InteractionColumns& columns, int32 count, double range_sq);
 }

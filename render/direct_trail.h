@@ -24,21 +24,7 @@ inline __attribute__((always_inline)) void next_color(Rgb& ramp, Rgb step)
 // Draws one spark's trail from its oldest point to its newest.
 using DirectTrail = void (*)(const DirectWalk& walk, const Spark& spark);
 
-// The walks: the plain one, built for any x86-64, and one that writes
-// four-byte rows of 32 bytes or more with 32-byte stores.
-enum class TrailKernel { narrow, wide };
-
-#if defined(__x86_64__)
-namespace direct_trail_wide {
-// The wide walk for four-byte pixels in blocks at least 8 wide.
-DirectTrail trail_for(int32 block_w);
-} // namespace direct_trail_wide
-#endif
-
-// Whether this processor runs `kernel`.
-bool trail_kernel_available(TrailKernel kernel);
-
-// The walk for the writer's pixel size and block width, the fastest this
-// processor runs unless `kernel` says which.
+// The walk for the writer's pixel size and block width, in the widest
+// registers the processor has: four-byte rows of 32 bytes or more take
+// 32-byte stores where there are such registers.
 DirectTrail direct_trail_for(const BlockWriter& writer, const Places& places);
-DirectTrail direct_trail_for(const BlockWriter& writer, const Places& places, TrailKernel kernel);

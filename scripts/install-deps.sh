@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     g++ cmake make pkg-config
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    libcli11-dev libpng-dev libwebp-dev libtomlplusplus-dev libxxhash-dev python3
+    libcli11-dev libpng-dev libwebp-dev libtomlplusplus-dev libxxhash-dev libhwy-dev python3
     # The fuzz targets: clang 14 and its sanitizer and libFuzzer runtimes.
     clang libclang-rt-14-dev
     # scripts/lint.sh
@@ -18,6 +18,9 @@ packages=(
     # (XTEST for key presses, Composite to keep a window's last frame), the
     # desktop-entry checker, and a window manager for full screen.
     libxtst-dev libxcomposite-dev desktop-file-utils openbox
+    # What every desktop has, and with it libdbus can launch a session bus:
+    # the hack's tests check that it never does.
+    dbus-x11
     # The package and its checks: dpkg-shlibdeps, lintian, file, the
     # completion's framework and the manual page's formatter.
     dpkg-dev lintian file bash-completion groff-base

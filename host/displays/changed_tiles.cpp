@@ -11,6 +11,11 @@ namespace {
 // stops: a row two ahead is asked for while this one is hashed.
 constexpr int32 prefetch_rows_ahead = 2;
 constexpr size_t cache_line = 64;
+// Written pages stay open (unprotected, so hashed every frame) for this
+// many frames before all are protected again. A saver's trails write the
+// same rows frame after frame: each protection costs a fault per page the
+// next frame writes, and an open page costs its hashing, a little less.
+constexpr int32 open_frames = 16;
 
 void prefetch(const uint8* row, size_t bytes)
 {
@@ -19,6 +24,17 @@ void prefetch(const uint8* row, size_t bytes)
 }
 
 } // namespace
+
+void ChangedTiles::compare_spans(size_t row, size_t first, size_t end)
+{
+    uint64* presented = &fPresented[row * fColumns];
+    for (size_t t = first; t < end; t++) {
+        if (presented[t] != fRowHashes[t]) {
+            presented[t] = fRowHashes[t];
+            fTileChanged[t] = true;
+        }
+    }
+}
 
 // A changed row or span whose hash equals the one it had would go
 // unpresented until its tile changes again. For XXH3 the odds of that are
@@ -42,33 +58,85 @@ void ChangedTiles::find_changed_tiles(const emulation::FrameBuffer& frame, int32
             continue;
         fPresentedRows[size_t(y)] = row_hash;
         hash_spans(frame.RowAt(y), row_bytes, size_t(tile_width) * pixel, fRowHashes.data());
-        uint64* presented = &fPresented[size_t(y) * fColumns];
-        for (size_t t = 0; t < fColumns; t++) {
-            if (presented[t] != fRowHashes[t]) {
-                presented[t] = fRowHashes[t];
-                fTileChanged[t] = true;
-            }
+        compare_spans(size_t(y), 0, fColumns);
+    }
+}
+
+// Only the spans on written pages can differ; each is hashed and compared.
+// A span on a page written with what it held already compares equal.
+void ChangedTiles::find_written_tiles(const emulation::FrameBuffer& frame, int32 top, int32 bottom)
+{
+    const size_t pixel = emulation::pixel_size(frame.Format());
+    const size_t row_bytes = size_t(frame.Width()) * pixel;
+    const size_t span_bytes = size_t(tile_width) * pixel;
+    const size_t stride = size_t(frame.BytesPerRow());
+    fTileChanged.assign(fColumns, false);
+    for (int32 y = top; y <= bottom; y++) {
+        const size_t row_begin = size_t(y) * stride;
+        const size_t row_end = row_begin + row_bytes;
+        while (fNextWritten < fWritten.size() && fWritten[fNextWritten].end <= row_begin)
+            fNextWritten++;
+        for (size_t w = fNextWritten; w < fWritten.size() && fWritten[w].begin < row_end; w++) {
+            const size_t first = (std::max(fWritten[w].begin, row_begin) - row_begin) / span_bytes;
+            const size_t end = std::min((std::min(fWritten[w].end, row_end) - row_begin + span_bytes - 1) / span_bytes, fColumns);
+            if (first >= end)
+                continue;
+            const size_t bytes = std::min(end * span_bytes, row_bytes) - first * span_bytes;
+            hash_spans(frame.RowAt(y) + first * span_bytes, bytes, span_bytes, &fRowHashes[first]);
+            compare_spans(size_t(y), first, end);
         }
     }
 }
 
+void ChangedTiles::start_afresh(const emulation::FrameBuffer& frame, const Layout& layout)
+{
+    fLayout = layout;
+    fGrid.emplace(frame.Width(), frame.Height(), tile_width, tile_height);
+    fColumns = size_t((frame.Width() + tile_width - 1) / tile_width);
+    fPresented.assign(fColumns * size_t(frame.Height()), 0);
+    fPresentedRows.assign(size_t(frame.Height()), 0);
+    fRowHashes.resize(fColumns);
+    fPages.reset();
+    if (fFinding == Finding::written_pages && frame.Height() > 0) {
+        const size_t bytes = size_t(frame.BytesPerRow()) * size_t(frame.Height() - 1)
+            + size_t(frame.Width()) * emulation::pixel_size(frame.Format());
+        fPages = WrittenPages::watch(frame.RowAt(0), bytes);
+    }
+    fStale = true;
+}
+
 const std::vector<clipping_rect>& ChangedTiles::collect(const emulation::FrameBuffer& frame)
 {
-    const Layout layout { frame.Width(), frame.Height(), frame.Format(), frame.BytesPerRow() };
-    if (fLayout != layout) {
-        fLayout = layout;
-        fGrid.emplace(frame.Width(), frame.Height(), tile_width, tile_height);
-        fColumns = size_t((frame.Width() + tile_width - 1) / tile_width);
-        fPresented.assign(fColumns * size_t(frame.Height()), 0);
-        fPresentedRows.assign(size_t(frame.Height()), 0);
-        fRowHashes.resize(fColumns);
+    const Layout layout { frame.Width(), frame.Height(), frame.Format(), frame.BytesPerRow(), frame.RowAt(0) };
+    if (fLayout != layout)
+        start_afresh(frame, layout);
+    // Taken before any hashing, so that what is written from here on is
+    // told next time.
+    const bool protect = fStale || ++fOpenFrames >= open_frames;
+    if (protect)
+        fOpenFrames = 0;
+    const bool told = fPages != nullptr
+        && fPages->take(fWritten, protect ? WrittenPages::Then::protect_again : WrittenPages::Then::leave_open);
+    if (fPages != nullptr && !told) {
+        // The kernel failed us: every row from now on.
+        fPages.reset();
+        fPresentedRows.assign(fPresentedRows.size(), 0);
         fStale = true;
     }
+    // Spans compared on written pages leave their rows' hashes behind: a
+    // fresh start must not trust those.
+    if (fStale && fPages != nullptr)
+        fPresentedRows.assign(fPresentedRows.size(), 0);
     // A fresh start hashes the frame too, for the next one to compare with.
     fCompared = !fStale;
+    const bool written_only = told && !fStale;
+    fNextWritten = 0;
     for (int32 top = 0; top < frame.Height(); top += tile_height) {
         const int32 bottom = std::min(top + tile_height, frame.Height()) - 1;
-        find_changed_tiles(frame, top, bottom);
+        if (written_only)
+            find_written_tiles(frame, top, bottom);
+        else
+            find_changed_tiles(frame, top, bottom);
         for (size_t t = 0; t < fColumns && !fStale; t++) {
             if (!fTileChanged[t])
                 continue;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "displays/written_pages.h"
 #include "emulation/frame_buffer.h"
 #include "emulation/tile_grid.h"
 
@@ -12,18 +14,41 @@
 // when the hash of one of its spans did. A saver changes a few per cent of its screen per frame at
 // the default settings; uploading only those tiles costs the X server far
 // less than the whole window.
+//
+// Where the kernel tells which pages of the frame were written since the
+// last collect, only the spans on those pages are hashed: a saver writes a
+// small part of its frame, but enough rows of it that reading every row to
+// find the written ones costs more than the rest of a frame.
 class ChangedTiles {
 public:
     static constexpr int32 tile_width = 64;
     static constexpr int32 tile_height = 16;
+
+    enum class Finding {
+        // The written pages where the kernel tells them, else every row.
+        written_pages,
+        // Every row hashed.
+        every_row,
+    };
+
+    explicit ChangedTiles(Finding finding = Finding::written_pages) : fFinding(finding) {}
 
     // The changed areas, in whole tiles cut to the frame, runs of changed
     // tiles in a row of tiles merged into one. All of the frame the first
     // time, after forget(), and when its layout changed.
     const std::vector<clipping_rect>& collect(const emulation::FrameBuffer& frame);
     void forget() { fStale = true; }
+    // The frame's memory was given back and taken anew, perhaps at the same
+    // address: its pages are watched afresh.
+    void replaced()
+    {
+        fLayout.reset();
+        fStale = true;
+    }
     // Whether the last collect compared, rather than starting afresh.
     bool compared() const { return fCompared; }
+    // Whether the kernel tells the written pages of the frame at hand.
+    bool watches_pages() const { return fPages != nullptr; }
 
 private:
     struct Layout {
@@ -31,12 +56,22 @@ private:
         int32 height;
         color_space format;
         int32 bytes_per_row;
+        // Other memory is other pages to watch.
+        const uint8* bits;
         bool operator==(const Layout&) const = default;
     };
 
+    void start_afresh(const emulation::FrameBuffer& frame, const Layout& layout);
     void find_changed_tiles(const emulation::FrameBuffer& frame, int32 top, int32 bottom);
+    void find_written_tiles(const emulation::FrameBuffer& frame, int32 top, int32 bottom);
+    void compare_spans(size_t row, size_t first, size_t end);
 
+    Finding fFinding;
     std::optional<Layout> fLayout;
+    std::unique_ptr<WrittenPages> fPages;
+    std::vector<WrittenPages::Run> fWritten;
+    size_t fNextWritten = 0; // the first run not wholly above the rows at hand
+    int32 fOpenFrames = 0;   // collects since the pages were last protected
     bool fStale = true;
     bool fCompared = false;
     std::optional<emulation::TileGrid> fGrid;

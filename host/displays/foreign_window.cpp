@@ -14,7 +14,7 @@ SdlVideo video_for_a_hack()
 {
     // A screen saver must not keep the screen saver away.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    return SdlVideo();
+    return SdlVideo(SdlVideo::Bus::use_none);
 }
 
 SDL_Window* take(unsigned long id)

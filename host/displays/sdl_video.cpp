@@ -15,10 +15,25 @@ std::string display_name()
     return display != nullptr && *display != '\0' ? std::string(display) : "(DISPLAY is not set)";
 }
 
+// libdbus refuses this address without opening anything, where an unset or
+// empty one would make it launch a bus.
+constexpr const char* no_bus = "disabled:";
+
+void keep_off_the_bus(SdlVideo::Bus bus)
+{
+    const bool overwrite = bus == SdlVideo::Bus::use_none;
+    const char* session = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (overwrite || session == nullptr || *session == '\0')
+        setenv("DBUS_SESSION_BUS_ADDRESS", no_bus, 1);
+    if (overwrite)
+        setenv("DBUS_SYSTEM_BUS_ADDRESS", no_bus, 1);
+}
+
 } // namespace
 
-SdlVideo::SdlVideo()
+SdlVideo::SdlVideo(Bus bus)
 {
+    keep_off_the_bus(bus);
     // Without this even SDL's software path uploads through GL, at many
     // times the cost of the saver.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

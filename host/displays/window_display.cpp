@@ -71,7 +71,7 @@ void WindowDisplay::follow_resize(SaverRunner& runner, const std::function<SDL_W
     if (retake)
         fWindow = retake();
     fDisplay.SetPixels(take_surface());
-    fChanges.forget();
+    fChanges.replaced();
     fLastOverlay.reset();
     runner.pixels_arrived();
 }

@@ -15,7 +15,7 @@ public:
     // Makes now tick 0, with ticks `tick` apart (at least a microsecond).
     void start(HostClock::duration tick);
     // Sleeps until the first tick after the one last waited for that has not
-    // passed yet; returns its number.
+    // passed yet; returns its number. The first wait returns tick 0 at once.
     int64_t wait_for_next_tick();
 
     int64_t ticks_waited() const { return fWaits; }

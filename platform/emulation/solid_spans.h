@@ -19,23 +19,14 @@ struct SpanRows {
     color_space format;
 };
 
-// The span code's registers: 16-byte ones everywhere, or 32-byte ones for rows
-// of four-byte pixels on x86-64 processors that have them. Each gives the same
-// bytes; the default is the widest there is.
-enum class SpanKernel { narrow, wide };
-bool span_kernel_available(SpanKernel kernel);
-extern const SpanKernel best_span_kernel;
-
 // The rectangle in one pixel of `size` bytes, its bytes in memory order in
 // `pixel`: each row a run of wide stores of it. Taken in registers, so that the
 // inline fill below can end in a jump to it.
 void fill_solid_any(uint8* first, int32 row_bytes, int32 stride, int32 rows, uint32 pixel, int32 size);
 
-#if defined(__x86_64__)
-// solid_spans_wide.cpp: rows of 32 bytes or more of four-byte pixels.
-void fill_solid_wide(uint8* first, int32 row_bytes, int32 stride, int32 rows, uint32 pixel);
-void blend_bytes4_wide(const SpanRows& span, rgb_color color);
-#endif
+// Rows of 32 bytes or more of four-byte pixels, in the widest registers the
+// processor has (solid_span_kernels.cpp).
+void fill_solid_rows4(uint8* first, int32 row_bytes, int32 stride, int32 rows, uint32 pixel);
 
 // Eight bytes of a row of three-byte pixels from each phase (the byte's place
 // within a pixel) on, as a little-endian machine stores them: built in
@@ -89,7 +80,7 @@ template <int32 chunks> [[gnu::always_inline]] inline void fill_chunks(uint8* ro
 // three-byte rows of small blocks; the common small rows with no loop within
 // a row: a frame through a view is thousands
 // of small fills, and a call costs about as much as the stores of one.
-[[gnu::always_inline]] inline void fill_solid(SpanRows s, rgb_color color, SpanKernel kernel = best_span_kernel)
+[[gnu::always_inline]] inline void fill_solid(SpanRows s, rgb_color color)
 {
     constexpr int32 chunk = 16;
     uint8 pixel[4] = {};
@@ -117,10 +108,8 @@ template <int32 chunks> [[gnu::always_inline]] inline void fill_chunks(uint8* ro
     }
     if (size == 3 || s.row_bytes < chunk)
         return fill_solid_any(s.first, s.row_bytes, s.stride, s.rows, word, size);
-#if defined(__x86_64__)
-    if (size == 4 && s.row_bytes >= 2 * chunk && kernel == SpanKernel::wide)
-        return fill_solid_wide(s.first, s.row_bytes, s.stride, s.rows, word);
-#endif
+    if (size == 4 && s.row_bytes >= 2 * chunk)
+        return fill_solid_rows4(s.first, s.row_bytes, s.stride, s.rows, word);
     if (size == 2) {
         uint16 half;
         std::memcpy(&half, pixel, 2);
@@ -137,7 +126,8 @@ template <int32 chunks> [[gnu::always_inline]] inline void fill_chunks(uint8* ro
 // Each pixel averaged with `color`, channel by channel, as the painter's rule
 // has it: the pixel's channels read back wide, (colour + pixel) / 2 rounded
 // down, stored as the format stores a colour. A row at a time, several
-// pixels a step; a four-byte pixel's fourth byte becomes 0.
-void blend_solid(const SpanRows& span, rgb_color color, SpanKernel kernel = best_span_kernel);
+// pixels a step, in the widest registers the processor has; a four-byte
+// pixel's fourth byte becomes 0.
+void blend_solid(const SpanRows& span, rgb_color color);
 
 } // namespace emulation

@@ -1,23 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "interaction.h"
+#include "kernel_targets.h"
 #include "step.h"
 #include "step_fixture.h"
 
 namespace {
-
-constexpr InteractionKernel vector_kernels[] = { InteractionKernel::sse2, InteractionKernel::avx2 };
-
-const char* kernel_name(InteractionKernel k)
-{
-    return k == InteractionKernel::sse2 ? "sse2" : k == InteractionKernel::avx2 ? "avx2" : "pair loop";
-}
 
 // Bit for bit, except that any two non-numbers match: which of two operands'
 // non-numbers an addition passes on is the compiler's choice even in the
@@ -50,59 +43,21 @@ std::vector<Spark> crowd(unsigned seed, int32 count)
 
 } // namespace
 
-// Every kernel moves every spark exactly as the pair loop does, for swarms of
-// every size around the lane width and for both signs of gravity.
-TEST(InteractionKernel, SameBitsAsThePairLoop)
-{
-    for (const InteractionKernel kernel : vector_kernels) {
-        if (!interaction_kernel_available(kernel)) {
-            std::printf("%s: not available here, not compared\n", kernel_name(kernel));
-            continue;
-        }
-        for (const float gravity : { -3.0f, 5.0f, -10.0f, 1.0f }) {
-            const float range_sq = frame_geometry(1023, 767, gravity).interaction_range_sq;
-            for (const int32 count : { 0, 1, 2, 3, 4, 5, 7, 8, 9, 16, 61, 200, 512 }) {
-                SCOPED_TRACE(testing::Message() << kernel_name(kernel) << ", gravity " << gravity
-                                                << ", " << count << " sparks");
-                std::vector<Spark> expected = crowd(unsigned(count) * 7 + 1, count);
-                std::vector<Spark> actual = expected;
-                interact_with(InteractionKernel::pair_loop, expected.data(), count, gravity, range_sq);
-                interact_with(kernel, actual.data(), count, gravity, range_sq);
-                for (int32 i = 0; i < count; i++) {
-                    ASSERT_TRUE(same_bits(actual[i].vel.x, expected[i].vel.x)
-                        && same_bits(actual[i].vel.y, expected[i].vel.y))
-                        << "spark " << i << ": (" << actual[i].vel.x << ", " << actual[i].vel.y
-                        << ") instead of (" << expected[i].vel.x << ", " << expected[i].vel.y << ")";
-                }
-            }
-        }
-    }
-}
+using InteractionLanes = KernelTarget;
 
-// Positions no real swarm reaches still give the pair loop's bits: a spark at
-// a non-number or at infinity, and sparks a hair inside and outside the range.
-TEST(InteractionKernel, SameBitsAtTheEdges)
+// The lanes move every spark exactly as the pair loop does, for swarms of
+// every size around the lane width and for both signs of gravity.
+TEST_P(InteractionLanes, SameBitsAsThePairLoop)
 {
-    const float gravity = -3;
-    const float range_sq = frame_geometry(1023, 767, gravity).interaction_range_sq;
-    const float range = std::sqrt(range_sq);
-    const float far[] = { std::nextafter(range, 0.0f), range, std::nextafter(range, 1e9f) };
-    for (const InteractionKernel kernel : vector_kernels) {
-        if (!interaction_kernel_available(kernel))
-            continue;
-        for (const float odd : { std::nanf(""), INFINITY, -INFINITY, 1e30f, 1e-30f }) {
-            SCOPED_TRACE(testing::Message() << kernel_name(kernel) << ", odd coordinate " << odd);
-            std::vector<Spark> expected = crowd(11, 24);
-            expected[9].pos.x = odd;
-            expected[13].pos.y = odd;
-            for (int32 k = 0; k < 3; k++) {
-                expected[14 + k].pos = Vect2D(expected[0].pos.x + far[k], expected[0].pos.y);
-                expected[17 + k].pos = Vect2D(expected[0].pos.x, expected[0].pos.y - far[k]);
-            }
+    for (const float gravity : { -3.0f, 5.0f, -10.0f, 1.0f }) {
+        const float range_sq = frame_geometry(1023, 767, gravity).interaction_range_sq;
+        for (const int32 count : { 0, 1, 2, 3, 4, 5, 7, 8, 9, 16, 61, 200, 512 }) {
+            SCOPED_TRACE(testing::Message() << "gravity " << gravity << ", " << count << " sparks");
+            std::vector<Spark> expected = crowd(unsigned(count) * 7 + 1, count);
             std::vector<Spark> actual = expected;
-            interact_with(InteractionKernel::pair_loop, expected.data(), 24, gravity, range_sq);
-            interact_with(kernel, actual.data(), 24, gravity, range_sq);
-            for (int32 i = 0; i < 24; i++) {
+            interact_with(InteractionKernel::pair_loop, expected.data(), count, gravity, range_sq);
+            interact_with(InteractionKernel::lanes, actual.data(), count, gravity, range_sq);
+            for (int32 i = 0; i < count; i++) {
                 ASSERT_TRUE(same_bits(actual[i].vel.x, expected[i].vel.x)
                     && same_bits(actual[i].vel.y, expected[i].vel.y))
                     << "spark " << i << ": (" << actual[i].vel.x << ", " << actual[i].vel.y
@@ -112,10 +67,33 @@ TEST(InteractionKernel, SameBitsAtTheEdges)
     }
 }
 
-// The default kernel is the best one the processor has, and the pair loop is
-// always there.
-TEST(InteractionKernel, PairLoopAlwaysAvailable)
+// Positions no real swarm reaches still give the pair loop's bits: a spark at
+// a non-number or at infinity, and sparks a hair inside and outside the range.
+TEST_P(InteractionLanes, SameBitsAtTheEdges)
 {
-    EXPECT_TRUE(interaction_kernel_available(InteractionKernel::pair_loop));
-    EXPECT_TRUE(interaction_kernel_available(best_interaction_kernel()));
+    const float gravity = -3;
+    const float range_sq = frame_geometry(1023, 767, gravity).interaction_range_sq;
+    const float range = std::sqrt(range_sq);
+    const float far[] = { std::nextafter(range, 0.0f), range, std::nextafter(range, 1e9f) };
+    for (const float odd : { std::nanf(""), INFINITY, -INFINITY, 1e30f, 1e-30f }) {
+        SCOPED_TRACE(testing::Message() << "odd coordinate " << odd);
+        std::vector<Spark> expected = crowd(11, 24);
+        expected[9].pos.x = odd;
+        expected[13].pos.y = odd;
+        for (int32 k = 0; k < 3; k++) {
+            expected[14 + k].pos = Vect2D(expected[0].pos.x + far[k], expected[0].pos.y);
+            expected[17 + k].pos = Vect2D(expected[0].pos.x, expected[0].pos.y - far[k]);
+        }
+        std::vector<Spark> actual = expected;
+        interact_with(InteractionKernel::pair_loop, expected.data(), 24, gravity, range_sq);
+        interact_with(InteractionKernel::lanes, actual.data(), 24, gravity, range_sq);
+        for (int32 i = 0; i < 24; i++) {
+            ASSERT_TRUE(same_bits(actual[i].vel.x, expected[i].vel.x)
+                && same_bits(actual[i].vel.y, expected[i].vel.y))
+                << "spark " << i << ": (" << actual[i].vel.x << ", " << actual[i].vel.y
+                << ") instead of (" << expected[i].vel.x << ", " << expected[i].vel.y << ")";
+        }
+    }
 }
+
+INSTANTIATE_KERNEL_TARGETS(InteractionLanes);

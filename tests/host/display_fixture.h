@@ -14,6 +14,8 @@ class DisplayTest : public HostTest {
 protected:
     // Starts the test's Xvfb; a test that needs a display calls it first.
     void start_server(int width, int height, int depth = 24);
+    // The server's pid, -1 before start_server().
+    pid_t server_pid() const { return fServer ? fServer->pid() : -1; }
 
     std::map<std::string, std::string> display_env(std::map<std::string, std::string> more = {}) const;
     Outcome x_window(const std::vector<std::string>& args);

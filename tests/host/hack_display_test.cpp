@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "display_fixture.h"
@@ -223,5 +229,99 @@ TEST_F(HackDisplay, SaverDrawsInTheWindowsOwnFormat)
             << depth << "\n" << read_file(log);
     }
 }
+
+} // namespace
+
+namespace {
+
+// The processes whose parent is this one, but for `known`, each with its
+// command line.
+std::vector<std::pair<pid_t, std::string>> children_but(pid_t known)
+{
+    std::vector<std::pair<pid_t, std::string>> found;
+    for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream stat(e.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        // The command's name, in parentheses, may hold spaces.
+        const size_t after_name = line.rfind(')');
+        if (after_name == std::string::npos)
+            continue;
+        std::istringstream rest(line.substr(after_name + 1));
+        std::string state;
+        pid_t parent = -1;
+        rest >> state >> parent;
+        const pid_t pid = std::stoi(name);
+        if (parent == getpid() && pid != known) {
+            std::string command = read_file(e.path() / "cmdline");
+            std::replace(command.begin(), command.end(), '\0', ' ');
+            found.emplace_back(pid, state + " " + command);
+        }
+    }
+    return found;
+}
+
+struct EndCase {
+    const char* what;
+    std::vector<std::string> args;
+    bool by_signal; // ended by SIGTERM, as the daemon does, else by --frames
+};
+
+const std::vector<EndCase> end_cases {
+    { "after its frames", { "--frames", "5" }, false },
+    { "on SIGTERM", {}, true },
+    { "through the view", { "--no-direct", "--frames", "5" }, false },
+};
+
+void PrintTo(const EndCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class HackEnd : public DisplayTest, public testing::WithParamInterface<EndCase> {};
+
+// With no session bus, as under a bare X server, nothing the hack starts
+// (libdbus would launch a bus whose daemon outlives it) may stay behind.
+// This process adopts whatever the hack leaves, so it sees all of it.
+TEST_P(HackEnd, LeavesNoProcessBehind)
+{
+    const EndCase& c = GetParam();
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    start_server(200, 150);
+    const std::string id = create_window(120, 90);
+    const std::filesystem::path log = path("probe.log");
+    std::vector<std::string> args = std::vector<std::string> { "--window-id", id } + c.args;
+    if (c.by_signal)
+        args = args + std::vector<std::string> { "--add-on", PROBE_ADDON_PATH };
+    const Started hack = start(args, { { "DBUS_SESSION_BUS_ADDRESS", "" }, { "PROBE_LOG", log.string() } });
+    if (c.by_signal) {
+        // Drawing, so past the start-up that would launch the bus.
+        EXPECT_TRUE(wait_for_log(log, "draw 3 on the drawing thread")) << read_file(log);
+        kill(hack.pid, SIGTERM);
+    }
+    const Outcome o = wait(hack);
+    EXPECT_EQ(o.status, 0) << o.err;
+    const std::vector<std::pair<pid_t, std::string>> left = children_but(server_pid());
+    std::string named;
+    for (const auto& [pid, command] : left) {
+        named += std::to_string(pid) + " " + command + "\n";
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    EXPECT_TRUE(left.empty()) << named;
+}
+
+std::string end_case_name(const testing::TestParamInfo<EndCase>& info)
+{
+    std::string name = info.param.what;
+    for (char& ch : name)
+        ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Hack, HackEnd, testing::ValuesIn(end_cases), end_case_name);
 
 } // namespace

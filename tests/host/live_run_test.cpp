@@ -104,6 +104,19 @@ TEST(TickPacer, DeadlinesAreAbsoluteAndMissedTicksAreSkipped)
     EXPECT_EQ(clock.sleeps, (std::vector<duration> { 0ms, 25ms, 50ms, 125ms, 150ms, 175ms, 225ms }));
 }
 
+// Tick 0 is the start: the first wait returns at once however late it
+// comes, and the ticks after keep their places.
+TEST(TickPacer, TheFirstWaitIsForTheStart)
+{
+    FakeClock clock;
+    TickPacer pacer(clock);
+    pacer.start(25ms);
+    clock.advance(3ms);
+    EXPECT_EQ(pacer.wait_for_next_tick(), 0);
+    EXPECT_EQ(pacer.wait_for_next_tick(), 1);
+    EXPECT_EQ(clock.sleeps, (std::vector<duration> { 0ms, 25ms }));
+}
+
 TEST(LiveRun, ASaverThatWaitsForTheRetraceDrawsOnTheTicks)
 {
     PacedRun run;
@@ -120,8 +133,10 @@ TEST(LiveRun, TheHostPacesASaverThatNeverWaits)
     PacedRun run;
     TimedSaver saver(run.clock, one_slow_frame, false);
     EXPECT_EQ(run.go(saver, 5), 5);
-    EXPECT_EQ(saver.drawn_at, (std::vector<duration> { 0ms, 25ms, 50ms, 125ms, 150ms }));
-    EXPECT_EQ(run.output.presented_at, (std::vector<duration> { 25ms, 50ms, 125ms, 150ms, 175ms }));
+    // Each frame is drawn as the last is presented and shown on the tick
+    // after, but the first, which shows at once.
+    EXPECT_EQ(saver.drawn_at, (std::vector<duration> { 0ms, 5ms, 25ms, 100ms, 125ms }));
+    EXPECT_EQ(run.output.presented_at, (std::vector<duration> { 5ms, 25ms, 100ms, 125ms, 150ms }));
 }
 
 // The output or a stop signal ends a run with no frame count; the saver is

@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <vector>
 
 #include "emulation/frame_buffer.h"
 #include "emulation/painter.h"
 #include "emulation/pixel_codec.h"
 #include "emulation/solid_spans.h"
+#include "kernel_targets.h"
 
 namespace {
 
@@ -79,11 +79,10 @@ constexpr Layout layouts[] = { { false, 0, 1, 3 }, { true, 0, 1, 3 }, { true, 1,
 
 // Columns 3 to 3 + w - 1 (the widest rows end at the last pixel) of the
 // layout's rows, copied or blended over noise: each pixel of the rectangle as
-// the rule has it, and not one byte outside it, padding included. With a
-// kernel, the fill or blend is that kernel's, called straight; without, the
-// painter's.
+// the rule has it, and not one byte outside it, padding included. Direct,
+// the span fill or blend called straight; otherwise the painter's.
 void check_fill(color_space format, const Layout& layout, int32 w, drawing_mode mode, bool high,
-    std::optional<emulation::SpanKernel> kernel = std::nullopt)
+    bool direct = false)
 {
     constexpr int32 width = 44;
     constexpr int32 height = 5;
@@ -106,13 +105,13 @@ void check_fill(color_space format, const Layout& layout, int32 w, drawing_mode 
                 emulation::encode_pixel(format, c, pixel);
         }
     }
-    if (kernel) {
+    if (direct) {
         const emulation::SpanRows rows { screen.RowAt(layout.top) + left * size, w * size, stride,
             layout.bottom - layout.top + 1, format };
         if (mode == B_OP_BLEND)
-            emulation::blend_solid(rows, c, *kernel);
+            emulation::blend_solid(rows, c);
         else
-            emulation::fill_solid(rows, c, *kernel);
+            emulation::fill_solid(rows, c);
     } else {
         Painter(screen).FillRect(clipping_rect { left, layout.top, left + w - 1, layout.bottom },
             high ? solid_high_pattern : solid_low_pattern, high ? c : other, high ? other : c, mode);
@@ -120,7 +119,7 @@ void check_fill(color_space format, const Layout& layout, int32 w, drawing_mode 
     ASSERT_EQ(memory, expected) << "format " << format << ", width " << w << ", mode " << mode
                                 << (high ? ", high" : ", low") << ", stride " << stride << ", shift "
                                 << layout.shift << ", rows " << layout.top << " to " << layout.bottom
-                                << (kernel ? *kernel == emulation::SpanKernel::wide ? ", wide" : ", narrow" : "");
+                                << (direct ? ", called directly" : "");
 }
 
 } // namespace
@@ -141,21 +140,20 @@ TEST(SolidSpans, EveryWidthFollowsTheRuleAndStaysInside)
                     }
 }
 
-// The fill and the blend of each kernel this processor has, whichever the
-// painter takes.
-TEST(SolidSpans, EveryKernelGivesTheSameBytes)
+// The fill and the blend of each instruction set, called straight.
+using SolidSpanKernel = KernelTarget;
+
+TEST_P(SolidSpanKernel, EveryWidthFollowsTheRuleAndStaysInside)
 {
     std::srand(11);
-    for (const emulation::SpanKernel kernel : { emulation::SpanKernel::narrow, emulation::SpanKernel::wide }) {
-        if (!emulation::span_kernel_available(kernel))
-            continue;
-        for (const color_space format : formats)
-            for (const Layout& layout : layouts)
-                for (int32 w = 1; w <= 40; w++)
-                    for (const drawing_mode mode : { B_OP_COPY, B_OP_BLEND }) {
-                        check_fill(format, layout, w, mode, true, kernel);
-                        if (testing::Test::HasFatalFailure())
-                            return;
-                    }
-    }
+    for (const color_space format : formats)
+        for (const Layout& layout : layouts)
+            for (int32 w = 1; w <= 40; w++)
+                for (const drawing_mode mode : { B_OP_COPY, B_OP_BLEND }) {
+                    check_fill(format, layout, w, mode, true, true);
+                    if (testing::Test::HasFatalFailure())
+                        return;
+                }
 }
+
+INSTANTIATE_KERNEL_TARGETS(SolidSpanKernel);

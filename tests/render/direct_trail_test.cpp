@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "direct_trail.h"
+#include "kernel_targets.h"
 #include "render_stage.h"
 
 namespace {
@@ -27,13 +28,14 @@ struct Frame {
 
 } // namespace
 
-// The same trails through either walk: the same bytes in the frame buffer,
+// Each instruction set's walk draws the trail as the plain block writer does,
+// block by block from the oldest point: the same bytes in the frame buffer,
 // for every block width from where the wide rows start to past the widest
 // common one, the blocks reaching the window's far edges.
-TEST(DirectTrail, EveryKernelGivesTheSameBytes)
+using DirectTrailKernel = KernelTarget;
+
+TEST_P(DirectTrailKernel, DrawsWhatThePlainWriterDraws)
 {
-    if (!trail_kernel_available(TrailKernel::wide))
-        GTEST_SKIP() << "this processor has no wide kernel";
     ColorTables tables;
     build_color_tables(tables);
     for (const color_space format : direct_formats) {
@@ -55,21 +57,31 @@ TEST(DirectTrail, EveryKernelGivesTheSameBytes)
             place(s, 38, int32(last_x), 0);
             place(s, 39, int32(last_x), int32(last_y));
 
-            std::vector<Frame> frames;
-            for (const TrailKernel kernel : { TrailKernel::narrow, TrailKernel::wide }) {
-                Frame& f = frames.emplace_back(size);
-                AddressMap addresses { f.bytes.data(), f.stride, size, 1, true };
-                s.addr_generation = 1;
-                s.addr_valid = 20;
-                for (int32 slot = 0; slot < 40; slot++)
-                    s.trail_addr[slot] = pixel_address(addresses, s.trail_x[slot], s.trail_y[slot]);
-                const BlockWriter writer { &tables, format, size, f.stride, block_w, block_h,
-                    f.bytes.data(), Frame::width * size, Frame::height };
-                const DirectWalk walk { writer, places, addresses, PixelWords(tables, format) };
-                direct_trail_for(writer, places, kernel)(walk, s);
+            Frame expected(size);
+            const AddressMap expected_map { expected.bytes.data(), expected.stride, size, 1, true };
+            const BlockWriter plain { &tables, format, size, expected.stride, block_w, block_h,
+                expected.bytes.data(), Frame::width * size, Frame::height };
+            Rgb ramp {};
+            for (int32 slot = 0; slot < 40; slot++) {
+                if (places.contains(s.trail_x[slot], s.trail_y[slot]))
+                    fill_block(plain, pixel_address(expected_map, s.trail_x[slot], s.trail_y[slot]), ramp);
+                next_color(ramp, s.color_step);
             }
-            EXPECT_EQ(frames[0].bytes, frames[1].bytes);
-            EXPECT_NE(frames[0].bytes, Frame(size).bytes); // something was drawn
+
+            Frame f(size);
+            AddressMap addresses { f.bytes.data(), f.stride, size, 1, true };
+            s.addr_generation = 1;
+            s.addr_valid = 20;
+            for (int32 slot = 0; slot < 40; slot++)
+                s.trail_addr[slot] = pixel_address(addresses, s.trail_x[slot], s.trail_y[slot]);
+            const BlockWriter writer { &tables, format, size, f.stride, block_w, block_h,
+                f.bytes.data(), Frame::width * size, Frame::height };
+            const DirectWalk walk { writer, places, addresses, PixelWords(tables, format) };
+            direct_trail_for(writer, places)(walk, s);
+            EXPECT_EQ(f.bytes, expected.bytes);
+            EXPECT_NE(f.bytes, Frame(size).bytes); // something was drawn
         }
     }
 }
+
+INSTANTIATE_KERNEL_TARGETS(DirectTrailKernel);
