@@ -29,8 +29,16 @@ int run_program(int argc, char** argv)
     app.set_version_flag("--version", std::string("moteswarm ") + moteswarm_version, "Show the version and exit");
     // Commands are checked after parsing, so that a mistyped one is named.
     app.require_subcommand(0, 1);
-    app.failure_message([](const CLI::App*, const CLI::Error& e) {
-        return std::string("moteswarm: error: ") + e.what() + "\nRun with --help for more information.\n";
+    app.failure_message([](const CLI::App* failed, const CLI::Error& e) {
+        std::string what = e.what();
+        // The parser lists what it did not expect last first.
+        if (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr) {
+            const std::vector<std::string> extras = failed->remaining(true);
+            what = extras.size() > 1 ? "The following arguments were not expected:" : "The following argument was not expected:";
+            for (const std::string& a : extras)
+                what += " " + a;
+        }
+        return "moteswarm: error: " + what + "\nRun with --help for more information.\n";
     });
     // The hack comes first: it refuses a command word given with its options.
     const std::vector<Command> commands = {
@@ -41,7 +49,7 @@ int run_program(int argc, char** argv)
         add_settings_command(app),
     };
 
-    std::vector<std::string> args = with_double_dashes(argc, argv);
+    std::vector<std::string> args = with_double_dashes(app, argc, argv);
     std::vector<char*> arg_pointers;
     for (std::string& a : args)
         arg_pointers.push_back(a.data());

@@ -112,14 +112,17 @@ void ConfigView::AttachedToWindow()
 
     // The controls' rows leave out the ascent.
     const float h = fh.descent + fh.leading;
-    sparks_slider = add_slider(y, h, "const:slider1", "Number of Particles", sparks_changed, min_num_sparks,
-        max_num_sparks, "Fewer", "More", *num_sparks * sparks_per_step);
-    trail_slider = add_slider(y, h, "const:slider2", "Trail Length", trail_changed, min_trail_length,
-        max_trail_length, "Short", "Long", *trail_length * trail_per_step);
-    gravity_slider = add_slider(y, h, "const:slider3", "Interaction", gravity_changed, 1, 200,
-        "Repulse", "Attract", gravity_to_position(*gravity));
+    const SettingDescription& sparks = setting_descriptions[num_sparks_index];
+    const SettingDescription& trail = setting_descriptions[trail_length_index];
+    const SettingDescription& gravity_setting = setting_descriptions[gravity_index];
+    sparks_slider = add_slider(y, h, "const:slider1", sparks.label, sparks_changed, min_num_sparks,
+        max_num_sparks, sparks.low_label, sparks.high_label, *num_sparks * sparks_per_step);
+    trail_slider = add_slider(y, h, "const:slider2", trail.label, trail_changed, min_trail_length,
+        max_trail_length, trail.low_label, trail.high_label, *trail_length * trail_per_step);
+    gravity_slider = add_slider(y, h, "const:slider3", gravity_setting.label, gravity_changed, 1, 200,
+        gravity_setting.low_label, gravity_setting.high_label, gravity_to_position(*gravity));
 
-    blending_box = new BCheckBox(BRect(0, y, width, y + h), "const:checkbox1", "Enable blending",
+    blending_box = new BCheckBox(BRect(0, y, width, y + h), "const:checkbox1", setting_descriptions[blending_index].label,
         new BMessage(blending_changed), B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE);
     blending_box->SetValue(*blending ? B_CONTROL_ON : B_CONTROL_OFF);
     AddChild(blending_box);

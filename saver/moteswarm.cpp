@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr bigtime_t tick_size = 25000;
+constexpr bigtime_t tick_size = tick_usecs;
 
 template <typename T> T load(const T& setting)
 {

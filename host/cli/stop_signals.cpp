@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include <cstdio>
+
 namespace {
 
 constexpr int stop_signals[] = { SIGINT, SIGTERM };
@@ -45,4 +47,22 @@ StopSignals::~StopSignals()
 int StopSignals::received()
 {
     return first_received;
+}
+
+int StopSignals::end_by_received(int status)
+{
+    const int signal = first_received;
+    if (signal == 0)
+        return status;
+    std::fflush(nullptr);
+    struct sigaction fatal {};
+    fatal.sa_handler = SIG_DFL;
+    sigemptyset(&fatal.sa_mask);
+    sigaction(signal, &fatal, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal);
+    return status;
 }

@@ -17,4 +17,9 @@ public:
     static int received();
     // The shell's status for a process that a signal stopped: 128 + signal.
     static int exit_status(int signal) { return 128 + signal; }
+    // Once the work has cleaned up and no StopSignals lives: when a stop
+    // signal came, ends the process by that signal, as if it had not been
+    // caught, so that a shell or a screen-saver daemon sees how it ended;
+    // else returns `status`.
+    static int end_by_received(int status);
 };

@@ -19,6 +19,12 @@ struct Command {
     std::function<bool()> chosen = {};
 };
 
+// Where run and configure open their window, for their --help.
+inline constexpr const char* window_system_help
+    = "\nThe window is a native Wayland window when WAYLAND_DISPLAY is set, and an X\n"
+      "window when only DISPLAY is; SDL_VIDEODRIVER=x11 or SDL_VIDEODRIVER=wayland\n"
+      "chooses instead.";
+
 Command add_configure_command(CLI::App& program);
 Command add_render_command(CLI::App& program);
 Command add_run_command(CLI::App& program);
@@ -26,6 +32,7 @@ Command add_settings_command(CLI::App& program);
 // The screen-saver hack: options of the program itself, with no command word.
 Command add_hack_command(CLI::App& program);
 
-// The arguments with the hack's single-dash options (-root, -window-id ID,
-// as older screen-saver configurations write them) in their double-dash form.
-std::vector<std::string> with_double_dashes(int argc, char** argv);
+// The arguments with the program's own options in their single-dash form
+// (-root, -num-sparks 100, as X programs take them and screen-saver
+// configurations write them) made double-dash.
+std::vector<std::string> with_double_dashes(const CLI::App& program, int argc, char** argv);

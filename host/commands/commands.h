@@ -26,6 +26,10 @@ struct RenderRequest {
     bool verbose = false; // a summary line when there is no terminal
 };
 
+// The size of the run command's window, and of the hack's --window.
+inline constexpr int32 default_window_width = 1024;
+inline constexpr int32 default_window_height = 768;
+
 struct RunRequest {
     int32 width;
     int32 height;
@@ -35,6 +39,7 @@ struct RunRequest {
     FrameBufferAccess access;
     bool present_whole;
     bool show_fps;
+    std::optional<int64_t> delay_usecs; // none: the saver's tick
     std::vector<std::string> sets;
     std::string settings_file; // empty: the stored settings
     std::string addon_path;    // empty: the default add-on

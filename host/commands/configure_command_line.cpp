@@ -15,5 +15,6 @@ Command add_configure_command(CLI::App& program)
         ->type_name("FILE")->default_str("the add-on's file in the configuration directory");
     configure->add_option("--add-on", r->addon_path, "The add-on whose panel to show")->type_name("PATH")
         ->default_str("Moteswarm, installed with the program");
+    configure->footer(window_system_help);
     return { configure, [r] { return run_configure(*r); } };
 }

@@ -1,4 +1,5 @@
 #include "commands/hack_request.h"
+#include "commands/commands.h"
 
 #include <cstdlib>
 #include <memory>
@@ -42,6 +43,11 @@ std::vector<std::string> as_sets(const std::vector<SettingOverride>& overrides)
 
 int run_hack(const HackRequest& request)
 {
+    if (request.own_window) {
+        return run_window(RunRequest { default_window_width, default_window_height, false, request.frames > 0 ? std::optional(request.frames) : std::nullopt,
+            request.seed, request.access, false, request.show_fps, request.delay_usecs, as_sets(request.overrides),
+            request.settings_file, request.addon_path });
+    }
     // The daemon ends its hack with SIGTERM.
     const StopSignals stop_signals;
     const std::optional<unsigned long> target = target_window(request);
@@ -49,14 +55,15 @@ int run_hack(const HackRequest& request)
     BMessage settings = settings_for_run(addon, as_sets(request.overrides), request.settings_file);
     const std::unique_ptr<BScreenSaver> saver = addon.instantiate(&settings);
 
-    ForeignWindow window(target, request.access);
+    ForeignWindow window(target, ForeignWindow::Options { request.access, request.show_fps });
     SaverRunner runner(window.display());
     SteadyClock clock;
     TickPacer pacer(clock);
     std::optional<int32> frames;
     if (request.frames > 0)
         frames = request.frames;
-    run_live(runner, *saver, window, pacer, LivePlan { frames, request.seed, request.access },
+    run_live(runner, *saver, window, pacer,
+        LivePlan { frames, request.seed, request.access, tick_of(request.delay_usecs) },
         [] { return StopSignals::received() != 0; });
     return 0;
 }

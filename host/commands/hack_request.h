@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,9 @@ struct HackRequest {
     // The window to draw on; none: --root, that is $XSCREENSAVER_WINDOW or,
     // when it is not set, the root window.
     std::optional<unsigned long> window_id;
+    bool own_window = false; // --window: a window of the program's own
+    bool show_fps = false;
+    std::optional<int64_t> delay_usecs; // none: the saver's tick
     std::vector<SettingOverride> overrides;
     std::optional<unsigned> seed;
     int32 frames = 0; // 0: until the window goes or a signal ends the run

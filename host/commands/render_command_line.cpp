@@ -6,6 +6,7 @@
 
 #include "cli/input_error.h"
 #include "cli/screen_options.h"
+#include "cli/stop_signals.h"
 #include "commands/command_line.h"
 #include "commands/commands.h"
 #include "emulation/pixel_codec.h"
@@ -119,5 +120,5 @@ Command add_render_command(CLI::App& program)
     add_screen_options(render, *options);
     add_run_options(render, *options);
     add_output_options(render, *options);
-    return { render, [options] { return run_render(finish(*options)); } };
+    return { render, [options] { return StopSignals::end_by_received(run_render(finish(*options))); } };
 }

@@ -22,7 +22,7 @@ int run_window(const RunRequest& request)
     SaverRunner runner(window.display());
     SteadyClock clock;
     TickPacer pacer(clock);
-    run_live(runner, *saver, window, pacer, LivePlan { request.frames, request.seed, request.access },
+    run_live(runner, *saver, window, pacer, LivePlan { request.frames, request.seed, request.access, tick_of(request.delay_usecs) },
         [] { return StopSignals::received() != 0; });
     return 0;
 }

@@ -5,17 +5,15 @@
 #include <memory>
 
 #include "cli/screen_options.h"
+#include "cli/stop_signals.h"
 #include "commands/command_line.h"
 #include "commands/commands.h"
 
 namespace {
 
-constexpr int32 default_width = 1024;
-constexpr int32 default_height = 768;
-
 struct RunOptions {
     RunRequest request {};
-    std::string size = std::to_string(default_width) + "x" + std::to_string(default_height);
+    std::string size = std::to_string(default_window_width) + "x" + std::to_string(default_window_height);
     int32 frames = 0;
     unsigned seed = 0;
     bool no_direct = false;
@@ -33,7 +31,7 @@ void add_options(CLI::App* run, RunOptions& o)
     run->add_flag("--no-direct", o.no_direct, "Give the saver no access to the window's pixels: it draws through its view");
     run->add_flag("--fps", r.show_fps, "Show frames a second and the CPU load in a corner of the window");
     run->add_flag("--present-all", r.present_whole,
-        "Send the whole window to the X server every frame, not only what changed; to compare their cost");
+        "Send the whole window to the display server every frame, not only what changed; to compare their cost");
     run->option_defaults()->group("Run");
     o.frames_option = run->add_option("--frames", o.frames, "Stop after N frames")->type_name("N")
         ->default_str("run until closed")->check(CLI::Range(1, INT32_MAX));
@@ -66,5 +64,6 @@ Command add_run_command(CLI::App& program)
     auto options = std::make_shared<RunOptions>();
     CLI::App* run = program.add_subcommand("run", "Run the saver in a window, at its own pace, until it is closed");
     add_options(run, *options);
-    return { run, [options] { return run_window(finish(*options)); } };
+    run->footer(window_system_help);
+    return { run, [options] { return StopSignals::end_by_received(run_window(finish(*options))); } };
 }

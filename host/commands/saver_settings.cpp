@@ -24,7 +24,7 @@ BMessage settings_for_run(const AddOn& addon, const std::vector<std::string>& se
     for (const std::string& set : sets)
         overrides.push_back(parse_override(set));
     const BMessage message = overrides.empty() ? stored.message
-                                               : apply_overrides(stored.message, module_state(addon), overrides);
+                                               : apply_overrides(stored.message, module_state(addon), overrides, addon.path());
     for (const Replacement& r : replaced_values(message, module_state(addon, message), keys_of(message)))
         warn(refusal_text(addon.path(), r));
     return message;

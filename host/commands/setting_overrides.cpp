@@ -1,6 +1,7 @@
 #include "commands/setting_overrides.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "addon/addon_loader.h"
 #include "cli/input_error.h"
@@ -37,7 +38,7 @@ BMessage module_state(const AddOn& addon, BMessage settings)
 }
 
 BMessage apply_overrides(const BMessage& settings, const BMessage& state,
-    const std::vector<SettingOverride>& overrides)
+    const std::vector<SettingOverride>& overrides, const std::string& addon_path)
 {
     BMessage result = settings;
     for (const SettingOverride& o : overrides) {
@@ -48,6 +49,12 @@ BMessage apply_overrides(const BMessage& settings, const BMessage& state,
         if (!add_value_from_text(result, o.key, type, o.value))
             throw InputError("--set: " + o.key + " takes " + type_name(type) + " values, not '" + o.value
                 + "'; the keys are " + key_list(state));
+        float f;
+        if (type == B_FLOAT_TYPE && result.FindFloat(o.key.c_str(), &f) == B_OK) {
+            const float inside = within_range(addon_path, o.key, std::strtod(o.value.c_str(), nullptr), f);
+            if (inside != f)
+                result.ReplaceFloat(o.key.c_str(), inside);
+        }
     }
     return result;
 }

@@ -23,10 +23,12 @@ BMessage module_state(const AddOn& addon, BMessage settings = BMessage());
 
 // `settings` with each override in place of its key's field, its value read
 // as the type under which `state` (the module's SaveState) holds the key.
-// Throws InputError, listing the module's keys with their types, for a key
-// that `state` lacks or a value that is not of its type.
+// A float within the range of the add-on's saver is taken as its nearest
+// float inside (see within_range). Throws InputError, listing the module's
+// keys with their types, for a key that `state` lacks or a value that is not
+// of its type.
 BMessage apply_overrides(const BMessage& settings, const BMessage& state,
-    const std::vector<SettingOverride>& overrides);
+    const std::vector<SettingOverride>& overrides, const std::string& addon_path);
 
 // A value that the saver did not take as it was given.
 struct Replacement {

@@ -62,7 +62,7 @@ int change(const AddOn& addon, const std::filesystem::path& path, const std::vec
     update_settings(path, addon.path(), types, [&](const StoredSettings& stored) {
         if (stored.problem)
             throw InputError(*stored.problem + "; mend the file or remove it with 'moteswarm settings --reset'");
-        const BMessage requested = apply_overrides(stored.message, types, overrides);
+        const BMessage requested = apply_overrides(stored.message, types, overrides, addon.path());
         accepted = module_state(addon, requested);
         std::string refused;
         for (const Replacement& r : replaced_values(requested, accepted, keys_of(overrides)))

@@ -20,6 +20,9 @@ ConfigSdlWindow::ConfigSdlWindow(BWindow& window) : fWindow(window)
         // The window's own pixels where their format allows. The preview's
         // saver is never told of them: it draws through its view only.
         fPixels.emplace(fSdlWindow, FrameBufferAccess::direct);
+        // The kits' window has one size: a tile of a tiling desktop shows it
+        // as it is.
+        fPixels->keep_size();
     } catch (...) {
         SDL_DestroyWindow(fSdlWindow);
         throw;
@@ -42,9 +45,15 @@ void ConfigSdlWindow::handle_events()
         }
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED)
             fPixels->present_all_next();
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            fPixels->surface_event();
         if (const std::optional<BMessage> input = kits_input(e))
             fWindow.PostMessage(&*input);
     }
+    // The views draw into whatever pixels the display holds; no saver is
+    // told of them.
+    if (fPixels->pixels_lost())
+        fPixels->follow_resize(nullptr);
 }
 
 void ConfigSdlWindow::present()

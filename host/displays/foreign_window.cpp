@@ -7,6 +7,9 @@
 
 namespace {
 
+// The frame rate's distance from the bottom left corner, as in run's window.
+constexpr int32 fps_margin = 8;
+
 // The window went while it was being taken again.
 struct WindowGone {};
 
@@ -14,7 +17,8 @@ SdlVideo video_for_a_hack()
 {
     // A screen saver must not keep the screen saver away.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    return SdlVideo(SdlVideo::Bus::use_none);
+    // The window is an X window, whatever the desktop.
+    return SdlVideo(SdlVideo::Driver::x11, SdlVideo::Bus::use_none);
 }
 
 SDL_Window* take(unsigned long id)
@@ -24,13 +28,19 @@ SDL_Window* take(unsigned long id)
 
 } // namespace
 
-ForeignWindow::ForeignWindow(std::optional<unsigned long> window, FrameBufferAccess access)
+ForeignWindow::ForeignWindow(std::optional<unsigned long> window, const Options& options)
     : fWatch(window), fVideo(video_for_a_hack()), fWindow(take(fWatch.id()))
 {
     if (fWindow == nullptr)
         throw std::runtime_error(std::string("cannot draw on the window: ") + SDL_GetError());
     try {
-        fPixels.emplace(fWindow, access);
+        try {
+            fPixels.emplace(fWindow, options.access);
+        } catch (const std::runtime_error&) {
+            fXPixels.emplace(fWatch.id());
+        }
+        if (options.show_fps)
+            fFps.emplace(fClock);
     } catch (...) {
         SDL_DestroyWindow(fWindow);
         throw;
@@ -42,6 +52,7 @@ ForeignWindow::ForeignWindow(std::optional<unsigned long> window, FrameBufferAcc
 ForeignWindow::~ForeignWindow()
 {
     fPixels.reset();
+    fXPixels.reset();
     // SDL leaves a foreign window itself alone.
     if (fWindow != nullptr)
         SDL_DestroyWindow(fWindow);
@@ -64,10 +75,25 @@ bool ForeignWindow::handle_events(SaverRunner& runner)
     }
     if (!fWatch.poll())
         return false;
-    if (!fWatch.take_resize())
+    // What was uncovered shows whatever covered it until it is sent again.
+    if (fWatch.take_exposed()) {
+        if (fPixels)
+            fPixels->present_all_next();
+        else
+            fXPixels->present_all_next();
+    }
+    if (!fWatch.take_resize()) {
+        // An update failed: the same window, a new surface.
+        if (fPixels && fPixels->pixels_lost())
+            fPixels->follow_resize(&runner);
         return true;
+    }
+    if (fXPixels) {
+        fXPixels->follow_resize(runner, fWatch.width(), fWatch.height());
+        return true;
+    }
     try {
-        fPixels->follow_resize(runner, [this] { return retake(); });
+        fPixels->follow_resize(&runner, [this] { return retake(); });
     } catch (const WindowGone&) {
         return false;
     }
@@ -76,5 +102,14 @@ bool ForeignWindow::handle_events(SaverRunner& runner)
 
 void ForeignWindow::present()
 {
-    fPixels->present(WindowDisplay::Overlay { nullptr, 0, 0 });
+    WindowDisplay::Overlay overlay { nullptr, 0, 0 };
+    if (fFps) {
+        fFps->frame_presented();
+        const emulation::FrameBuffer& image = fFps->image();
+        overlay = { &image, fps_margin, display().Pixels().Height() - image.Height() - fps_margin };
+    }
+    if (fPixels)
+        fPixels->present(overlay);
+    else
+        fXPixels->present(overlay);
 }

@@ -2,8 +2,10 @@
 
 #include <optional>
 
+#include "displays/fps_overlay.h"
 #include "displays/sdl_video.h"
 #include "displays/window_display.h"
+#include "displays/x_image_display.h"
 #include "displays/x_window_watch.h"
 #include "runner/live_run.h"
 
@@ -15,12 +17,16 @@ struct SDL_Window;
 // followed, and a destroyed window ends the run.
 class ForeignWindow : public LiveOutput {
 public:
+    struct Options {
+        FrameBufferAccess access;
+        bool show_fps = false; // the frame rate in the bottom left corner
+    };
     // `window` none: the root window. Throws as XWindowWatch does, and
     // std::runtime_error when SDL cannot draw on the window.
-    ForeignWindow(std::optional<unsigned long> window, FrameBufferAccess access);
+    ForeignWindow(std::optional<unsigned long> window, const Options& options);
     ~ForeignWindow() override;
 
-    emulation::Display& display() override { return fPixels->display(); }
+    emulation::Display& display() override { return fPixels ? fPixels->display() : fXPixels->display(); }
     bool handle_events(SaverRunner& runner) override;
     void present() override;
 
@@ -32,5 +38,10 @@ private:
     XWindowWatch fWatch;
     SdlVideo fVideo;
     SDL_Window* fWindow;
+    // Through SDL's surface, or where SDL has none that it can fill, through
+    // the host's own X path.
     std::optional<WindowDisplay> fPixels;
+    std::optional<XImageDisplay> fXPixels;
+    SteadyClock fClock;
+    std::optional<FpsOverlay> fFps;
 };

@@ -29,7 +29,12 @@ bool QuitInput::ends_run(const SDL_Event& e)
     case SDL_WINDOWEVENT:
         return e.window.event == SDL_WINDOWEVENT_CLOSE;
     case SDL_KEYDOWN:
+        if (e.key.repeat != 0 || fHeld.count(e.key.keysym.scancode) > 0)
+            return false;
         return screen_saver || e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_q;
+    case SDL_KEYUP:
+        fHeld.erase(e.key.keysym.scancode);
+        return false;
     case SDL_MOUSEBUTTONDOWN:
         return screen_saver;
     case SDL_MOUSEMOTION:

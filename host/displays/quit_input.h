@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 
 union SDL_Event;
 
@@ -14,6 +15,10 @@ public:
     explicit QuitInput(Mode mode) : fMode(mode) {}
 
     bool ends_run(const SDL_Event& event);
+    // The keys down as the window gains the keyboard (the Enter that started
+    // the program, say): they end nothing until released and pressed again,
+    // and neither does a key's repeat.
+    void keys_held(const std::set<int>& scancodes) { fHeld = scancodes; }
 
 private:
     struct Point {
@@ -25,4 +30,5 @@ private:
 
     Mode fMode;
     std::optional<Point> fPointerStart;
+    std::set<int> fHeld;
 };

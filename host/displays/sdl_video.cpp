@@ -3,16 +3,39 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
 namespace {
 
-// What the message names when no display opens.
-std::string display_name()
+bool is_set(const char* value)
 {
-    const char* display = std::getenv("DISPLAY");
-    return display != nullptr && *display != '\0' ? std::string(display) : "(DISPLAY is not set)";
+    return value != nullptr && *value != '\0';
+}
+
+// The driver to ask SDL for; null when SDL_VIDEODRIVER chooses.
+const char* driver_to_use(SdlVideo::Driver driver)
+{
+    if (driver == SdlVideo::Driver::x11)
+        return "x11";
+    if (is_set(std::getenv("SDL_VIDEODRIVER")))
+        return nullptr;
+    // A display of the desktop's own, never SDL's fallback of drawing off
+    // screen, where nobody would see the saver.
+    return is_set(std::getenv("WAYLAND_DISPLAY")) ? "wayland" : "x11";
+}
+
+// What the message names when no display opens.
+std::string display_name(const char* driver)
+{
+    const bool wayland = driver != nullptr && std::strcmp(driver, "wayland") == 0;
+    const char* variable = wayland ? "WAYLAND_DISPLAY" : "DISPLAY";
+    const char* display = std::getenv(variable);
+    std::string name = is_set(display) ? std::string(display) : "(" + std::string(variable) + " is not set)";
+    if (wayland)
+        name += " (Wayland; SDL_VIDEODRIVER=x11 chooses X instead)";
+    return name;
 }
 
 // libdbus refuses this address without opening anything, where an unset or
@@ -31,20 +54,18 @@ void keep_off_the_bus(SdlVideo::Bus bus)
 
 } // namespace
 
-SdlVideo::SdlVideo(Bus bus)
+SdlVideo::SdlVideo(Driver driver, Bus bus)
 {
     keep_off_the_bus(bus);
     // Without this even SDL's software path uploads through GL, at many
     // times the cost of the saver.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // An X display unless SDL_VIDEODRIVER says otherwise: with none, SDL
-    // would fall back to drawing off screen, and nobody would see the saver.
-    const char* chosen = std::getenv("SDL_VIDEODRIVER");
-    if (chosen == nullptr || *chosen == '\0')
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+    const char* chosen = driver_to_use(driver);
+    if (chosen != nullptr)
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, chosen, SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        throw std::runtime_error("cannot open the display " + display_name() + ": " + SDL_GetError());
+        throw std::runtime_error("cannot open the display " + display_name(chosen) + ": " + SDL_GetError());
 }
 
 SdlVideo::~SdlVideo()

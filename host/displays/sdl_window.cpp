@@ -1,7 +1,9 @@
 #include "displays/sdl_window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -23,6 +25,30 @@ SDL_Window* open_window(const WindowOptions& o)
     return window;
 }
 
+// The X window under an SDL window of the host's.
+unsigned long x_window_of(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        throw std::runtime_error(std::string("the window has no pixels that can be filled: ") + SDL_GetError());
+    return info.info.x11.window;
+}
+
+// The keys down now, by scancode: SDL learns of those held as the window
+// gains the keyboard along with the event that says so.
+std::set<int> keys_down()
+{
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    std::set<int> down;
+    for (int i = 0; i < count; i++) {
+        if (state[i] != 0)
+            down.insert(i);
+    }
+    return down;
+}
+
 } // namespace
 
 SdlWindow::SdlWindow(const WindowOptions& options)
@@ -30,8 +56,12 @@ SdlWindow::SdlWindow(const WindowOptions& options)
       fQuit(options.fullscreen ? QuitInput::Mode::screen_saver : QuitInput::Mode::window)
 {
     try {
-        fPixels.emplace(fWindow, options.access);
-        fPixels->present_whole(options.present_whole);
+        try {
+            fPixels.emplace(fWindow, options.access);
+            fPixels->present_whole(options.present_whole);
+        } catch (const std::runtime_error&) {
+            fXPixels.emplace(x_window_of(fWindow));
+        }
         if (options.show_fps)
             fFps.emplace(fClock);
     } catch (...) {
@@ -43,6 +73,7 @@ SdlWindow::SdlWindow(const WindowOptions& options)
 SdlWindow::~SdlWindow()
 {
     fPixels.reset();
+    fXPixels.reset();
     SDL_DestroyWindow(fWindow);
 }
 
@@ -50,24 +81,41 @@ bool SdlWindow::handle_events(SaverRunner& runner)
 {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+            fQuit.keys_held(keys_down());
         if (fQuit.ends_run(e))
             return false;
-        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED)
-            fPixels->present_all_next();
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            if (fPixels)
+                fPixels->present_all_next();
+            else
+                fXPixels->present_all_next();
+        }
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && fPixels)
+            fPixels->surface_event();
     }
-    if (fPixels->size_changed())
-        fPixels->follow_resize(runner);
+    if (fXPixels) {
+        int width;
+        int height;
+        SDL_GetWindowSize(fWindow, &width, &height);
+        if (width != display().Pixels().Width() || height != display().Pixels().Height())
+            fXPixels->follow_resize(runner, width, height);
+    } else if (fPixels->pixels_lost()) {
+        fPixels->follow_resize(&runner);
+    }
     return true;
 }
 
 void SdlWindow::present()
 {
-    if (!fFps) {
-        fPixels->present(WindowDisplay::Overlay { nullptr, 0, 0 });
-        return;
+    WindowDisplay::Overlay overlay { nullptr, 0, 0 };
+    if (fFps) {
+        fFps->frame_presented();
+        const emulation::FrameBuffer& image = fFps->image();
+        overlay = { &image, fps_margin, display().Pixels().Height() - image.Height() - fps_margin };
     }
-    fFps->frame_presented();
-    const emulation::FrameBuffer& image = fFps->image();
-    const int32 height = fPixels->display().Pixels().Height();
-    fPixels->present(WindowDisplay::Overlay { &image, fps_margin, height - image.Height() - fps_margin });
+    if (fPixels)
+        fPixels->present(overlay);
+    else
+        fXPixels->present(overlay);
 }

@@ -7,6 +7,7 @@
 #include "displays/quit_input.h"
 #include "displays/sdl_video.h"
 #include "displays/window_display.h"
+#include "displays/x_image_display.h"
 #include "runner/live_run.h"
 
 struct WindowOptions {
@@ -26,17 +27,21 @@ public:
     explicit SdlWindow(const WindowOptions& options);
     ~SdlWindow() override;
 
-    emulation::Display& display() override { return fPixels->display(); }
+    emulation::Display& display() override { return fPixels ? fPixels->display() : fXPixels->display(); }
     bool handle_events(SaverRunner& runner) override;
     void present() override;
 
+    // Where SDL gives the window a surface it can fill.
     WindowDisplay& pixels() { return *fPixels; }
     SDL_Window* window() const { return fWindow; }
 
 private:
     SdlVideo fVideo;
     SDL_Window* fWindow = nullptr;
+    // Through SDL's surface, or where SDL has none that it can fill (depth
+    // 30, 8-bit PseudoColor), through the host's own X path.
     std::optional<WindowDisplay> fPixels;
+    std::optional<XImageDisplay> fXPixels;
     QuitInput fQuit;
     SteadyClock fClock;
     std::optional<FpsOverlay> fFps;

@@ -23,9 +23,9 @@ SDL_Rect sdl_rect(const clipping_rect& r)
     return SDL_Rect { r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1 };
 }
 
-uint8* surface_at(SDL_Surface* s, int32 x, int32 y)
+int32 bytes_per_pixel(uint32_t sdl_format)
 {
-    return static_cast<uint8*>(s->pixels) + int64(y) * s->pitch + int64(x) * s->format->BytesPerPixel;
+    return SDL_BYTESPERPIXEL(sdl_format);
 }
 
 int64 area_of(const clipping_rect& r)
@@ -36,53 +36,70 @@ int64 area_of(const clipping_rect& r)
 } // namespace
 
 WindowDisplay::WindowDisplay(SDL_Window* window, FrameBufferAccess access)
-    : fWindow(window), fAccess(access), fDisplay(take_surface())
+    : fWindow(window), fAccess(access), fPixels(window_pixels(window)), fDisplay(take_surface())
 {
     fDisplay.TrackDrawing(ChangedTiles::tile_width, ChangedTiles::tile_height);
 }
 
 emulation::FrameBuffer WindowDisplay::take_surface()
 {
-    // Frees the surface before, if the window's size changed.
-    fSurface = SDL_GetWindowSurface(fWindow);
-    if (fSurface == nullptr)
-        throw std::runtime_error(std::string("the window has no pixels: ") + SDL_GetError());
-    SDL_FillRect(fSurface, nullptr, SDL_MapRGB(fSurface->format, 0, 0, 0));
-    const color_space window_format = kits_format(fSurface->format->format);
+    const WindowPixels::Layout& w = fPixels->take();
+    const color_space window_format = kits_format(w.format);
     fIntoWindow = fAccess == FrameBufferAccess::direct && window_format != B_NO_COLOR_SPACE;
     if (fIntoWindow)
-        return emulation::FrameBuffer::Wrap(fSurface->w, fSurface->h, window_format, fSurface->pitch,
-            static_cast<uint8*>(fSurface->pixels));
-    return emulation::FrameBuffer(fSurface->w, fSurface->h,
-        window_format != B_NO_COLOR_SPACE ? window_format : B_RGB32);
+        return emulation::FrameBuffer::Wrap(w.width, w.height, window_format, w.pitch, w.bits);
+    return emulation::FrameBuffer(w.width, w.height, window_format != B_NO_COLOR_SPACE ? window_format : B_RGB32);
+}
+
+uint8* WindowDisplay::surface_at(int32 x, int32 y) const
+{
+    const WindowPixels::Layout& w = fPixels->layout();
+    return w.bits + int64(y) * w.pitch + int64(x) * bytes_per_pixel(w.format);
 }
 
 bool WindowDisplay::size_changed() const
 {
-    int width;
-    int height;
-    SDL_GetWindowSize(fWindow, &width, &height);
+    int32 width;
+    int32 height;
+    fPixels->wanted_size(&width, &height);
     return width != fDisplay.Pixels().Width() || height != fDisplay.Pixels().Height();
 }
 
-void WindowDisplay::follow_resize(SaverRunner& runner, const std::function<SDL_Window*()>& retake)
+void WindowDisplay::follow_resize(SaverRunner* runner, const std::function<SDL_Window*()>& retake)
 {
-    runner.pixels_leaving();
-    if (retake)
+    if (runner != nullptr)
+        runner->pixels_leaving();
+    // At the same size the picture stays: the saver draws only what moves.
+    std::optional<emulation::FrameBuffer> kept;
+    if (retake) {
+        fPixels.reset();
         fWindow = retake();
-    fDisplay.SetPixels(take_surface());
+        fPixels = window_pixels(fWindow);
+    } else if (!size_changed()) {
+        kept = emulation::FrameBuffer::CopyOf(fDisplay.Pixels());
+    }
+    emulation::FrameBuffer taken = take_surface();
+    if (kept && kept->Width() == taken.Width() && kept->Height() == taken.Height()
+        && kept->Format() == taken.Format()) {
+        const size_t row_bytes = size_t(taken.Width()) * emulation::pixel_size(taken.Format());
+        for (int32 y = 0; y < taken.Height(); y++)
+            std::memcpy(taken.RowAt(y), kept->RowAt(y), row_bytes);
+    }
+    fDisplay.SetPixels(std::move(taken));
+    // The new surface shows nothing yet, and its memory is new.
     fChanges.replaced();
     fLastOverlay.reset();
-    runner.pixels_arrived();
+    if (runner != nullptr)
+        runner->pixels_arrived();
 }
 
 void WindowDisplay::convert_into_window(const clipping_rect& r)
 {
     const emulation::FrameBuffer& screen = fDisplay.Pixels();
     const uint8* from = screen.RowAt(r.top) + int64(r.left) * emulation::pixel_size(screen.Format());
+    const WindowPixels::Layout& w = fPixels->layout();
     SDL_ConvertPixels(r.right - r.left + 1, r.bottom - r.top + 1, sdl_format(screen.Format()), from,
-        screen.BytesPerRow(), fSurface->format->format, surface_at(fSurface, r.left, r.top),
-        fSurface->pitch);
+        screen.BytesPerRow(), w.format, surface_at(r.left, r.top), w.pitch);
 }
 
 bool WindowDisplay::place_overlay(const Overlay& overlay, clipping_rect* area)
@@ -90,19 +107,19 @@ bool WindowDisplay::place_overlay(const Overlay& overlay, clipping_rect* area)
     if (overlay.image == nullptr)
         return false;
     const emulation::FrameBuffer& image = *overlay.image;
+    const WindowPixels::Layout& w = fPixels->layout();
     const clipping_rect r { std::max(overlay.left, 0), std::max(overlay.top, 0),
-        std::min(overlay.left + image.Width(), fSurface->w) - 1,
-        std::min(overlay.top + image.Height(), fSurface->h) - 1 };
+        std::min(overlay.left + image.Width(), w.width) - 1, std::min(overlay.top + image.Height(), w.height) - 1 };
     if (r.left > r.right || r.top > r.bottom)
         return false;
     // What lies under it goes back once it is on screen.
-    const size_t row_bytes = size_t(r.right - r.left + 1) * fSurface->format->BytesPerPixel;
+    const size_t row_bytes = size_t(r.right - r.left + 1) * bytes_per_pixel(w.format);
     fUnderOverlay.resize(row_bytes * size_t(r.bottom - r.top + 1));
     for (int32 y = r.top; y <= r.bottom; y++)
-        std::memcpy(&fUnderOverlay[row_bytes * size_t(y - r.top)], surface_at(fSurface, r.left, y), row_bytes);
+        std::memcpy(&fUnderOverlay[row_bytes * size_t(y - r.top)], surface_at(r.left, y), row_bytes);
     const uint8* from = image.RowAt(r.top - overlay.top) + int64(r.left - overlay.left) * emulation::pixel_size(image.Format());
     SDL_ConvertPixels(r.right - r.left + 1, r.bottom - r.top + 1, sdl_format(image.Format()), from,
-        image.BytesPerRow(), fSurface->format->format, surface_at(fSurface, r.left, r.top), fSurface->pitch);
+        image.BytesPerRow(), w.format, surface_at(r.left, r.top), w.pitch);
     *area = r;
     return true;
 }
@@ -141,8 +158,11 @@ const std::vector<clipping_rect>& WindowDisplay::areas_to_present()
 
 void WindowDisplay::present(const Overlay& overlay)
 {
-    std::vector<SDL_Rect> rects;
     fPresented = 0;
+    // What is not sent now is sent with the next frame the window wants.
+    if (fPixels->lost() || !fPixels->wants_frame())
+        return;
+    std::vector<SDL_Rect> rects;
     for (const clipping_rect& r : areas_to_present()) {
         if (!fIntoWindow)
             convert_into_window(r);
@@ -164,11 +184,10 @@ void WindowDisplay::present(const Overlay& overlay)
         fLastOverlay.reset();
     }
     if (!rects.empty())
-        SDL_UpdateWindowSurfaceRects(fWindow, rects.data(), static_cast<int>(rects.size()));
+        fPixels->show(rects);
     if (overlaid) {
-        const size_t row_bytes = size_t(placed.right - placed.left + 1) * fSurface->format->BytesPerPixel;
+        const size_t row_bytes = size_t(placed.right - placed.left + 1) * bytes_per_pixel(fPixels->layout().format);
         for (int32 y = placed.top; y <= placed.bottom; y++)
-            std::memcpy(surface_at(fSurface, placed.left, y), &fUnderOverlay[row_bytes * size_t(y - placed.top)],
-                row_bytes);
+            std::memcpy(surface_at(placed.left, y), &fUnderOverlay[row_bytes * size_t(y - placed.top)], row_bytes);
     }
 }

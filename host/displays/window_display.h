@@ -6,30 +6,32 @@
 #include <vector>
 
 #include "displays/changed_tiles.h"
+#include "displays/window_pixels.h"
 #include "emulation/display.h"
 #include "runner/saver_runner.h"
 
-struct SDL_Surface;
 struct SDL_Window;
 
 // An SDL window's pixels as the display a saver draws on. When the window's
-// surface is in a format of the kits and direct access is wanted, the display
-// wraps the surface itself: the saver, directly or through its view, draws
-// into the window's own pixels, and nothing is copied. Otherwise the saver
-// draws into a screen of the host's (in the window's format when the kits
-// have it, else B_RGB32), converted into the window as it is presented.
+// pixels (an X window's surface, or Wayland buffers of the host's) are in a
+// format of the kits and direct access is wanted, the display wraps them:
+// the saver, directly or through its view, draws into the window's own
+// pixels, and nothing is copied. Otherwise the saver draws into a screen of
+// the host's (in the window's format when the kits have it, else B_RGB32),
+// converted into the window as it is presented.
 //
-// Only what changed is sent to the X server: on a screen of the host's the
+// Only what changed is sent to the screen: on a screen of the host's the
 // tiles that the views' painters marked; in the window's own pixels, which a
 // saver's direct frames write unseen, the tiles that differ from a copy of
 // what was presented. While most of the window changes, it goes whole.
 //
 // The window may be one of ours or one that another program made; either way
-// the surface goes when the window's size changes, and follow_resize() must
-// come first.
+// its pixels go when its size changes, on a surface event, or when an update
+// fails, and follow_resize() must come before the next frame.
 class WindowDisplay {
 public:
-    // Throws std::runtime_error when the window has no surface.
+    // Throws std::runtime_error when the window has no surface, or one in a
+    // palette, which SDL converts nothing into.
     WindowDisplay(SDL_Window* window, FrameBufferAccess access);
 
     WindowDisplay(const WindowDisplay&) = delete;
@@ -38,14 +40,25 @@ public:
     emulation::Display& display() { return fDisplay; }
     bool draws_into_window() const { return fIntoWindow; }
 
-    // Whether the window's size differs from the pixels'.
+    // Whether the size the pixels should have (the window's, as a rule)
+    // differs from theirs.
     bool size_changed() const;
+    // The pixels keep their size where the host chooses it (see WindowPixels).
+    void keep_size() { fPixels->keep_size(); }
+    // The window's size or surface changed (SDL says so with a size event,
+    // sometimes at the same size): its pixels are taken again.
+    void surface_event() { fPixels->mark_lost(); }
+    // Whether follow_resize() must come before the next frame.
+    bool pixels_lost() const { return fPixels->lost() || size_changed(); }
     // The saver hears B_DIRECT_STOP while the old pixels still exist; then
-    // the new surface, all black, becomes the display's pixels, the view
-    // takes their size and the saver hears B_DIRECT_START. A window whose
-    // new size SDL does not hear of (another program's) is taken again by
-    // `retake`, called after the stop; it returns the window to use now.
-    void follow_resize(SaverRunner& runner, const std::function<SDL_Window*()>& retake = {});
+    // the window's new pixels become the display's, the view takes their
+    // size and the saver hears B_DIRECT_START. At a new size they start
+    // black; at the same size they hold the old ones' picture, which the
+    // saver does not draw again. A window whose new size SDL does not hear
+    // of (another program's) is taken again by `retake`, called after the
+    // stop; it returns the window to use now. `runner` is null when no saver
+    // draws directly.
+    void follow_resize(SaverRunner* runner, const std::function<SDL_Window*()>& retake = {});
 
     // A small image drawn over what is presented, never into the saver's
     // pixels; null for none.
@@ -66,11 +79,13 @@ public:
     // Every frame whole: only for measuring what sending the changes saves.
     void present_whole(bool whole) { fWhole = whole; }
 
-    // What the last present() sent to the window, in pixels.
+    // What the last present() sent to the window, in pixels: none while
+    // the window wants no frame.
     int64_t pixels_presented() const { return fPresented; }
 
 private:
     emulation::FrameBuffer take_surface();
+    uint8* surface_at(int32 x, int32 y) const;
     const std::vector<clipping_rect>& areas_to_present();
     // Whether `areas` cover more than half of the window.
     bool mostly(const std::vector<clipping_rect>& areas) const;
@@ -79,7 +94,7 @@ private:
 
     SDL_Window* fWindow;
     FrameBufferAccess fAccess;
-    SDL_Surface* fSurface = nullptr;
+    std::unique_ptr<WindowPixels> fPixels;
     bool fIntoWindow = false;
     emulation::Display fDisplay;
     ChangedTiles fChanges;

@@ -49,8 +49,9 @@ XWindowWatch::XWindowWatch(std::optional<unsigned long> id)
     Display* d = XOpenDisplay(nullptr);
     if (d == nullptr) {
         const char* name = std::getenv("DISPLAY");
-        throw std::runtime_error(std::string("cannot open the X display '") + (name != nullptr ? name : "")
-            + "'; set DISPLAY");
+        if (name == nullptr || *name == '\0')
+            throw std::runtime_error("cannot open an X display: DISPLAY is not set");
+        throw std::runtime_error(std::string("cannot open the X display '") + name + "'");
     }
     fDisplay = d;
     fId = id ? *id : DefaultRootWindow(d);
@@ -60,13 +61,19 @@ XWindowWatch::XWindowWatch(std::optional<unsigned long> id)
     XWindowAttributes a;
     const bool found = XGetWindowAttributes(d, fId, &a) != 0;
     if (found)
-        XSelectInput(d, fId, StructureNotifyMask);
+        XSelectInput(d, fId, StructureNotifyMask | ExposureMask);
     XSync(d, False);
     XSetErrorHandler(before);
     if (!found) {
         const std::string message = "no window " + hex(fId) + " on the display " + DisplayString(d);
         XCloseDisplay(d);
         throw InputError(message);
+    }
+    if (a.c_class == InputOnly) {
+        const std::string message = "the window " + hex(fId) + " is InputOnly (depth " + std::to_string(a.depth)
+            + ", visual " + hex(XVisualIDFromVisual(a.visual)) + "): it can show no picture";
+        XCloseDisplay(d);
+        throw std::runtime_error(message);
     }
     fWidth = a.width;
     fHeight = a.height;
@@ -94,6 +101,8 @@ bool XWindowWatch::poll()
         XNextEvent(d, &e);
         if (e.type == DestroyNotify && e.xdestroywindow.window == fId)
             fGone = true;
+        else if (e.type == Expose && e.xexpose.window == fId)
+            fExposed = true;
         else if (e.type == ConfigureNotify && e.xconfigure.window == fId) {
             fResized |= e.xconfigure.width != fWidth || e.xconfigure.height != fHeight;
             fWidth = e.xconfigure.width;
@@ -101,6 +110,13 @@ bool XWindowWatch::poll()
         }
     }
     return !(fGone || window_gone);
+}
+
+bool XWindowWatch::take_exposed()
+{
+    const bool exposed = fExposed;
+    fExposed = false;
+    return exposed;
 }
 
 bool XWindowWatch::take_resize()

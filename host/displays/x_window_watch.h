@@ -31,6 +31,8 @@ public:
     bool poll();
     // Whether the size changed since the last call.
     bool take_resize();
+    // Whether a part of the window was uncovered since the last call.
+    bool take_exposed();
 
 private:
     void* fDisplay;
@@ -39,4 +41,5 @@ private:
     int fHeight = 0;
     bool fGone = false;
     bool fResized = false;
+    bool fExposed = false;
 };

@@ -45,7 +45,7 @@ int32 run_live(SaverRunner& runner, BScreenSaver& saver, LiveOutput& output, Tic
     runner.start(saver, plan.seed, plan.access);
     const StopOnExit stop(runner);
     // The saver sets its tick as it starts.
-    return run_paced(pacer, HostClock::duration(saver.TickSize()), plan.frames,
+    return run_paced(pacer, plan.tick ? *plan.tick : HostClock::duration(saver.TickSize()), plan.frames,
         PacedFrame { [&] { return !stop_requested() && output.handle_events(runner); },
             [&](int32 f) { runner.draw(f); }, [&] { output.present(); } });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -24,6 +26,7 @@ struct LivePlan {
     std::optional<int32> frames; // none: until the output or a stop ends it
     std::optional<unsigned> seed;
     FrameBufferAccess access;
+    std::optional<HostClock::duration> tick = {}; // none: the saver's TickSize
 };
 
 // One frame of a paced loop: `events` takes what came in (false ends the
@@ -39,6 +42,15 @@ struct PacedFrame {
 // tick itself, through a display's retrace, is not made to wait again; after
 // any other the host waits. Returns the number of frames drawn.
 int32 run_paced(TickPacer& pacer, HostClock::duration tick, std::optional<int32> frames, const PacedFrame& frame);
+
+// The tick of a hack's --delay: none keeps the saver's, and no delay at all
+// is the shortest tick the pacer keeps.
+inline std::optional<HostClock::duration> tick_of(std::optional<int64_t> delay_usecs)
+{
+    if (!delay_usecs)
+        return std::nullopt;
+    return HostClock::duration(std::max<int64_t>(*delay_usecs, 1));
+}
 
 // Runs the saver on `output` at the pacer's ticks until the plan's frames are
 // drawn, the output ends the run, or `stop_requested` says so; then, however

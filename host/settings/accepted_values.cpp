@@ -11,34 +11,44 @@ namespace {
 
 constexpr const char* moteswarm_addon = "Moteswarm";
 
-std::string shortest(float value)
+std::string type_text(SettingKind kind)
 {
-    char text[32];
-    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
-
-// The widest floats within the saver's double limits, as typed values that
-// it accepts: -10.01 itself, as a float, lies below the lower limit.
-float highest_float_within(double limit)
-{
-    const float f = float(limit);
-    return double(f) <= limit ? f : std::nextafter(f, -INFINITY);
+    switch (kind) {
+    case SettingKind::int32_value: return "int32";
+    case SettingKind::float_value: return "float";
+    case SettingKind::bool_value: return "bool";
+    }
+    return {};
 }
 
 std::vector<SettingRow> rows()
 {
-    return {
-        { "num_sparks", "int32", std::to_string(default_num_sparks),
-            std::to_string(min_num_sparks) + " to " + std::to_string(max_num_sparks) },
-        { "trail_length", "int32", std::to_string(default_trail_length),
-            std::to_string(min_trail_length) + " to " + std::to_string(max_trail_length) },
-        { "gravity", "float", shortest(default_gravity),
-            shortest(lowest_gravity) + " to " + shortest(highest_float_within(max_gravity)) },
-        { "blending", "bool", default_blending ? "true" : "false", "true or false" },
-    };
+    std::vector<SettingRow> table;
+    for (const SettingDescription& s : setting_descriptions) {
+        const bool flag = s.kind == SettingKind::bool_value;
+        table.push_back({ s.key, type_text(s.kind), flag ? (s.default_value != 0 ? "true" : "false")
+                                                         : shortest_text(s.default_value),
+            flag ? "true or false" : shortest_text(s.low) + " to " + shortest_text(s.high) });
+    }
+    return table;
+}
+
+const SettingDescription* described(const std::string& key)
+{
+    for (const SettingDescription& s : setting_descriptions) {
+        if (s.key == key)
+            return &s;
+    }
+    return nullptr;
 }
 
 } // namespace
+
+std::string shortest_text(double value)
+{
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
 
 const std::vector<SettingRow>& moteswarm_settings()
 {
@@ -77,4 +87,17 @@ std::string accepted_values(const std::string& addon_path, const std::string& ke
             return r.accepted;
     }
     return {};
+}
+
+float within_range(const std::string& addon_path, const std::string& key, double value, float f)
+{
+    const SettingDescription* s = described(key);
+    if (std::filesystem::path(addon_path).filename() != moteswarm_addon || s == nullptr
+        || s->kind != SettingKind::float_value || !(value >= s->low && value <= s->high))
+        return f;
+    if (double(f) < s->low)
+        f = std::nextafter(f, HUGE_VALF);
+    if (double(f) > s->high)
+        f = std::nextafter(f, -HUGE_VALF);
+    return f;
 }

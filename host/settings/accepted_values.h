@@ -23,3 +23,12 @@ std::string settings_table_text();
 
 // What the add-on's saver accepts for `key`; empty when that is not known.
 std::string accepted_values(const std::string& addon_path, const std::string& key);
+
+// A limit as the shortest text that reads back as the same number: -10.01.
+std::string shortest_text(double value);
+
+// The float `f` read from the text of `value`, a value of the add-on's
+// setting `key`. Where `value` lies within the saver's range but its nearest
+// float does not (-10.01 has none of its own: the nearest lies just below),
+// the nearest float inside, so that the range's ends as written are taken.
+float within_range(const std::string& addon_path, const std::string& key, double value, float f);

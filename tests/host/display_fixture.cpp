@@ -44,9 +44,12 @@ Outcome DisplayTest::x_window(const std::vector<std::string>& args)
     return run(args, display_env(), X_WINDOW_TOOL);
 }
 
-std::string DisplayTest::create_window(int width, int height)
+std::string DisplayTest::create_window(int width, int height, const std::string& kind)
 {
-    const Outcome o = x_window({ "create", std::to_string(width) + "x" + std::to_string(height) });
+    std::vector<std::string> args { "create", std::to_string(width) + "x" + std::to_string(height) };
+    if (!kind.empty())
+        args.push_back(kind);
+    const Outcome o = x_window(args);
     EXPECT_EQ(o.status, 0) << o.err;
     return o.out.substr(0, o.out.find('\n'));
 }
@@ -99,6 +102,7 @@ Outcome DisplayTest::wait(const Started& started)
     int status;
     waitpid(started.pid, &status, 0);
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     outcome.out = read_file(started.scratch / "stdout");
     outcome.err = read_file(started.scratch / "stderr");
     return outcome;

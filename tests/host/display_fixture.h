@@ -19,7 +19,9 @@ protected:
 
     std::map<std::string, std::string> display_env(std::map<std::string, std::string> more = {}) const;
     Outcome x_window(const std::vector<std::string>& args);
-    std::string create_window(int width, int height); // its id, "0x..."
+    // Its id, "0x..."; `kind` "bare" has no background, "input-only" shows
+    // nothing.
+    std::string create_window(int width, int height, const std::string& kind = "");
     std::string capture(const std::string& id);
 
     // moteswarm started without waiting for it.

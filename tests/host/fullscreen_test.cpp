@@ -9,12 +9,24 @@
 
 // `moteswarm run --fullscreen` as a screen saver on a desktop: a window
 // manager (openbox) in the test's X server makes the window cover the
-// screen, and a key press ends the run.
+// screen, the swarm goes on moving there, and a key press ends the run.
+// Going full screen, SDL drops the window's surface, even at the same size;
+// a window that drew on into the old one would freeze on its first frame.
 namespace {
 
-using Fullscreen = DisplayTest;
+struct FullscreenCase {
+    const char* what;
+    std::vector<std::string> args;
+};
 
-TEST_F(Fullscreen, CoversTheScreenUntilAKeyIsPressed)
+void PrintTo(const FullscreenCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class Fullscreen : public DisplayTest, public testing::WithParamInterface<FullscreenCase> {};
+
+TEST_P(Fullscreen, CoversTheScreenAndMovesUntilAKeyIsPressed)
 {
     start_server(320, 240);
     // SDL waits for its window to be mapped, and openbox may never map a
@@ -30,12 +42,24 @@ TEST_F(Fullscreen, CoversTheScreenUntilAKeyIsPressed)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_TRUE(ready);
-    const Started saver = start({ "run", "--fullscreen", "--settings", "/dev/null" });
+    const Started saver = start(std::vector<std::string> { "run", "--fullscreen", "--settings", "/dev/null" }
+        + GetParam().args);
     const bool covered = wait_for_top_window("320x240+0+0");
     const Outcome top = x_window({ "top" });
     EXPECT_TRUE(covered) << top.out << top.err << read_file(saver.scratch / "stderr");
-    if (covered)
+    if (covered) {
+        // The first picture, and two after it.
+        std::vector<std::string> distinct;
+        for (int i = 0; i < 500 && distinct.size() < 3; i++) {
+            const std::string shown = capture("root");
+            if (distinct.empty() || distinct.back() != shown)
+                distinct.push_back(shown);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(distinct.size(), 3u) << "the window stopped moving";
         EXPECT_EQ(x_window({ "key" }).status, 0);
+    }
     else
         kill(saver.pid, SIGKILL); // it may hang in SDL, waiting to be mapped
     const Outcome o = wait(saver);
@@ -43,5 +67,13 @@ TEST_F(Fullscreen, CoversTheScreenUntilAKeyIsPressed)
     kill(manager.pid, SIGTERM);
     wait(manager);
 }
+
+const std::vector<FullscreenCase> fullscreen_cases {
+    { "from_the_default_size", {} },
+    { "from_the_screen_s_size", { "--size", "320x240" } },
+};
+
+INSTANTIATE_TEST_SUITE_P(Sizes, Fullscreen, testing::ValuesIn(fullscreen_cases),
+    [](const testing::TestParamInfo<FullscreenCase>& info) { return std::string(info.param.what); });
 
 } // namespace

@@ -40,7 +40,13 @@ struct PixelCase {
     Target target;
     std::vector<std::string> hack_args;   // the settings as the daemon passes them
     std::vector<std::string> render_args; // the same for render
+    std::vector<std::string> stored = {};  // settings --set before the run
 };
+
+// Settings that differ from the defaults in every key, as configure or
+// settings --set may have stored them.
+const std::vector<std::string> stored_settings { "--set", "num_sparks=260", "--set", "trail_length=9", "--set",
+    "gravity=1.5", "--set", "blending=true" };
 
 const std::vector<PixelCase> pixel_cases {
     { "window by id", 24, 256, 160, Target::window_id, {}, {} },
@@ -48,11 +54,22 @@ const std::vector<PixelCase> pixel_cases {
     { "preview pane", 24, 300, 200, Target::settings_dialog, {}, {} },
     { "root window", 24, 320, 240, Target::root_window, {}, {} },
     { "depth 16", 16, 256, 160, Target::window_id, {}, { "--format", "rgb16" } },
+    { "depth 15", 15, 256, 160, Target::window_id, {}, { "--format", "rgb15" } },
     { "settings from the daemon", 24, 256, 160, Target::xscreensaver_window,
         { "--num-sparks", "40", "--trail-length", "8", "--gravity", "2.5" },
         { "--set", "num_sparks=40", "--set", "trail_length=8", "--set", "gravity=2.5" } },
     { "blending", 24, 256, 160, Target::window_id, { "--blending" }, { "--set", "blending=true" } },
     { "through the view", 16, 256, 160, Target::window_id, { "--no-direct" }, { "--format", "rgb16", "--no-direct" } },
+    // The settings dialog's lines give only what differs from the defaults:
+    // "Reset to Defaults" gives none, and an unticked box is off.
+    { "dialog's line at the defaults", 24, 256, 160, Target::settings_dialog, { "--defaults" },
+        { "--settings", "/dev/null" }, stored_settings },
+    { "dialog's line with one slider", 24, 256, 160, Target::settings_dialog, { "--defaults", "--num-sparks", "40" },
+        { "--settings", "/dev/null", "--set", "num_sparks=40" }, stored_settings },
+    // MATE's desktop entry and older `programs:` lines run the stored settings.
+    { "desktop entry's line", 24, 256, 160, Target::xscreensaver_window, {}, {}, stored_settings },
+    { "single-dash settings", 24, 256, 160, Target::window_id, { "-num-sparks", "40", "-trail-length", "8" },
+        { "--set", "num_sparks=40", "--set", "trail_length=8" } },
 };
 
 void PrintTo(const PixelCase& c, std::ostream* out)
@@ -70,6 +87,9 @@ TEST_P(HackPixels, WindowHoldsWhatRenderWrites)
     const int server_side = c.target == Target::root_window ? 0 : 64;
     start_server(c.width + server_side, c.height + server_side, c.depth);
     const std::vector<std::string> run_args { "--seed", "5", "--frames", "60" };
+    if (!c.stored.empty()) {
+        ASSERT_EQ(run(std::vector<std::string> { "settings" } + c.stored).status, 0);
+    }
 
     std::string id;
     std::map<std::string, std::string> env;
@@ -126,7 +146,8 @@ TEST_F(HackDisplay, SignalEndsTheRunWithStopSaver)
     ASSERT_TRUE(wait_for_log(log, "draw 5 on the drawing thread")) << read_file(log);
     kill(hack.pid, SIGTERM);
     const Outcome o = wait(hack);
-    EXPECT_EQ(o.status, 0) << o.err;
+    // As the stock hacks end, which the daemon logs as normal.
+    EXPECT_EQ(o.signal, SIGTERM) << o.status << o.err;
     EXPECT_EQ(o.err, "");
     EXPECT_TRUE(ends_as_the_host_stops(read_file(log))) << read_file(log);
 }
@@ -234,6 +255,242 @@ TEST_F(HackDisplay, SaverDrawsInTheWindowsOwnFormat)
 
 namespace {
 
+// Each option of XScreenSaver's framework that `programs:` lines and the
+// daemon pass is taken, in both forms, and the hack runs.
+TEST_F(HackDisplay, FrameworkOptionsRun)
+{
+    start_server(200, 150);
+    const std::string id = create_window(120, 90);
+    const std::vector<std::vector<std::string>> options { { "-fps" }, { "--fps" }, { "-no-fps" }, { "-fps", "-no-fps" },
+        { "-delay", "20000" }, { "--delay", "0" }, { "-install" }, { "-noinstall" }, { "-visual", "default" },
+        { "-mono" }, { "-window-id", id, "-mono", "-install", "-delay", "10000" } };
+    for (const std::vector<std::string>& o : options) {
+        const Outcome ran = run(std::vector<std::string> { "-root", "--frames", "3" } + o,
+            display_env({ { "XSCREENSAVER_WINDOW", id } }));
+        EXPECT_EQ(ran.status, 0) << o[0] << ": " << ran.err;
+        EXPECT_EQ(ran.err, "") << o[0];
+    }
+    // -window makes a window of the hack's own, as run does.
+    const Outcome own = run({ "-window", "--frames", "3", "--add-on", PROBE_ADDON_PATH }, display_env());
+    EXPECT_EQ(own.status, 0) << own.err;
+}
+
+// --fps draws its figures over one corner of what is shown, and nothing else
+// differs from a run without it: into SDL's surface at depth 24, and through
+// the host's own X path at depth 30.
+TEST_F(HackDisplay, FrameRateChangesOnlyOneCorner)
+{
+    constexpr int width = 320;
+    constexpr int height = 240;
+    for (const int depth : { 24, 30 }) {
+        SCOPED_TRACE(depth);
+        start_server(width + 64, height + 64, depth);
+        const std::vector<std::string> run_args { "--seed", "4", "--frames", "30" };
+        std::string shown[2];
+        for (const bool fps : { false, true }) {
+            const std::string id = create_window(width, height);
+            std::vector<std::string> args = std::vector<std::string> { "--window-id", id } + run_args;
+            if (fps)
+                args.push_back("-fps");
+            const Outcome o = run(args, display_env());
+            ASSERT_EQ(o.status, 0) << o.err;
+            shown[fps] = capture(id);
+            ASSERT_EQ(shown[fps].size(), size_t(width * height * 4));
+        }
+        int changed = 0;
+        int outside = 0;
+        for (int y = 0; y < height; y++) {
+            for (int x = 0; x < width; x++) {
+                const size_t at = (size_t(y) * width + x) * 4;
+                if (shown[0].compare(at, 4, shown[1], at, 4) == 0)
+                    continue;
+                changed++;
+                outside += x >= width / 2 || y < height / 2;
+            }
+        }
+        EXPECT_GT(changed, 0);
+        EXPECT_EQ(outside, 0);
+    }
+}
+
+// The pixel values a capture holds, each of `bytes` bytes, little-endian.
+bool holds_pixel(const std::string& shown, int bytes, uint32_t value)
+{
+    for (size_t at = 0; at + bytes <= shown.size(); at += bytes) {
+        uint32_t p = 0;
+        for (int b = 0; b < bytes; b++)
+            p |= uint32_t(static_cast<unsigned char>(shown[at + b])) << (8 * b);
+        if (p == value)
+            return true;
+    }
+    return false;
+}
+
+struct ExposeCase {
+    const char* what;
+    std::vector<std::string> args;
+    bool probe; // else the real saver, which draws sparks
+    int depth = 24;
+};
+
+void PrintTo(const ExposeCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class ExposedWindow : public DisplayTest, public testing::WithParamInterface<ExposeCase> {};
+
+// A preview pane has no background: what covered it stays until the hack
+// sends its pixels again. The probe draws nothing, so only a repaint of the
+// whole window can clear what the cover left.
+TEST_P(ExposedWindow, UncoveredPartIsRepainted)
+{
+    start_server(320, 240, GetParam().depth);
+    const std::string id = create_window(200, 150, "bare");
+    const std::filesystem::path log = path("probe.log");
+    const Started hack = start(std::vector<std::string> { "--window-id", id } + GetParam().args,
+        { { "PROBE_LOG", log.string() } });
+    if (GetParam().probe) {
+        ASSERT_TRUE(wait_for_log(log, "draw 3 on the drawing thread")) << read_file(log);
+    } else {
+        bool drawn = false;
+        for (int i = 0; i < 500 && !drawn; i++)
+            drawn = nonzero_bytes(capture(id)) > 0;
+        ASSERT_TRUE(drawn);
+    }
+    const Outcome cover = x_window({ "cover", "120x80" });
+    ASSERT_EQ(cover.status, 0) << cover.err;
+    const uint32_t cover_pixel = uint32_t(std::stoul(cover.out, nullptr, 16));
+    bool cleared = false;
+    for (int i = 0; i < 500 && !cleared; i++)
+        cleared = !holds_pixel(capture(id), 4, cover_pixel);
+    EXPECT_TRUE(cleared);
+    ASSERT_EQ(x_window({ "destroy", id }).status, 0);
+    const Outcome o = wait(hack);
+    EXPECT_EQ(o.status, 0) << o.err;
+}
+
+const std::vector<ExposeCase> expose_cases {
+    { "direct", { "--add-on", PROBE_ADDON_PATH }, true },
+    { "through the view", { "--add-on", PROBE_ADDON_PATH, "--no-direct" }, true },
+    // The real saver blends through its view into the window's own pixels.
+    { "blending", { "--blending", "--num-sparks", "2", "--seed", "1" }, false },
+    // Through the host's own X path.
+    { "depth 30", { "--add-on", PROBE_ADDON_PATH }, true, 30 },
+};
+
+INSTANTIATE_TEST_SUITE_P(Drawing, ExposedWindow, testing::ValuesIn(expose_cases),
+    [](const testing::TestParamInfo<ExposeCase>& info) {
+        std::string name = info.param.what;
+        for (char& c : name)
+            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
+
+} // namespace
+
+namespace {
+
+struct ConvertedCase {
+    const char* what;
+    int depth;
+    std::vector<std::string> hack_args;
+    std::vector<std::string> render_args;
+};
+
+void PrintTo(const ConvertedCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class ConvertedDepth : public DisplayTest, public testing::WithParamInterface<ConvertedCase> {};
+
+uint32_t value_at(const std::string& bytes, size_t pixel, int size)
+{
+    uint32_t v = 0;
+    for (int b = 0; b < size; b++)
+        v |= uint32_t(static_cast<unsigned char>(bytes[pixel * size + b])) << (8 * b);
+    return v;
+}
+
+// An 8-bit channel widened to 10 bits, its top bits repeated below.
+uint32_t ten_bits(uint32_t c)
+{
+    return c << 2 | c >> 6;
+}
+
+// Where the window's pixels are in no format of the saver's, the host's
+// screen is converted into them: at depth 30 each channel widened to its
+// mask, exactly; at depth 8 each colour to the cell of its nearest in a cube
+// of 6 levels a channel, one cell per colour of the cube.
+TEST_P(ConvertedDepth, WindowShowsTheSwarmConverted)
+{
+    const ConvertedCase& c = GetParam();
+    start_server(320, 224, c.depth);
+    const std::string id = create_window(256, 160);
+    const std::vector<std::string> run_args { "--seed", "6", "--frames", "60" };
+    const Outcome hack = run(std::vector<std::string> { "--window-id", id } + c.hack_args + run_args, display_env());
+    ASSERT_EQ(hack.status, 0) << hack.err;
+    EXPECT_EQ(hack.err, "");
+    const std::string rendered = render(std::vector<std::string> { "--size", "256x160" } + run_args + c.render_args);
+    const std::string shown = capture(id);
+    const int size = c.depth == 8 ? 1 : 4;
+    const size_t pixels = 256 * 160;
+    ASSERT_EQ(rendered.size(), pixels * 4);
+    ASSERT_EQ(shown.size(), pixels * size);
+    EXPECT_GT(nonzero_bytes(rendered), 0u);
+    std::map<int, uint32_t> cell_of;
+    std::map<uint32_t, int> colour_of;
+    size_t wrong = 0;
+    for (size_t p = 0; p < pixels; p++) {
+        const uint32_t xrgb = value_at(rendered, p, 4);
+        const uint32_t r = xrgb >> 16 & 0xff, g = xrgb >> 8 & 0xff, b = xrgb & 0xff;
+        const uint32_t v = value_at(shown, p, size);
+        if (c.depth == 30) {
+            wrong += v != (ten_bits(r) << 20 | ten_bits(g) << 10 | ten_bits(b));
+            continue;
+        }
+        const int cube = (int((r * 5 + 127) / 255) * 6 + int((g * 5 + 127) / 255)) * 6 + int((b * 5 + 127) / 255);
+        const auto [cell, new_cube] = cell_of.emplace(cube, v);
+        const auto [colour, new_cell] = colour_of.emplace(v, cube);
+        wrong += cell->second != v || colour->second != cube;
+    }
+    EXPECT_EQ(wrong, 0u) << c.what;
+    if (c.depth == 8) {
+        EXPECT_GT(cell_of.size(), 2u) << "only black and one colour";
+    }
+}
+
+const std::vector<ConvertedCase> converted_cases {
+    { "depth 30", 30, {}, {} },
+    { "depth 30 through the view", 30, { "--no-direct" }, { "--no-direct" } },
+    { "depth 30 blending", 30, { "--blending" }, { "--set", "blending=true" } },
+    { "depth 8 PseudoColor", 8, {}, {} },
+};
+
+INSTANTIATE_TEST_SUITE_P(Depths, ConvertedDepth, testing::ValuesIn(converted_cases),
+    [](const testing::TestParamInfo<ConvertedCase>& info) {
+        std::string name = info.param.what;
+        for (char& ch : name)
+            ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        return name;
+    });
+
+// Only a window that can show nothing is refused, naming what it is.
+TEST_F(HackDisplay, InputOnlyWindowIsNamed)
+{
+    start_server(200, 150);
+    const std::string id = create_window(64, 48, "input-only");
+    const Outcome o = run({ "--window-id", id, "--frames", "2" }, display_env());
+    EXPECT_EQ(o.status, 1);
+    for (const char* part : { "InputOnly", "depth 0", "visual" })
+        EXPECT_NE(o.err.find(part), std::string::npos) << part << " not in " << o.err;
+}
+
+} // namespace
+
+namespace {
+
 // The processes whose parent is this one, but for `known`, each with its
 // command line.
 std::vector<std::pair<pid_t, std::string>> children_but(pid_t known)
@@ -303,7 +560,11 @@ TEST_P(HackEnd, LeavesNoProcessBehind)
         kill(hack.pid, SIGTERM);
     }
     const Outcome o = wait(hack);
-    EXPECT_EQ(o.status, 0) << o.err;
+    // SIGTERM ends the hack by the signal itself, as the stock hacks end.
+    if (c.by_signal)
+        EXPECT_EQ(o.signal, SIGTERM) << o.status << o.err;
+    else
+        EXPECT_EQ(o.status, 0) << o.err;
     const std::vector<std::pair<pid_t, std::string>> left = children_but(server_pid());
     std::string named;
     for (const auto& [pid, command] : left) {

@@ -31,6 +31,17 @@ TEST_F(HackOptions, EachRunSaysWhatWasWrong)
         { "blending both ways", { "--root", "--blending", "--no-blending" }, 2, { "--blending", "--no-blending" } },
         { "frames of zero", { "--root", "--frames", "0" }, 2, { "--frames", "0" } },
         { "single-dash unknown option", { "-roots" }, 2, { "-roots" } },
+        { "unknown options, named in the order given", { "--root", "--zeta", "-alpha" }, 2,
+            { "not expected: --zeta -alpha" } },
+        { "own window and the root window", { "-window", "-root" }, 2, { "--window", "--root" } },
+        { "defaults and a settings file", { "--root", "--defaults", "--settings", "/dev/null" }, 2,
+            { "--defaults", "--settings" } },
+        { "delay below zero", { "--root", "-delay", "-1" }, 2, { "--delay", "-1" } },
+        { "delay not a number", { "--root", "-delay", "soon" }, 2, { "--delay", "soon" } },
+        { "visual without a name", { "--root", "-visual" }, 2, { "--visual" } },
+        // Past the options: each of the framework's is taken.
+        { "framework options", { "-root", "-install", "-noinstall", "-mono", "-visual", "default", "-fps", "-no-fps",
+            "-delay", "20000", "-defaults" }, 1, { "DISPLAY is not set" } },
         // Past the options, the settings are made before the display is opened.
         { "sparks the module refuses", { "--root", "--num-sparks", "1000" }, 1,
             { "num_sparks=1000: the saver accepts 2 to 512 and uses 16 instead", "display" } },
@@ -58,7 +69,8 @@ TEST_F(HackOptions, HelpListsTheHack)
 {
     const Outcome o = run({ "--help" });
     EXPECT_EQ(o.status, 0);
-    for (const char* option : { "--root", "--window-id", "--num-sparks", "--trail-length", "--gravity", "--blending" })
+    for (const char* option : { "--root", "--window-id", "--num-sparks", "--trail-length", "--gravity", "--blending",
+             "--defaults", "--fps", "--delay", "--window", "--install", "--visual", "--mono" })
         EXPECT_NE(o.out.find(option), std::string::npos) << option;
 }
 

@@ -23,6 +23,15 @@ TEST_F(Install, InstalledProgramRunsWithItsAddOn)
     const Outcome built = run(args + std::vector<std::string> { path("built.png").string() });
     EXPECT_EQ(built.status, 0) << built.err;
     EXPECT_EQ(read_file(path("installed.png")), read_file(path("built.png")));
+
+    // Through the link where screen-saver daemons look, the same program
+    // with the same add-on.
+    const std::filesystem::path link = prefix / MOTESWARM_INSTALL_LIBEXECDIR / "xscreensaver/moteswarm";
+    ASSERT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_TRUE(std::filesystem::read_symlink(link).is_relative());
+    const Outcome linked = run(args + std::vector<std::string> { path("linked.png").string() }, {}, link.string());
+    EXPECT_EQ(linked.status, 0) << linked.err;
+    EXPECT_EQ(read_file(path("linked.png")), read_file(path("built.png")));
 }
 
 } // namespace

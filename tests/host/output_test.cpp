@@ -99,7 +99,7 @@ TEST_F(Outputs, StandardOutput)
 }
 
 // SIGINT and SIGTERM stop the run between frames: the saver is stopped,
-// nothing is written, and the status is the shell's for the signal.
+// nothing is written, and the program ends by the signal.
 TEST_F(Outputs, StopSignalEndsTheRunCleanly)
 {
     for (const int signal : { SIGINT, SIGTERM }) {
@@ -114,7 +114,7 @@ TEST_F(Outputs, StopSignalEndsTheRunCleanly)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         kill(started.pid, signal);
         const Outcome o = wait_program(started);
-        EXPECT_EQ(o.status, 128 + signal) << o.err;
+        EXPECT_EQ(o.signal, signal) << o.status << o.err;
         EXPECT_EQ(o.err, "");
         const std::string calls = read_file(log);
         EXPECT_NE(calls.find("stop\ndelete\n"), std::string::npos) << calls.substr(calls.size() - 100);

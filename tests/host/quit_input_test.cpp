@@ -9,11 +9,17 @@
 
 namespace {
 
-SDL_Event key(SDL_Keycode code)
+SDL_Event key(SDL_Keycode code, Uint32 type = SDL_KEYDOWN, Uint8 repeat = 0)
 {
     SDL_Event e {};
-    e.type = SDL_KEYDOWN;
+    e.type = type;
     e.key.keysym.sym = code;
+    // As a US keyboard has them; SDL's own table needs its video started.
+    e.key.keysym.scancode = code == SDLK_RETURN ? SDL_SCANCODE_RETURN
+        : code == SDLK_SPACE                    ? SDL_SCANCODE_SPACE
+        : code == SDLK_ESCAPE                   ? SDL_SCANCODE_ESCAPE
+                                                : SDL_SCANCODE_Q;
+    e.key.repeat = repeat;
     return e;
 }
 
@@ -77,5 +83,31 @@ TEST(QuitInput, AWindowEndsOnCloseEscOrQAndFullScreenOnAnyInput)
     for (const QuitCase& c : cases) {
         EXPECT_EQ(ends(QuitInput::Mode::window, c.events), c.ends_window) << c.name << " in a window";
         EXPECT_EQ(ends(QuitInput::Mode::screen_saver, c.events), c.ends_screen_saver) << c.name << " full screen";
+    }
+}
+
+// A key already down as the window gains the keyboard, and its repeats, end
+// nothing; once released, its next press does.
+TEST(QuitInput, AKeyHeldAsTheWindowOpensEndsNothingUntilPressedAgain)
+{
+    struct Case {
+        const char* name;
+        std::vector<SDL_Event> events;
+        bool ends;
+    };
+    const Case cases[] = {
+        { "the held key", { key(SDLK_RETURN) }, false },
+        { "its repeat", { key(SDLK_RETURN), key(SDLK_RETURN, SDL_KEYDOWN, 1) }, false },
+        { "its release", { key(SDLK_RETURN), key(SDLK_RETURN, SDL_KEYUP) }, false },
+        { "pressed again", { key(SDLK_RETURN), key(SDLK_RETURN, SDL_KEYUP), key(SDLK_RETURN) }, true },
+        { "another key", { key(SDLK_SPACE) }, true },
+    };
+    for (const Case& c : cases) {
+        QuitInput quit(QuitInput::Mode::screen_saver);
+        quit.keys_held({ SDL_SCANCODE_RETURN });
+        bool ended = false;
+        for (const SDL_Event& e : c.events)
+            ended = quit.ends_run(e);
+        EXPECT_EQ(ended, c.ends) << c.name;
     }
 }

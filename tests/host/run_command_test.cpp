@@ -89,6 +89,7 @@ protected:
             int status;
             if (waitpid(fPid, &status, WNOHANG) == fPid) {
                 fPid = -1;
+                fSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
                 return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             }
             std::this_thread::sleep_for(5ms);
@@ -97,17 +98,20 @@ protected:
     }
 
     pid_t pid() const { return fPid; }
+    // The signal that ended the program last waited for, or 0.
+    int ended_by() const { return fSignal; }
     std::string log_path() const { return path("probe.log").string(); }
 
 private:
     XvfbServer fServer { 320, 240, 24 };
     pid_t fPid = -1;
+    int fSignal = 0;
 };
 
 } // namespace
 
 // A stop signal mid-run: the saver is stopped, then told its pixels go, and
-// the program exits with 0.
+// the program ends by the signal, as a shell expects.
 TEST_F(RunCommand, AStopSignalStopsTheSaverAndExitsCleanly)
 {
     for (const int signal : { SIGTERM, SIGINT }) {
@@ -115,7 +119,8 @@ TEST_F(RunCommand, AStopSignalStopsTheSaverAndExitsCleanly)
         start({ "--seed", "3" });
         ASSERT_TRUE(wait_for_call("draw 8"));
         kill(pid(), signal);
-        EXPECT_EQ(wait_for_exit(patience), 0) << "signal " << signal;
+        EXPECT_EQ(wait_for_exit(patience), 128 + signal) << "signal " << signal;
+        EXPECT_EQ(ended_by(), signal);
         const std::vector<std::string> log = calls();
         ASSERT_GE(log.size(), 4u);
         EXPECT_EQ(log[log.size() - 3], "stop");

@@ -21,6 +21,22 @@ void PrintTo(const RunCase& c, std::ostream* out)
     *out << c.what;
 }
 
+// The bytes of a render in B_RGB32 as a window of depth 30 holds them: each
+// channel widened to 10 bits, its top bits repeated below.
+std::string widened_to_30_bits(std::string rgb32)
+{
+    for (size_t at = 0; at + 4 <= rgb32.size(); at += 4) {
+        uint32_t v = 0;
+        for (int shift = 16; shift >= 0; shift -= 8) {
+            const uint32_t c = static_cast<unsigned char>(rgb32[at + shift / 8]);
+            v |= (c << 2 | c >> 6) << (shift / 8 * 10);
+        }
+        for (int b = 0; b < 4; b++)
+            rgb32[at + b] = char(v >> (8 * b));
+    }
+    return rgb32;
+}
+
 class RunPixels : public DisplayTest, public testing::WithParamInterface<RunCase> {};
 
 TEST_P(RunPixels, LastFrameIsWhatRenderWrites)
@@ -41,6 +57,8 @@ TEST_P(RunPixels, LastFrameIsWhatRenderWrites)
     std::string rendered = render(args + c.render_args);
     if (c.depth == 24)
         rendered = without_fourth_bytes(rendered);
+    if (c.depth == 30)
+        rendered = widened_to_30_bits(rendered);
     const std::string shown = read_file(kept);
     ASSERT_EQ(shown.size(), rendered.size());
     EXPECT_GT(nonzero_bytes(shown), 0u);
@@ -52,6 +70,8 @@ const std::vector<RunCase> run_cases {
     { "depth 24, through the view", 24, { "--no-direct" }, { "--no-direct" } },
     { "depth 16, direct", 16, {}, { "--format", "rgb16" } },
     { "depth 16, through the view", 16, { "--no-direct" }, { "--format", "rgb16", "--no-direct" } },
+    // SDL gives this window no surface: the host's own X path converts.
+    { "depth 30, converted", 30, {}, {} },
 };
 
 std::string case_name(const testing::TestParamInfo<RunCase>& info)

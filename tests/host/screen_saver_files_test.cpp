@@ -9,7 +9,7 @@ namespace {
 
 using ScreenSaverFiles = HostTest;
 
-const std::filesystem::path description = std::filesystem::path(MOTESWARM_DATA_DIR) / "moteswarm.xml";
+const std::filesystem::path description = std::filesystem::path(MOTESWARM_BUILT_DATA_DIR) / "moteswarm.xml";
 const std::filesystem::path desktop_entry = std::filesystem::path(MOTESWARM_DATA_DIR) / "moteswarm.desktop";
 
 struct Slider {
@@ -58,8 +58,13 @@ TEST_F(ScreenSaverFiles, InstalledWhereTheDaemonsLook)
 TEST_F(ScreenSaverFiles, SlidersMatchTheModule)
 {
     const std::string xml = read_file(description);
-    const std::vector<Slider> found = sliders(xml);
-    ASSERT_EQ(found.size(), 3u);
+    std::vector<Slider> found = sliders(xml);
+    ASSERT_EQ(found.size(), 4u);
+    // The stock frame-rate slider, at the saver's tick by default.
+    const Slider delay = found.back();
+    EXPECT_EQ(delay.option, "--delay");
+    EXPECT_EQ(delay.fallback, "25000");
+    found.pop_back();
     const std::map<std::string, std::string> keys {
         { "--num-sparks", "num_sparks" }, { "--trail-length", "trail_length" }, { "--gravity", "gravity" } };
     const Outcome defaults = run({ "settings", "--settings", "/dev/null" });
@@ -74,7 +79,9 @@ TEST_F(ScreenSaverFiles, SlidersMatchTheModule)
         }
     }
     EXPECT_NE(xml.find(R"(arg-set="--blending")"), std::string::npos);
-    EXPECT_NE(xml.find(R"(<command arg="--root"/>)"), std::string::npos);
+    EXPECT_NE(xml.find(R"(arg-set="--fps")"), std::string::npos);
+    // The dialog's lines start from the defaults: what it shows is what runs.
+    EXPECT_NE(xml.find(R"(<command arg="--root --defaults"/>)"), std::string::npos);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -67,8 +69,8 @@ TEST_F(Settings, RefusedValueStoresNothing)
         { { "num_sparks=1000" }, "num_sparks=1000: the saver accepts 2 to 512 and uses 16 instead" },
         { { "num_sparks=1" }, "num_sparks=1: the saver accepts 2 to 512" },
         { { "trail_length=129" }, "trail_length=129: the saver accepts 3 to 128" },
-        { { "gravity=5.01" }, "gravity=5.01: the saver accepts -10.009999 to 5.0099998" },
-        { { "gravity=-10.01" }, "gravity=-10.01: the saver accepts -10.009999 to 5.0099998" },
+        { { "gravity=5.02" }, "gravity=5.02: the saver accepts -10.01 to 5.01" },
+        { { "gravity=-10.02" }, "gravity=-10.02: the saver accepts -10.01 to 5.01" },
         { { "trail_length=30", "num_sparks=600" }, "num_sparks=600" },
     };
     ASSERT_EQ(run({ "settings", "--set", "num_sparks=64" }).status, 0);
@@ -365,17 +367,33 @@ TEST_F(Settings, TextTheReaderCannotTake)
 }
 
 // The table of what the saver accepts is one: the help shows it, and the
-// README shows the same ranges.
+// README's table says the same, row for row.
 TEST_F(Settings, AcceptedRangesInHelpAndReadme)
 {
     const Outcome help = run({ "settings", "--help" });
     const std::string readme = read_file(std::filesystem::path(MOTESWARM_SOURCE_DIR) / "README.md");
-    for (const char* row : { "num_sparks    int32  16       2 to 512", "trail_length  int32  24       3 to 128",
-             "gravity       float  -3       -10.009999 to 5.0099998", "blending      bool   false    true or false" })
-        EXPECT_NE(help.out.find(row), std::string::npos) << help.out;
-    for (const char* row : { "| `num_sparks` | int32 | 16 | 2 to 512 |", "| `trail_length` | int32 | 24 | 3 to 128 |",
-             "| `gravity` | float | -3 | -10.009999 to 5.0099998 |", "| `blending` | bool | false | true or false |" })
-        EXPECT_NE(readme.find(row), std::string::npos) << row;
+    const std::regex help_row(R"(\n  ([a-z_]+) +(int32|float|bool) +(\S+) +([^\n]+))");
+    const std::regex readme_row(R"(\n\| `([a-z_]+)` \| (int32|float|bool) \| ([^|]+) \| ([^|]+) \|)");
+    std::vector<std::string> helped, documented;
+    for (auto it = std::sregex_iterator(help.out.begin(), help.out.end(), help_row); it != std::sregex_iterator(); ++it)
+        helped.push_back((*it)[1].str() + " " + (*it)[2].str() + " " + (*it)[3].str() + " " + (*it)[4].str());
+    for (auto it = std::sregex_iterator(readme.begin(), readme.end(), readme_row); it != std::sregex_iterator(); ++it)
+        documented.push_back((*it)[1].str() + " " + (*it)[2].str() + " " + (*it)[3].str() + " " + (*it)[4].str());
+    EXPECT_EQ(helped.size(), 4u) << help.out;
+    EXPECT_EQ(documented, helped);
+    // The limits read back as what the saver takes, not as a float's digits.
+    EXPECT_NE(help.out.find("-10.01 to 5.01"), std::string::npos) << help.out;
+}
+
+// The ends of the range, as written, are taken: each as the nearest float
+// inside, the float nearest to -10.01 itself lying outside.
+TEST_F(Settings, RangeEndsAsWrittenAreTaken)
+{
+    for (const char* value : { "-10.01", "5.01" }) {
+        const Outcome set = run({ "settings", "--set", std::string("gravity=") + value });
+        EXPECT_EQ(set.status, 0) << value << ": " << set.err;
+        EXPECT_EQ(set.err.find("accepts"), std::string::npos) << set.err;
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# `make demo` builds only what the demo runs: the program, the kits and the
-# add-on, no test and no benchmark. Takes the build command from the
+# `make demo` builds only what the demo runs and installs: the program, the
+# kits, the add-on and the files made from the settings, no test and no
+# benchmark. Takes the build command from the
 # Makefile's demo recipe, and has make say what that command would compile in
 # a freshly configured tree, without compiling anything. (A dry run stops at
 # the first link, whose inputs it never made, so not every source shows: what
@@ -19,9 +20,10 @@ cmake --preset default -S "$source_dir" -B "$scratch/build" >/dev/null
 set -- ${build_command#cmake --build --preset default}
 cmake --build "$scratch/build" "$@" -- -n -k >"$scratch/plan" 2>&1 || true
 
-compiled=$(grep -o -- "-c $source_dir/[^ ]*" "$scratch/plan" | sed "s|-c $source_dir/||" | sort -u)
+# Sources only: gzip -c reads the files that the build made.
+compiled=$(grep -o -- "-c $source_dir/[^ ]*\.cpp" "$scratch/plan" | sed "s|-c $source_dir/||" | sort -u)
 [ -n "$compiled" ] || fail "nothing would be compiled: $(tail -5 "$scratch/plan")"
-unwanted=$(grep -v '^\(engine\|render\|saver\|platform\|host\)/' <<<"$compiled" || true)
+unwanted=$(grep -v '^\(engine\|render\|saver\|platform\|host\|data\)/' <<<"$compiled" || true)
 [ -z "$unwanted" ] || fail "the demo would compile more than it needs: $unwanted"
 for part in host/commands/render_command.cpp saver/entry.cpp platform/app/Message.cpp; do
     grep -qx "$part" <<<"$compiled" || fail "the demo would not compile $part"

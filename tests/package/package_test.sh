@@ -23,6 +23,9 @@ for f in "$private/add-ons/Moteswarm" "$private/libmoteswarm-kits.so.0" \
     "$root/usr/share/applications/screensavers/moteswarm.desktop"; do
     [ -e "$f" ] || fail "$f is not in the package"
 done
+# Where MATE's screen saver, and XScreenSaver and xsecurelock too, look for hacks.
+[ "$(readlink "$root/usr/libexec/xscreensaver/moteswarm")" = ../../bin/moteswarm ] \
+    || fail "no link to the program in /usr/libexec/xscreensaver"
 # Nothing for other programs to link in the linker's directories.
 if ls "$root/usr/lib/$multiarch"/*.so* >/dev/null 2>&1; then
     fail "a shared library in the public library directory"

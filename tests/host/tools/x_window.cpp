@@ -1,7 +1,13 @@
 // x_window: the X side of the display tests, as a screen-saver daemon or a
 // user would act. One action a run, on $DISPLAY:
-//   x_window create WxH          make and map a window, print its id; it
-//                                outlives this process
+//   x_window create WxH [bare|input-only]
+//                                make and map a window, print its id; it
+//                                outlives this process. A bare one has no
+//                                background, as a settings dialog's preview
+//                                pane: what covered it stays until redrawn
+//   x_window cover WxH           show a window of the colour 0x010203 at
+//                                the top left for a moment, then destroy it;
+//                                print its pixel value, in hex
 //   x_window capture ID FILE     (ID may be root) read the window's pixels back with XGetImage:
 //                                each pixel's value, little-endian, in as many
 //                                bytes as the image gives it, row by row
@@ -55,14 +61,20 @@ void wait_for(Display* d, Window w, int type)
     }
 }
 
-int create(Display* d, const char* size)
+int create(Display* d, const char* size, const std::string& kind)
 {
+    const bool bare = kind == "bare";
     unsigned width, height;
     if (!parse_size(size, &width, &height))
         return fail(std::string("not a size: ") + size);
     const int screen = DefaultScreen(d);
-    const Window w = XCreateSimpleWindow(d, RootWindow(d, screen), 0, 0, width, height, 0, 0,
-        BlackPixel(d, screen));
+    XSetWindowAttributes attributes {};
+    attributes.background_pixmap = None;
+    const Window w = kind == "input-only"
+        ? XCreateWindow(d, RootWindow(d, screen), 0, 0, width, height, 0, 0, InputOnly, CopyFromParent, 0, nullptr)
+        : bare ? XCreateWindow(d, RootWindow(d, screen), 0, 0, width, height, 0, CopyFromParent, InputOutput,
+                     CopyFromParent, CWBackPixmap, &attributes)
+               : XCreateSimpleWindow(d, RootWindow(d, screen), 0, 0, width, height, 0, 0, BlackPixel(d, screen));
     XSelectInput(d, w, StructureNotifyMask);
     XMapRaised(d, w);
     wait_for(d, w, MapNotify);
@@ -147,6 +159,33 @@ int resize(Display* d, const char* id, const char* size)
     return 0;
 }
 
+int cover(Display* d, const char* size)
+{
+    unsigned width, height;
+    if (!parse_size(size, &width, &height))
+        return fail(std::string("not a size: ") + size);
+    const int screen = DefaultScreen(d);
+    XColor colour {};
+    colour.red = 0x0101;
+    colour.green = 0x0202;
+    colour.blue = 0x0303;
+    if (!XAllocColor(d, DefaultColormap(d, screen), &colour))
+        return fail("cannot allocate the cover's colour");
+    const Window w = XCreateSimpleWindow(d, RootWindow(d, screen), 0, 0, width, height, 0, 0, colour.pixel);
+    XSelectInput(d, w, ExposureMask);
+    XMapRaised(d, w);
+    // The server has painted the background once it asks for the rest.
+    for (XEvent e;;) {
+        XWindowEvent(d, w, ExposureMask, &e);
+        if (e.type == Expose)
+            break;
+    }
+    XDestroyWindow(d, w);
+    XSync(d, False);
+    std::printf("0x%lx\n", colour.pixel);
+    return 0;
+}
+
 int destroy(Display* d, const char* id)
 {
     XDestroyWindow(d, parse_id(d, id));
@@ -185,7 +224,11 @@ int act(Display* d, int argc, char** argv)
 {
     const std::string action = argv[1];
     if (action == "create" && argc == 3)
-        return create(d, argv[2]);
+        return create(d, argv[2], "");
+    if (action == "create" && argc == 4 && (std::strcmp(argv[3], "bare") == 0 || std::strcmp(argv[3], "input-only") == 0))
+        return create(d, argv[2], argv[3]);
+    if (action == "cover" && argc == 3)
+        return cover(d, argv[2]);
     if (action == "capture" && argc == 4)
         return capture(d, argv[2], argv[3]);
     if (action == "last-frame" && argc == 3)
@@ -198,7 +241,7 @@ int act(Display* d, int argc, char** argv)
         return top(d);
     if (action == "key" && argc == 2)
         return key(d);
-    return fail("usage: x_window create WxH | capture ID FILE | last-frame FILE | resize ID WxH | destroy ID | top | key");
+    return fail("usage: x_window create WxH [bare|input-only] | cover WxH | capture ID FILE | last-frame FILE | resize ID WxH | destroy ID | top | key");
 }
 
 } // namespace

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "displays/changed_tiles.h"
+#include "displays/window_display.h"
+#include "emulation/display.h"
+#include "runner/saver_runner.h"
+
+// How a 32-bit XRGB pixel of the host's screen becomes a pixel value of an X
+// visual: each channel scaled to its mask's width and shifted into place
+// (10 bits a channel at depth 30), or for a visual with a colormap the cell
+// of the nearest colour in a cube of 6 x 6 x 6 allocated in it.
+class VisualPixels {
+public:
+    // A visual whose pixels are their channels, by the masks.
+    static VisualPixels true_colour(uint32_t red_mask, uint32_t green_mask, uint32_t blue_mask);
+    // A visual with a colormap: `cells[i]` is the pixel allocated for the
+    // colour of cube index i (see cube_colour).
+    static VisualPixels colour_cube(const std::array<uint32_t, 216>& cells);
+
+    // The colour of the cube's cell i, 8 bits a channel.
+    static void cube_colour(int i, uint8_t* red, uint8_t* green, uint8_t* blue);
+    static int cube_index(uint8_t red, uint8_t green, uint8_t blue);
+
+    uint32_t pixel(uint32_t xrgb) const;
+
+private:
+    struct Channel {
+        int shift = 0; // of the mask's lowest bit
+        int bits = 0;
+    };
+    static Channel channel(uint32_t mask);
+    static uint32_t scaled(uint32_t value, const Channel& c);
+
+    bool fCube = false;
+    std::array<Channel, 3> fChannels {};
+    std::array<uint32_t, 216> fCells {};
+};
+
+// A window that SDL gives no surface in a format it can fill (depth 30, or
+// the 8-bit PseudoColor of old displays), drawn through an X connection of
+// its own: the saver draws into a screen of the host's in 32-bit XRGB, whose
+// changed tiles are converted to the window's visual into an image in shared
+// memory (MIT-SHM, or a plain image where the server has none) and put on the
+// window.
+class XImageDisplay {
+public:
+    // Throws std::runtime_error when the display cannot be opened or the
+    // window's visual is one that no pixel can be written for.
+    explicit XImageDisplay(unsigned long window);
+    ~XImageDisplay();
+
+    XImageDisplay(const XImageDisplay&) = delete;
+    XImageDisplay& operator=(const XImageDisplay&) = delete;
+
+    emulation::Display& display() { return fDisplay; }
+
+    // The saver hears B_DIRECT_STOP, the screen and image take the window's
+    // new size, all black, and the saver hears B_DIRECT_START.
+    void follow_resize(SaverRunner& runner, int width, int height);
+    // Puts what changed on the window, the overlay on top.
+    void present(const WindowDisplay::Overlay& overlay);
+    void present_all_next() { fChanges.forget(); }
+
+private:
+    struct Image;
+    void make_image(int width, int height);
+    void free_image();
+    void convert(const emulation::FrameBuffer& from, int32 from_x, int32 from_y, const clipping_rect& to);
+    void put(const clipping_rect& area);
+
+    void* fX;
+    unsigned long fWindow;
+    void* fGc = nullptr;
+    void* fVisual = nullptr;
+    int fDepth = 0;
+    bool fShm = false;
+    std::optional<VisualPixels> fPixels;
+    std::vector<unsigned long> fAllocated; // colormap cells to give back
+    unsigned long fColormap = 0;
+    Image* fImage = nullptr;
+    emulation::Display fDisplay;
+    ChangedTiles fChanges;
+    std::optional<clipping_rect> fLastOverlay;
+};

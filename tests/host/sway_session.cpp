@@ -1,0 +1,209 @@
+#include "sway_session.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+constexpr int start_polls = 500;
+constexpr std::chrono::milliseconds start_poll { 20 };
+constexpr const char* tools[] = { "sway", "grim", "wtype", "swaymsg", "setpriv" };
+
+std::string find_in_path(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        const std::filesystem::path candidate = std::filesystem::path(dir) / name;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate.string();
+    }
+    return {};
+}
+
+void give_to_user(const std::filesystem::path& root)
+{
+    if (chown(root.c_str(), SwaySession::user, SwaySession::user) != 0)
+        return;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        (void)lchown(entry.path().c_str(), SwaySession::user, SwaySession::user);
+}
+
+std::string read_text(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+std::string SwaySession::missing_tools()
+{
+    std::string missing;
+    for (const char* tool : tools) {
+        if (find_in_path(tool).empty())
+            missing += (missing.empty() ? "" : ", ") + std::string(tool);
+    }
+    return missing.empty() ? missing : missing + " not installed (scripts/install-deps.sh installs them)";
+}
+
+const char* SwaySession::setpriv()
+{
+    return "/usr/bin/setpriv";
+}
+
+std::vector<std::string> SwaySession::as_user(const std::vector<std::string>& command)
+{
+    const std::string id = std::to_string(user);
+    std::vector<std::string> args { "--reuid=" + id, "--regid=" + id, "--clear-groups", "--" };
+    args.insert(args.end(), command.begin(), command.end());
+    return args;
+}
+
+SwaySession::SwaySession(int width, int height)
+{
+    char dir[] = "/tmp/moteswarm-sway-XXXXXX";
+    if (mkdtemp(dir) == nullptr) {
+        fFailure = "cannot make a directory in /tmp";
+        return;
+    }
+    fHome = dir;
+    std::filesystem::create_directories(fHome / "run");
+    std::filesystem::permissions(fHome / "run", std::filesystem::perms::owner_all);
+    std::filesystem::create_directories(fHome / "config");
+    copy_program();
+    give_to_user(fHome);
+    start(width, height);
+}
+
+void SwaySession::copy_program()
+{
+    const std::filesystem::path build = MOTESWARM_BUILD_DIR;
+    const auto options = std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks;
+    std::filesystem::create_directories(fHome / MOTESWARM_INSTALL_BINDIR);
+    std::filesystem::copy(MOTESWARM_PROGRAM, program());
+    std::filesystem::copy(build / MOTESWARM_INSTALL_LIBDIR, fHome / MOTESWARM_INSTALL_LIBDIR, options);
+    // A sanitizer's suppressions, which it reads as the program starts.
+    const char* leak = std::getenv("LSAN_OPTIONS");
+    fLeakOptions = leak != nullptr ? leak : "";
+    const std::string key = "suppressions=";
+    const size_t at = fLeakOptions.find(key);
+    if (at != std::string::npos) {
+        const size_t from = at + key.size();
+        const size_t to = fLeakOptions.find(':', from);
+        const std::string file = fLeakOptions.substr(from, to == std::string::npos ? to : to - from);
+        std::filesystem::copy(file, fHome / "leak-suppressions.txt");
+        // SDL 2.26's Wayland driver leaks as it quits (its seat, its data
+        // device): not ours. The libraries it leaks into stay loaded.
+        std::ofstream(fHome / "leak-suppressions.txt", std::ios::app) << "leak:libSDL2-2.0.so\n";
+        fLeakOptions.replace(from, file.size(), (fHome / "leak-suppressions.txt").string());
+        std::filesystem::copy(KEEP_LIBRARIES_PATH, fHome / "keep_libraries.so");
+    }
+}
+
+void SwaySession::start(int width, int height)
+{
+    const std::filesystem::path ready = fHome / "run" / "ready";
+    std::ofstream(fHome / "sway.conf") << "swaybg_command -\n"
+                                       << "xwayland disable\n"
+                                       << "output HEADLESS-1 resolution " << width << "x" << height << "\n"
+                                       << "default_border none\n"
+                                       << "default_floating_border none\n"
+                                       << "exec sh -c 'printf \"%s\\n%s\\n\" \"$WAYLAND_DISPLAY\" \"$SWAYSOCK\" > "
+                                       << ready.string() << ".part && mv " << ready.string() << ".part "
+                                       << ready.string() << "'\n";
+    std::vector<std::string> args = as_user({ find_in_path("sway"), "-c", (fHome / "sway.conf").string() });
+    args.insert(args.begin(), setpriv());
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env_text { "PATH=/usr/bin:/bin", "HOME=" + fHome.string(),
+        "XDG_RUNTIME_DIR=" + (fHome / "run").string(), "WLR_BACKENDS=headless", "WLR_RENDERER=pixman",
+        "WLR_LIBINPUT_NO_DEVICES=1" };
+    std::vector<char*> envp;
+    for (std::string& e : env_text)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    const std::string log = (fHome / "sway.log").string();
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    if (posix_spawn(&fPid, setpriv(), &actions, nullptr, argv.data(), envp.data()) != 0)
+        fPid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    if (fPid <= 0) {
+        fFailure = "cannot start sway";
+        return;
+    }
+    for (int i = 0; i < start_polls; i++) {
+        std::stringstream lines(read_text(ready));
+        if (std::getline(lines, fDisplay) && std::getline(lines, fSwaySocket) && !fDisplay.empty())
+            return;
+        if (waitpid(fPid, nullptr, WNOHANG) == fPid) {
+            fPid = -1;
+            break;
+        }
+        std::this_thread::sleep_for(start_poll);
+    }
+    fFailure = "sway did not start: " + read_text(log);
+}
+
+SwaySession::~SwaySession()
+{
+    if (fPid > 0) {
+        kill(fPid, SIGTERM);
+        waitpid(fPid, nullptr, 0);
+    }
+    if (!fHome.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(fHome, ignored);
+    }
+}
+
+std::map<std::string, std::string> SwaySession::env() const
+{
+    std::map<std::string, std::string> env { { "WAYLAND_DISPLAY", fDisplay }, { "SWAYSOCK", fSwaySocket },
+        { "XDG_RUNTIME_DIR", (fHome / "run").string() }, { "HOME", fHome.string() },
+        { "XDG_CONFIG_HOME", (fHome / "config").string() }, { "DISPLAY", "" }, { "SDL_VIDEODRIVER", "" } };
+    if (!fLeakOptions.empty()) {
+        env["LSAN_OPTIONS"] = fLeakOptions;
+        env["LD_PRELOAD"] = (fHome / "keep_libraries.so").string();
+        // The preloaded library comes before the sanitizer's runtime.
+        const char* address = std::getenv("ASAN_OPTIONS");
+        env["ASAN_OPTIONS"] = std::string(address != nullptr ? address : "") + ":verify_asan_link_order=0";
+    }
+    return env;
+}
+
+std::string ppm_pixels(const std::string& ppm, int* width, int* height)
+{
+    std::istringstream in(ppm);
+    std::string magic;
+    int most = 0;
+    in >> magic >> *width >> *height >> most;
+    if (!in || magic != "P6" || most != 255 || in.get() == EOF)
+        return {};
+    const size_t size = size_t(*width) * size_t(*height) * 3;
+    const size_t at = size_t(in.tellg());
+    if (ppm.size() - at != size)
+        return {};
+    return ppm.substr(at);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+// A Wayland desktop of one test's own: a headless sway with one output of
+// the given size and no bar, borders or background program, on a runtime
+// directory of its own, stopped by its pid when the object goes. sway
+// refuses to run as root, so it and every client the test starts run as an
+// unprivileged uid, from a directory that uid owns: the program and its
+// add-on are copied there, since a build tree may be out of its reach.
+class SwaySession {
+public:
+    static constexpr uid_t user = 65534;
+
+    // What is missing for these tests (sway, grim, wtype, setpriv), or empty.
+    static std::string missing_tools();
+
+    SwaySession(int width, int height);
+    ~SwaySession();
+
+    SwaySession(const SwaySession&) = delete;
+    SwaySession& operator=(const SwaySession&) = delete;
+
+    // Empty once sway runs; else what went wrong.
+    const std::string& failure() const { return fFailure; }
+    // Owned by the unprivileged uid.
+    const std::filesystem::path& home() const { return fHome; }
+    // The copied program.
+    std::string program() const { return (fHome / MOTESWARM_INSTALL_BINDIR / "moteswarm").string(); }
+    // For the clients: the desktop's display and IPC socket, no X display.
+    std::map<std::string, std::string> env() const;
+    // `command` run as the unprivileged uid: the program to start is
+    // setpriv(), with these arguments.
+    static std::vector<std::string> as_user(const std::vector<std::string>& command);
+    static const char* setpriv();
+
+private:
+    void start(int width, int height);
+    void copy_program();
+
+    std::filesystem::path fHome;
+    pid_t fPid = -1;
+    std::string fFailure;
+    std::string fDisplay;
+    std::string fSwaySocket;
+    std::string fLeakOptions;
+};
+
+// The pixels of a binary PPM (P6, 8 bits) as R, G, B bytes; empty when it is
+// not one. `width` and `height` receive its size.
+std::string ppm_pixels(const std::string& ppm, int* width, int* height);

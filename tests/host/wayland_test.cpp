@@ -1,0 +1,319 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <webp/demux.h>
+
+#include <cctype>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <unordered_map>
+
+#include "host_fixture.h"
+#include "sway_session.h"
+
+// moteswarm on a Wayland desktop of the test's own, a headless sway: the
+// window's own shared-memory buffers reach the compositor frame after
+// frame, exactly the pixels that render writes, and the window follows the
+// desktop's resizes and ends on the keys and close of a window under X.
+namespace {
+
+constexpr int polls = 400;
+constexpr std::chrono::milliseconds poll_pause { 20 };
+// sway's own grey where no window is.
+constexpr char background = 0x3f;
+// More than a run of the tests takes to show its few frames; the test ends
+// the run long before.
+const std::vector<std::string> long_run { "--frames", "2400", "--settings", "/dev/null" };
+
+// Every frame of an animated WebP, as R, G, B bytes, one after the other.
+void for_each_frame(const std::string& webp, const std::function<bool(int, const std::string&)>& take)
+{
+    WebPAnimDecoderOptions options;
+    ASSERT_TRUE(WebPAnimDecoderOptionsInit(&options));
+    options.color_mode = MODE_RGBA;
+    const WebPData data { reinterpret_cast<const uint8_t*>(webp.data()), webp.size() };
+    WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
+    ASSERT_NE(decoder, nullptr) << "not an animated WebP";
+    WebPAnimInfo info;
+    ASSERT_TRUE(WebPAnimDecoderGetInfo(decoder, &info));
+    std::string rgb(size_t(info.canvas_width) * info.canvas_height * 3, '\0');
+    for (int frame = 1; WebPAnimDecoderHasMoreFrames(decoder); frame++) {
+        uint8_t* rgba = nullptr;
+        int timestamp = 0;
+        if (!WebPAnimDecoderGetNext(decoder, &rgba, &timestamp))
+            break;
+        for (size_t i = 0; i < rgb.size() / 3; i++) {
+            rgb[i * 3] = char(rgba[i * 4]);
+            rgb[i * 3 + 1] = char(rgba[i * 4 + 1]);
+            rgb[i * 3 + 2] = char(rgba[i * 4 + 2]);
+        }
+        if (!take(frame, rgb))
+            break;
+    }
+    WebPAnimDecoderDelete(decoder);
+}
+
+class Wayland : public HostTest {
+protected:
+    void SetUp() override
+    {
+        HostTest::SetUp();
+        const std::string missing = SwaySession::missing_tools();
+        if (!missing.empty())
+            GTEST_SKIP() << missing;
+    }
+
+    void start_desktop(int width, int height)
+    {
+        sway = std::make_unique<SwaySession>(width, height);
+        ASSERT_EQ(sway->failure(), "");
+        screen_width = width;
+        screen_height = height;
+    }
+
+    Started start_as_user(const std::vector<std::string>& command)
+    {
+        return start(SwaySession::as_user(command), sway->env(), {}, SwaySession::setpriv());
+    }
+    Started start_saver(const std::vector<std::string>& args)
+    {
+        return start_as_user(std::vector<std::string> { sway->program() } + args);
+    }
+    Outcome run_as_user(const std::vector<std::string>& command)
+    {
+        return wait_program(start_as_user(command));
+    }
+
+    // The output's pixels, R, G, B; empty when grim fails.
+    std::string capture()
+    {
+        const Outcome o = run_as_user({ "grim", "-t", "ppm", "-" });
+        int width = 0;
+        int height = 0;
+        const std::string pixels = ppm_pixels(o.out, &width, &height);
+        return width == screen_width && height == screen_height ? pixels : std::string();
+    }
+
+    // Captures the output until `done` says so of a capture, a few seconds
+    // at most; whether it did.
+    bool capture_until(const std::function<bool(const std::string&)>& done)
+    {
+        for (int i = 0; i < polls; i++) {
+            const std::string shown = capture();
+            if (!shown.empty() && done(shown))
+                return true;
+            std::this_thread::sleep_for(poll_pause);
+        }
+        return false;
+    }
+
+    // Until the window is on screen.
+    bool wait_for_window()
+    {
+        return capture_until([](const std::string& shown) { return shown.find_first_not_of(background) != std::string::npos; });
+    }
+
+    // Presses `key` until `started` ends, a few seconds at most: the
+    // program takes its keyboard only once the seat has one. Its outcome;
+    // status -1 when it did not end, and then it is killed.
+    Outcome press_until_ended(const Started& started, const std::string& key)
+    {
+        for (int i = 0; i < polls / 4; i++) {
+            // Each wtype brings a keyboard of its own, which the program must
+            // take before the key comes.
+            run_as_user({ "wtype", "-s", "200", "-k", key });
+            if (const std::optional<Outcome> o = ended(started))
+                return *o;
+            std::this_thread::sleep_for(poll_pause * 5);
+        }
+        kill(started.pid, SIGKILL);
+        Outcome o = wait_program(started);
+        o.status = -1;
+        return o;
+    }
+
+    // Waits a few seconds at most for `started` to end.
+    std::optional<Outcome> ended(const Started& started, int tries = 1)
+    {
+        for (int i = 0; i < tries; i++) {
+            int status = 0;
+            if (waitpid(started.pid, &status, WNOHANG) == started.pid) {
+                Outcome o;
+                o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                o.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+                o.out = read_file(started.scratch / "stdout");
+                o.err = read_file(started.scratch / "stderr");
+                return o;
+            }
+            if (i + 1 < tries)
+                std::this_thread::sleep_for(poll_pause);
+        }
+        return std::nullopt;
+    }
+
+    Outcome swaymsg(const std::string& command)
+    {
+        return run_as_user({ "swaymsg", command });
+    }
+
+    // Captures the output until it has shown `count` different frames of
+    // the animation `webp` (frame k is what render draws in k frames); their
+    // numbers in the order seen, checked byte for byte.
+    std::vector<int> frames_seen(const std::string& webp, size_t count)
+    {
+        std::unordered_map<size_t, int> by_hash;
+        for_each_frame(webp, [&](int frame, const std::string& rgb) {
+            by_hash.emplace(std::hash<std::string> {}(rgb), frame);
+            return true;
+        });
+        std::vector<int> seen;
+        std::vector<std::string> shown;
+        capture_until([&](const std::string& pixels) {
+            const auto found = by_hash.find(std::hash<std::string> {}(pixels));
+            if (found != by_hash.end() && (seen.empty() || seen.back() != found->second)) {
+                seen.push_back(found->second);
+                shown.push_back(pixels);
+            }
+            return seen.size() == count;
+        });
+        for_each_frame(webp, [&](int frame, const std::string& rgb) {
+            for (size_t i = 0; i < seen.size(); i++)
+                EXPECT_TRUE(seen[i] != frame || shown[i] == rgb) << "frame " << frame;
+            return true;
+        });
+        return seen;
+    }
+
+    std::unique_ptr<SwaySession> sway;
+    int screen_width = 0;
+    int screen_height = 0;
+};
+
+struct RunCase {
+    const char* what;
+    std::vector<std::string> args; // for run and render alike
+    std::vector<std::string> run_args;
+    const char* key; // that ends the run
+};
+
+void PrintTo(const RunCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class WaylandRun : public Wayland, public testing::WithParamInterface<RunCase> {};
+
+// The window fills the output, so the capture is the window: every frame
+// it shows is one that render draws, and it keeps moving.
+TEST_P(WaylandRun, ShowsWhatRenderDrawsFrameAfterFrame)
+{
+    const RunCase& c = GetParam();
+    start_desktop(256, 160);
+    const std::vector<std::string> args = std::vector<std::string> { "--size", "256x160", "--seed", "5" } + c.args;
+    const std::string webp = render(args + std::vector<std::string> { "--frames", "1200", "--settings", "/dev/null" }, "--animation");
+    const Started saver = start_saver(std::vector<std::string> { "run" } + args + c.run_args + long_run);
+    const std::vector<int> seen = frames_seen(webp, 3);
+    const Outcome o = press_until_ended(saver, c.key);
+    EXPECT_EQ(o.status, 0) << o.err;
+    ASSERT_EQ(seen.size(), 3u) << "frames of render seen: " << ::testing::PrintToString(seen) << "\n" << o.err;
+    EXPECT_LT(seen[0], seen[1]);
+    EXPECT_LT(seen[1], seen[2]);
+}
+
+const std::vector<RunCase> run_cases {
+    { "window, direct, Esc ends it", {}, {}, "Escape" },
+    { "window, through the view, q ends it", { "--no-direct" }, {}, "q" },
+    { "full screen, any key ends it", {}, { "--fullscreen" }, "a" },
+};
+
+std::string case_name(const testing::TestParamInfo<RunCase>& info)
+{
+    std::string name = info.param.what;
+    for (char& ch : name)
+        ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sway, WaylandRun, testing::ValuesIn(run_cases), case_name);
+
+// The preview keeps moving beside the panel, and Esc closes the window,
+// storing the settings.
+TEST_F(Wayland, ConfigurePreviewMoves)
+{
+    start_desktop(800, 600);
+    const std::string settings = (sway->home() / "config" / "settings.toml").string();
+    const Started configure = start_saver({ "configure", "--settings", settings });
+    std::vector<std::string> distinct;
+    const bool moved = capture_until([&](const std::string& shown) {
+        if (distinct.empty() || distinct.back() != shown)
+            distinct.push_back(shown);
+        // Before the window, the window, and the window a frame later.
+        return distinct.size() == 3;
+    });
+    const Outcome o = press_until_ended(configure, "Escape");
+    EXPECT_TRUE(moved) << "pictures seen: " << distinct.size() << "\n" << o.err;
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(read_file(settings), "");
+}
+
+// Made floating and smaller by the desktop, the window takes the new size:
+// nothing of it shows outside, and inside it goes on moving. Closing it
+// ends the run.
+TEST_F(Wayland, RunFollowsAResizeAndEndsWhenClosed)
+{
+    constexpr int width = 240;
+    constexpr int height = 180;
+    start_desktop(320, 240);
+    const Started saver = start_saver(std::vector<std::string> { "run", "--seed", "3" } + long_run);
+    ASSERT_TRUE(wait_for_window());
+    const Outcome resized = swaymsg("[title=\"Moteswarm\"] floating enable, resize set " + std::to_string(width) + " "
+        + std::to_string(height) + ", move position 0 0");
+    EXPECT_EQ(resized.status, 0) << resized.out << resized.err;
+    std::string inside_before;
+    const bool followed = capture_until([&](const std::string& shown) {
+        std::string inside;
+        for (int y = 0; y < screen_height; y++) {
+            for (int x = 0; x < screen_width; x++) {
+                const size_t at = (size_t(y) * screen_width + x) * 3;
+                if (x < width && y < height)
+                    inside.append(shown, at, 3);
+                else if (shown.compare(at, 3, std::string(3, background)) != 0)
+                    return false;
+            }
+        }
+        const bool moving = !inside_before.empty() && inside != inside_before;
+        inside_before = inside;
+        return moving;
+    });
+    EXPECT_TRUE(followed);
+    EXPECT_EQ(swaymsg("[title=\"Moteswarm\"] kill").status, 0);
+    std::optional<Outcome> o = ended(saver, polls);
+    if (!o) {
+        kill(saver.pid, SIGKILL);
+        wait_program(saver);
+    }
+    ASSERT_TRUE(o) << "the run went on after its window was closed";
+    EXPECT_EQ(o->status, 0) << o->err;
+}
+
+// With no compositor behind WAYLAND_DISPLAY the message says which display
+// and how to choose X instead.
+TEST(WaylandDisplay, MissingCompositorIsNamed)
+{
+    char dir[] = "/tmp/moteswarm-nowayland-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string display = std::string(dir) + "/wayland-9";
+    const Outcome o = run_program(MOTESWARM_PROGRAM, { "run", "--settings", "/dev/null", "--frames", "1" },
+        { { "WAYLAND_DISPLAY", display }, { "XDG_RUNTIME_DIR", dir }, { "SDL_VIDEODRIVER", "" },
+            { "XDG_CONFIG_HOME", dir } },
+        dir);
+    std::filesystem::remove_all(dir);
+    EXPECT_NE(o.status, 0);
+    EXPECT_NE(o.err.find(display), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("SDL_VIDEODRIVER=x11"), std::string::npos) << o.err;
+}
+
+} // namespace
