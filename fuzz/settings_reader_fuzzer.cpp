@@ -1,5 +1,6 @@
-// The settings file reader on any text: it must never crash, and what it
-// reads, written back and read again, must be the same values.
+// The settings file reader on any text: it must never crash, every text it
+// reads it can write back, and what it reads, written back and read again,
+// must be the same values.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -53,8 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string written;
     try {
         written = write_settings_text(text, "Moteswarm", first.message);
-    } catch (const SettingsWriteError&) {
-        return 0; // refused rather than written wrong
+        bool removed = false;
+        remove_settings_text(text, "Moteswarm", &removed);
+    } catch (const SettingsWriteError& e) {
+        std::fprintf(stderr, "read but not written back: %s\n", e.what());
+        std::abort();
     }
     const ReadSettings second = read_settings_text(written, "Moteswarm", saver_types);
     if (fields_text(second.message) != fields_text(first.message)) {

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     g++ cmake make pkg-config
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    libcli11-dev libpng-dev libwebp-dev libtomlplusplus-dev libxxhash-dev libhwy-dev python3
+    libcli11-dev libpng-dev libwebp-dev libxxhash-dev libhwy-dev python3
     # The fuzz targets: clang 14 and its sanitizer and libFuzzer runtimes.
     clang libclang-rt-14-dev
     # scripts/lint.sh

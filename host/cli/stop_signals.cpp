@@ -9,6 +9,7 @@ namespace {
 constexpr int stop_signals[] = { SIGINT, SIGTERM };
 
 volatile sig_atomic_t first_received = 0;
+bool installed = false;
 struct sigaction previous[sizeof stop_signals / sizeof stop_signals[0]];
 struct sigaction previous_pipe;
 
@@ -18,19 +19,25 @@ void note_signal(int signal)
         first_received = signal;
 }
 
+void install(int flags)
+{
+    struct sigaction action {};
+    action.sa_handler = note_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    for (size_t i = 0; i < sizeof stop_signals / sizeof stop_signals[0]; i++)
+        sigaction(stop_signals[i], &action, installed ? nullptr : &previous[i]);
+}
+
 } // namespace
 
 StopSignals::StopSignals()
 {
     first_received = 0;
-    struct sigaction action {};
-    action.sa_handler = note_signal;
-    sigemptyset(&action.sa_mask);
     // Interrupted system calls restart: the work looks at the flag only
-    // between its steps.
-    action.sa_flags = SA_RESTART;
-    for (size_t i = 0; i < sizeof stop_signals / sizeof stop_signals[0]; i++)
-        sigaction(stop_signals[i], &action, &previous[i]);
+    // between its steps, or where an InterruptibleCalls says otherwise.
+    install(SA_RESTART);
+    installed = true;
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
@@ -42,6 +49,7 @@ StopSignals::~StopSignals()
     for (size_t i = 0; i < sizeof stop_signals / sizeof stop_signals[0]; i++)
         sigaction(stop_signals[i], &previous[i], nullptr);
     sigaction(SIGPIPE, &previous_pipe, nullptr);
+    installed = false;
 }
 
 int StopSignals::received()
@@ -65,4 +73,22 @@ int StopSignals::end_by_received(int status)
     sigprocmask(SIG_UNBLOCK, &only, nullptr);
     raise(signal);
     return status;
+}
+
+InterruptibleCalls::InterruptibleCalls()
+{
+    if (installed)
+        install(0);
+}
+
+InterruptibleCalls::~InterruptibleCalls()
+{
+    if (installed)
+        install(SA_RESTART);
+}
+
+void InterruptibleCalls::check()
+{
+    if (first_received != 0)
+        throw StopRequested {};
 }

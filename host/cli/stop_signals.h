@@ -23,3 +23,21 @@ public:
     // else returns `status`.
     static int end_by_received(int status);
 };
+
+// While one lives (and a StopSignals does), a stop signal interrupts a call
+// that blocks (a FIFO's open waiting for a reader, a write to a full pipe)
+// instead of letting it restart, so that the caller can see the stop.
+class InterruptibleCalls {
+public:
+    InterruptibleCalls();
+    ~InterruptibleCalls();
+
+    InterruptibleCalls(const InterruptibleCalls&) = delete;
+    InterruptibleCalls& operator=(const InterruptibleCalls&) = delete;
+
+    // Throws StopRequested when a stop signal has come.
+    static void check();
+};
+
+// A stop signal ended work that was waiting or finishing.
+struct StopRequested {};

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "addon/addon_loader.h"
 #include "cli/input_error.h"
@@ -55,15 +56,25 @@ int run_hack(const HackRequest& request)
     BMessage settings = settings_for_run(addon, as_sets(request.overrides), request.settings_file);
     const std::unique_ptr<BScreenSaver> saver = addon.instantiate(&settings);
 
-    ForeignWindow window(target, ForeignWindow::Options { request.access, request.show_fps });
+    std::optional<ForeignWindow> taken;
+    try {
+        taken.emplace(target, ForeignWindow::Options { request.access, request.show_fps });
+    } catch (const ForeignWindow::Gone&) {
+        return 0;
+    }
+    ForeignWindow& window = *taken;
     SaverRunner runner(window.display());
     SteadyClock clock;
     TickPacer pacer(clock);
     std::optional<int32> frames;
     if (request.frames > 0)
         frames = request.frames;
-    run_live(runner, *saver, window, pacer,
-        LivePlan { frames, request.seed, request.access, tick_of(request.delay_usecs) },
-        [] { return StopSignals::received() != 0; });
+    try {
+        run_live(runner, *saver, window, pacer,
+            LivePlan { frames, request.seed, request.access, tick_of(request.delay_usecs) },
+            [] { return StopSignals::received() != 0; });
+    } catch (const InputError& e) {
+        throw InputError("add-on " + addon.path() + ": " + e.what());
+    }
     return 0;
 }

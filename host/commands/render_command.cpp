@@ -62,15 +62,17 @@ int render_frames(const AddOn& addon, BScreenSaver& saver, const RenderRequest& 
 int run_render(const RenderRequest& request)
 {
     const StopSignals stop_signals;
-    // Checked before anything is drawn, so that a render that would fail at
-    // the end fails at the start.
-    const std::unique_ptr<FrameSink> sinks = file_sinks(outputs(request));
-    const AddOn addon(request.addon_path.empty() ? default_addon_path() : request.addon_path);
-    BMessage settings = settings_for_run(addon, request.sets, request.settings_file);
-    const std::unique_ptr<BScreenSaver> saver = addon.instantiate(&settings);
     try {
+        // Checked before anything is drawn, so that a render that would fail
+        // at the end fails at the start.
+        const std::unique_ptr<FrameSink> sinks = file_sinks(outputs(request));
+        const AddOn addon(request.addon_path.empty() ? default_addon_path() : request.addon_path);
+        BMessage settings = settings_for_run(addon, request.sets, request.settings_file);
+        const std::unique_ptr<BScreenSaver> saver = addon.instantiate(&settings);
         return render_frames(addon, *saver, request, *sinks);
     } catch (const WriteClosed&) {
         return exit_closed_output;
+    } catch (const StopRequested&) {
+        return StopSignals::exit_status(StopSignals::received());
     }
 }

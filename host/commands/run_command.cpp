@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "addon/addon_loader.h"
+#include "cli/input_error.h"
 #include "cli/stop_signals.h"
 #include "commands/commands.h"
 #include "commands/saver_settings.h"
@@ -22,7 +23,12 @@ int run_window(const RunRequest& request)
     SaverRunner runner(window.display());
     SteadyClock clock;
     TickPacer pacer(clock);
-    run_live(runner, *saver, window, pacer, LivePlan { request.frames, request.seed, request.access, tick_of(request.delay_usecs) },
-        [] { return StopSignals::received() != 0; });
+    try {
+        run_live(runner, *saver, window, pacer,
+            LivePlan { request.frames, request.seed, request.access, tick_of(request.delay_usecs) },
+            [] { return StopSignals::received() != 0; });
+    } catch (const InputError& e) {
+        throw InputError("add-on " + addon.path() + ": " + e.what());
+    }
     return 0;
 }

@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -57,6 +60,11 @@ int change(const AddOn& addon, const std::filesystem::path& path, const std::vec
     std::vector<SettingOverride> overrides;
     for (const std::string& set : sets)
         overrides.push_back(parse_override(set));
+    // The listing that confirms the change has nowhere to go: store nothing
+    // rather than store and report a failure.
+    if (fcntl(STDOUT_FILENO, F_GETFD) < 0)
+        throw std::runtime_error(std::string("cannot write the settings to standard output: ") + std::strerror(errno)
+            + "; nothing stored");
     const BMessage types = module_state(addon);
     BMessage accepted;
     update_settings(path, addon.path(), types, [&](const StoredSettings& stored) {

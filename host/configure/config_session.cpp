@@ -1,8 +1,11 @@
 #include "configure/config_session.h"
 
+#include <cstring>
 #include <stdexcept>
 
 #include "addon/addon_loader.h"
+#include "addon/status_text.h"
+#include "cli/input_error.h"
 #include "commands/setting_overrides.h"
 #include "emulation/window_host.h"
 
@@ -11,6 +14,43 @@ namespace {
 std::string module_name(const AddOn& addon)
 {
     return std::filesystem::path(addon.path()).filename().string();
+}
+
+bool same_field(const BMessage& a, const BMessage& b, const char* name)
+{
+    type_code type_a, type_b;
+    int32 count_a, count_b;
+    if (a.GetInfo(name, &type_a, &count_a) != B_OK || b.GetInfo(name, &type_b, &count_b) != B_OK
+        || type_a != type_b || count_a != count_b)
+        return false;
+    for (int32 i = 0; i < count_a; i++) {
+        const void *data_a, *data_b;
+        ssize_t size_a, size_b;
+        if (a.FindData(name, type_a, i, &data_a, &size_a) != B_OK || b.FindData(name, type_b, i, &data_b, &size_b) != B_OK
+            || size_a != size_b || std::memcmp(data_a, data_b, size_t(size_a)) != 0)
+            return false;
+    }
+    return true;
+}
+
+// `stored` with each field that `now` changed from `before` taken from `now`.
+BMessage with_changes(BMessage stored, const BMessage& before, const BMessage& now)
+{
+    char* name;
+    type_code type;
+    int32 count;
+    for (int32 i = 0; now.GetInfo(B_ANY_TYPE, i, &name, &type, &count) == B_OK; i++) {
+        if (same_field(before, now, name))
+            continue;
+        stored.RemoveName(name);
+        for (int32 j = 0; j < count; j++) {
+            const void* data;
+            ssize_t size;
+            if (now.FindData(name, type, j, &data, &size) == B_OK)
+                stored.AddData(name, type, data, size);
+        }
+    }
+    return stored;
 }
 
 std::optional<std::string> warning_line(const StoredSettings& stored)
@@ -30,9 +70,16 @@ ConfigSession::ConfigSession(const AddOn& addon, std::filesystem::path settings_
 {
     BMessage settings = fStored.message;
     fSaver = addon.instantiate(&settings);
+    fSaver->SaveState(&fOpened);
     fWindow = std::make_unique<ConfigWindow>(module_name(addon), warning_line(fStored));
     fSaver->StartConfig(fWindow->panel_host());
-    fSaver->StartSaver(fWindow->preview(), true);
+    const status_t started = fSaver->StartSaver(fWindow->preview(), true);
+    if (started != B_OK) {
+        // The preview would stay black: say why, and stop the panel first.
+        fSaver->StopConfig();
+        fWindow.reset();
+        throw InputError("add-on " + addon.path() + ": the saver's StartSaver reports " + status_text(started));
+    }
 }
 
 ConfigSession::~ConfigSession()
@@ -60,10 +107,13 @@ std::string ConfigSession::close()
     const bool keep = fStored.problem && !replace;
     if (!keep) {
         // The saver's own state gives the types; keys it does not save stay.
+        // Only what the panel changed is stored, so that a change another
+        // writer stored while the window was open is kept; a file that could
+        // not be read is replaced whole.
         update_settings(fPath, fAddOn.path(), state, [&](const StoredSettings& now) {
             if (now.problem && !replace)
                 throw std::runtime_error(*now.problem + "; the settings chosen were not stored");
-            return state;
+            return now.problem ? state : with_changes(now.message, fOpened, state);
         });
     }
     end();

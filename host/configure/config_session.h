@@ -43,8 +43,8 @@ public:
 
     // Done, Esc or the close button was used.
     bool close_requested() const { return fWindow && fWindow->close_requested(); }
-    // SaveState, and the message stored atomically through the settings
-    // store, unless the stored file was unreadable and the user did not
+    // SaveState, and the keys whose values the panel changed stored
+    // atomically through the settings store, under its lock, unless the stored file was unreadable and the user did not
     // choose to replace it; then StopConfig, StopSaver, the window with the
     // panel deleted, then the saver. Returns a line for the user saying what
     // became of the settings. Throws std::runtime_error when storing fails;
@@ -58,6 +58,7 @@ private:
     std::filesystem::path fPath;
     StoredSettings fStored;
     std::unique_ptr<BScreenSaver> fSaver;
+    BMessage fOpened; // the saver's state before the panel changed anything
     std::unique_ptr<ConfigWindow> fWindow;
     int32 fFrame = 0;
 };

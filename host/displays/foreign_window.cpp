@@ -31,8 +31,11 @@ SDL_Window* take(unsigned long id)
 ForeignWindow::ForeignWindow(std::optional<unsigned long> window, const Options& options)
     : fWatch(window), fVideo(video_for_a_hack()), fWindow(take(fWatch.id()))
 {
-    if (fWindow == nullptr)
+    if (fWindow == nullptr) {
+        if (fWatch.gone_now())
+            throw Gone();
         throw std::runtime_error(std::string("cannot draw on the window: ") + SDL_GetError());
+    }
     try {
         try {
             fPixels.emplace(fWindow, options.access);
@@ -43,6 +46,9 @@ ForeignWindow::ForeignWindow(std::optional<unsigned long> window, const Options&
             fFps.emplace(fClock);
     } catch (...) {
         SDL_DestroyWindow(fWindow);
+        fWindow = nullptr;
+        if (fWatch.gone_now())
+            throw Gone();
         throw;
     }
     // SDL has set up its own X error handlers by now.

@@ -17,12 +17,16 @@ struct SDL_Window;
 // followed, and a destroyed window ends the run.
 class ForeignWindow : public LiveOutput {
 public:
+    // The window went before the first frame, while it was being taken:
+    // the run ends as a later destroy ends it.
+    struct Gone {};
+
     struct Options {
         FrameBufferAccess access;
         bool show_fps = false; // the frame rate in the bottom left corner
     };
-    // `window` none: the root window. Throws as XWindowWatch does, and
-    // std::runtime_error when SDL cannot draw on the window.
+    // `window` none: the root window. Throws as XWindowWatch does, Gone,
+    // and std::runtime_error when SDL cannot draw on the window.
     ForeignWindow(std::optional<unsigned long> window, const Options& options);
     ~ForeignWindow() override;
 

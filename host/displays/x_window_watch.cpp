@@ -20,10 +20,11 @@ std::atomic<bool> window_gone { false };
 int note_error(Display*, XErrorEvent* error)
 {
     // Once the window is destroyed, every request on it fails with one of
-    // these until the run ends.
+    // these until the run ends, and what was made for it (a GC freed after
+    // its creation failed) fails after them.
     const bool about_window = error->resourceid == watched_window.load()
         || error->error_code == BadWindow || error->error_code == BadDrawable;
-    if (about_window)
+    if (about_window || window_gone)
         window_gone = true;
     else
         std::fprintf(stderr, "moteswarm: X error %d on request %d\n", error->error_code, error->request_code);
@@ -110,6 +111,12 @@ bool XWindowWatch::poll()
         }
     }
     return !(fGone || window_gone);
+}
+
+bool XWindowWatch::gone_now()
+{
+    XSync(display_of(fDisplay), False);
+    return !poll();
 }
 
 bool XWindowWatch::take_exposed()

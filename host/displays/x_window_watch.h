@@ -29,6 +29,9 @@ public:
     // Reads what happened to the window; true while it is there. The size is
     // the one the last event gave.
     bool poll();
+    // After a failure on the window: whether it is gone, once the server
+    // has sent everything it had to say (a round trip).
+    bool gone_now();
     // Whether the size changed since the last call.
     bool take_resize();
     // Whether a part of the window was uncovered since the last call.

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "cli/input_error.h"
+#include "cli/stop_signals.h"
 #include "outputs/animation_file.h"
 #include "outputs/image_files.h"
 #include "outputs/output_file.h"
@@ -89,8 +90,8 @@ public:
             if (earlier->file().same_file(sink->file()))
                 throw InputError(std::string(output_option(earlier->output().kind)) + " " + earlier->output().name
                     + " and " + output_option(sink->output().kind) + " " + sink->output().name
-                    + (sink->output().name == OutputFile::standard_output
-                            ? ": only one output can go to standard output"
+                    + (sink->file().is_stream() && earlier->file().is_stream()
+                            ? " are the same stream: only one output can go to it"
                             : " are the same file"));
         }
         fSinks.push_back(std::move(sink));
@@ -108,10 +109,15 @@ public:
     }
     void end(const emulation::FrameBuffer& screen) override
     {
-        for (auto& sink : fSinks)
+        std::vector<OutputFile*> files;
+        for (auto& sink : fSinks) {
             sink->end(screen);
-        for (auto& sink : fSinks)
-            sink->file().commit();
+            files.push_back(&sink->file());
+            // Encoding takes a while: a stop that comes meanwhile still
+            // leaves every file as it was.
+            InterruptibleCalls::check();
+        }
+        OutputFile::commit_all(files);
     }
 
 private:

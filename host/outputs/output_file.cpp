@@ -5,129 +5,104 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
-namespace {
+#include "cli/stop_signals.h"
+#include "files/atomic_file.h"
 
-constexpr const char* temporary_mark = ".moteswarm-XXXXXX";
-constexpr mode_t new_file_mode = 0666;
+namespace {
 
 std::runtime_error failure(const std::string& what, const std::string& path, int error)
 {
     return std::runtime_error(what + " " + path + ": " + std::strerror(error));
 }
 
-mode_t mode_for_new_file()
-{
-    const mode_t mask = umask(0);
-    umask(mask);
-    return new_file_mode & ~mask;
-}
-
-// The file a write to `name` ends in: links followed as far as they go.
-std::string resolved(const std::string& name)
-{
-    std::error_code error;
-    const std::filesystem::path path = std::filesystem::weakly_canonical(std::filesystem::absolute(name), error);
-    return error ? name : path.string();
-}
-
-void sync_directory(const std::string& dir)
-{
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
-}
-
 } // namespace
 
 OutputFile::OutputFile(const std::string& name) : fName(name)
 {
-    if (name == standard_output) {
-        fKind = Kind::standard_output;
-        struct stat st;
-        if (fstat(STDOUT_FILENO, &st) != 0)
-            throw failure("cannot write", "standard output", errno);
+    int descriptor = -1;
+    if (name == standard_output)
+        descriptor = STDOUT_FILENO;
+    else
+        fTarget = followed_links(name, &descriptor).string();
+    struct stat st;
+    if (descriptor >= 0) {
+        fKind = Kind::stream;
+        fFd = descriptor;
+        if (fstat(fFd, &st) != 0)
+            fail("cannot write", errno);
+        fDevice = st.st_dev;
+        fInode = st.st_ino;
         return;
     }
-    fTarget = resolved(name);
-    struct stat st;
     if (stat(fTarget.c_str(), &st) == 0) {
+        fDevice = st.st_dev;
+        fInode = st.st_ino;
         if (S_ISDIR(st.st_mode))
             throw std::runtime_error("cannot write " + name + ": it is a directory");
+        if (S_ISSOCK(st.st_mode))
+            throw std::runtime_error("cannot write " + name + ": it is a socket");
         if (!S_ISREG(st.st_mode)) {
+            // Opened now, so that a device without a driver fails before the
+            // first frame; a FIFO waits here for its reader.
             fKind = Kind::in_place;
-            return;
+            // FIXME: a stop signal that lands between the check and the
+            // call waits for the call to return.
+            const InterruptibleCalls interruptible;
+            for (;;) {
+                InterruptibleCalls::check();
+                fFd = ::open(fTarget.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+                if (fFd >= 0)
+                    return;
+                if (errno != EINTR)
+                    fail("cannot write", errno);
+            }
         }
         fMode = st.st_mode & 07777;
     } else if (errno != ENOENT) {
-        throw failure("cannot write", name, errno);
+        fail("cannot write", errno);
     } else {
-        fMode = mode_for_new_file();
+        fMode = AtomicFile::new_file_mode();
     }
     const std::string dir = std::filesystem::path(fTarget).parent_path().string();
     if (stat(dir.c_str(), &st) != 0)
-        throw failure("cannot write", name, errno);
+        fail("cannot write", errno);
     if (!S_ISDIR(st.st_mode))
-        throw failure("cannot write", name, ENOTDIR);
+        fail("cannot write", ENOTDIR);
     if (access(dir.c_str(), W_OK | X_OK) != 0)
         throw failure("cannot write " + name + ": cannot create a file in", dir, errno);
+    // What a killed run left goes now, not only when this run gets as far.
+    AtomicFile::remove_stale(fTarget);
 }
 
 OutputFile::~OutputFile()
 {
-    if (fFd >= 0 && fKind != Kind::standard_output)
+    if (fFd >= 0 && fKind == Kind::in_place)
         close(fFd);
-    if (!fTemporary.empty() && !fCommitted)
-        unlink(fTemporary.c_str());
 }
 
 bool OutputFile::same_file(const OutputFile& other) const
 {
-    if (fKind == Kind::standard_output || other.fKind == Kind::standard_output)
-        return fKind == other.fKind;
-    struct stat a, b;
-    if (stat(fTarget.c_str(), &a) == 0 && stat(other.fTarget.c_str(), &b) == 0)
-        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-    return fTarget == other.fTarget;
-}
-
-void OutputFile::open()
-{
-    switch (fKind) {
-    case Kind::standard_output:
-        fFd = STDOUT_FILENO;
-        return;
-    case Kind::in_place:
-        fFd = ::open(fTarget.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (fFd < 0)
-            fail("cannot write", errno);
-        return;
-    case Kind::replaced: {
-        const std::filesystem::path target(fTarget);
-        std::string name = (target.parent_path() / ("." + target.filename().string() + temporary_mark)).string();
-        fFd = mkostemp(name.data(), O_CLOEXEC);
-        if (fFd < 0)
-            fail("cannot create a file beside", errno);
-        fTemporary = name;
-        if (fchmod(fFd, fMode) != 0)
-            fail("cannot write", errno);
-        return;
-    }
-    }
+    if (fInode != 0 && other.fInode != 0)
+        return fDevice == other.fDevice && fInode == other.fInode;
+    return fKind == Kind::replaced && other.fKind == Kind::replaced && fTarget == other.fTarget;
 }
 
 void OutputFile::write(const void* data, size_t size)
 {
-    if (fFd < 0)
-        open();
+    if (fKind == Kind::replaced) {
+        if (!fReplacement)
+            fReplacement = std::make_unique<AtomicFile>(fTarget, fName, fMode);
+        fReplacement->write(data, size);
+        return;
+    }
     const char* bytes = static_cast<const char*>(data);
+    const InterruptibleCalls interruptible;
     while (size > 0) {
+        InterruptibleCalls::check();
         const ssize_t n = ::write(fFd, bytes, size);
         if (n < 0 && errno == EINTR)
             continue;
@@ -140,27 +115,20 @@ void OutputFile::write(const void* data, size_t size)
     }
 }
 
-void OutputFile::commit()
+void OutputFile::commit_all(const std::vector<OutputFile*>& files)
 {
-    if (fFd < 0)
-        open();
-    if (fKind != Kind::replaced) {
-        fCommitted = true;
-        return;
+    std::vector<AtomicFile*> replaced;
+    for (OutputFile* file : files) {
+        if (file->fKind != Kind::replaced)
+            continue;
+        if (!file->fReplacement)
+            file->fReplacement = std::make_unique<AtomicFile>(file->fTarget, file->fName, file->fMode);
+        replaced.push_back(file->fReplacement.get());
     }
-    if (fsync(fFd) != 0)
-        fail("cannot write", errno);
-    const int closed = close(fFd);
-    fFd = -1;
-    if (closed != 0)
-        fail("cannot write", errno);
-    if (rename(fTemporary.c_str(), fTarget.c_str()) != 0)
-        fail("cannot write", errno);
-    fCommitted = true;
-    sync_directory(std::filesystem::path(fTarget).parent_path().string());
+    AtomicFile::commit_all(replaced);
 }
 
 void OutputFile::fail(const char* what, int error) const
 {
-    throw failure(what, fKind == Kind::standard_output ? "standard output" : fName, error);
+    throw failure(what, fName == standard_output ? "standard output" : fName, error);
 }

@@ -6,18 +6,24 @@ bool run_headless(SaverRunner& runner, BScreenSaver& saver, const HeadlessPlan& 
     const std::function<bool(int32 frames_done)>& progress)
 {
     runner.start(saver, plan.seed, plan.access);
-    sink.begin(runner.pixels(), runner.tick());
-    for (int32 f = 0; f < plan.frames; f++) {
-        if (plan.move_every > 0 && f > 0 && f % plan.move_every == 0)
-            runner.move_frame_buffer();
-        runner.draw(f);
-        sink.frame(runner.pixels(), f);
-        if (progress && !progress(f + 1)) {
-            runner.stop();
-            return false;
+    // A sink that fails or is stopped still leaves the saver stopped.
+    try {
+        sink.begin(runner.pixels(), runner.tick());
+        for (int32 f = 0; f < plan.frames; f++) {
+            if (plan.move_every > 0 && f > 0 && f % plan.move_every == 0)
+                runner.move_frame_buffer();
+            runner.draw(f);
+            sink.frame(runner.pixels(), f);
+            if (progress && !progress(f + 1)) {
+                runner.stop();
+                return false;
+            }
         }
+        sink.end(runner.pixels());
+    } catch (...) {
+        runner.stop();
+        throw;
     }
-    sink.end(runner.pixels());
     runner.stop();
     return true;
 }

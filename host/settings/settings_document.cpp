@@ -1,31 +1,14 @@
 #include "settings/settings_document.h"
 
-// Header-only, so that this file holds the whole parser: the fuzzers then see
-// into it. Floats through to_chars, which writes the shortest text that
-// reads back to the same bits.
-#define TOML_HEADER_ONLY 1
-#define TOML_FLOAT_CHARCONV 1
-#define TOML_ENABLE_WINDOWS_COMPAT 0
-// toml++ 3.3 asserts things of malformed text (a key starting "[!") that its
-// parser then reports as the syntax error it is; and where NDEBUG is set, it
-// hands such assertions to the optimiser as facts. Neither is safe on a
-// user's file: its assertions are off, and NDEBUG is kept from it.
-#pragma push_macro("NDEBUG")
-#undef NDEBUG
-#define TOML_ASSERT(expr) static_assert(true)
-#include <toml++/toml.h>
-#pragma pop_macro("NDEBUG")
-
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <optional>
-#include <sstream>
 
 #include "settings/setting_values.h"
-#include "settings/toml_guard.h"
+#include "settings/toml_text.h"
 
 namespace {
 
@@ -33,35 +16,27 @@ namespace {
 // plus half its last place.
 constexpr double float_overflow = 0x1.ffffffp127;
 
-toml::table parse(std::string_view text)
+TomlDocument parse(std::string_view text)
 {
-    if (const auto unsafe = unsafe_character(text))
-        throw SettingsSyntaxError(unsafe->what, unsafe->line, unsafe->column);
     try {
-        return toml::parse(text);
-    } catch (const toml::parse_error& e) {
-        throw SettingsSyntaxError(std::string(e.description()), int(e.source().begin.line),
-            int(e.source().begin.column));
+        return TomlDocument::parse(text);
+    } catch (const TomlError& e) {
+        throw SettingsSyntaxError(e.what(), e.line, e.column);
     }
 }
 
-// The add-on's table, or null when there is none.
-toml::table* addon_table(toml::table& document, const std::string& addon)
+// The add-on's table, or 0 (the root, never a member) when there is none.
+TomlIndex addon_table(const TomlDocument& document, std::string_view text, const std::string& addon)
 {
-    toml::node* node = document.get(addon);
-    if (node == nullptr)
-        return nullptr;
-    if (!node->is_table())
-        throw SettingsSyntaxError("'" + addon + "' is not a table", int(node->source().begin.line),
-            int(node->source().begin.column));
-    return node->as_table();
-}
-
-std::string shown(const toml::node& node)
-{
-    std::ostringstream text;
-    node.visit([&text](const auto& n) { text << toml::toml_formatter(n); });
-    return text.str();
+    const TomlIndex i = document.find_index(TomlDocument::root, addon);
+    if (i == TomlDocument::root)
+        return i;
+    const TomlNode& node = document.node(i);
+    if (node.kind != TomlKind::table) {
+        const auto [line, column] = TomlDocument::place(text, node.offset);
+        throw SettingsSyntaxError("'" + addon + "' is not a table", line, column);
+    }
+    return i;
 }
 
 // The float as the double whose shortest text is the float's own, so that
@@ -75,56 +50,55 @@ double float_as_written(float value)
     return float(wide) == value || std::isnan(value) ? wide : double(value);
 }
 
+// A number as a double, integers too: `gravity = -6` is a float.
+std::optional<double> as_double(const TomlNode& node)
+{
+    if (node.kind == TomlKind::integer)
+        return double(node.integer);
+    if (node.kind == TomlKind::floating)
+        return node.floating;
+    return std::nullopt;
+}
+
 // One TOML value as a field of `type`; false when it is not one.
-bool add_value(BMessage& message, const char* name, type_code type, const toml::node& node)
+bool add_value(BMessage& message, const char* name, type_code type, const TomlNode& node)
 {
     switch (type) {
-    case B_INT32_TYPE: {
-        const auto v = node.value_exact<int64_t>();
-        return v && *v >= INT32_MIN && *v <= INT32_MAX && message.AddInt32(name, int32(*v)) == B_OK;
-    }
-    case B_INT64_TYPE: {
-        const auto v = node.value_exact<int64_t>();
-        return v && message.AddInt64(name, *v) == B_OK;
-    }
+    case B_INT32_TYPE:
+        return node.kind == TomlKind::integer && node.integer >= INT32_MIN && node.integer <= INT32_MAX
+            && message.AddInt32(name, int32(node.integer)) == B_OK;
+    case B_INT64_TYPE: return node.kind == TomlKind::integer && message.AddInt64(name, node.integer) == B_OK;
     case B_FLOAT_TYPE: {
-        const std::optional<double> v = node.is_integer() ? std::optional<double>(double(*node.value<int64_t>()))
-                                                          : node.value_exact<double>();
+        const std::optional<double> v = as_double(node);
         if (!v || (std::isfinite(*v) && std::fabs(*v) >= float_overflow))
             return false;
         return message.AddFloat(name, float(*v)) == B_OK;
     }
     case B_DOUBLE_TYPE: {
-        const std::optional<double> v = node.is_integer() ? std::optional<double>(double(*node.value<int64_t>()))
-                                                          : node.value_exact<double>();
+        const std::optional<double> v = as_double(node);
         return v && message.AddDouble(name, *v) == B_OK;
     }
-    case B_BOOL_TYPE: {
-        const auto v = node.value_exact<bool>();
-        return v && message.AddBool(name, *v) == B_OK;
-    }
-    case B_STRING_TYPE: {
-        const auto v = node.value_exact<std::string>();
-        return v && v->find('\0') == std::string::npos && message.AddString(name, v->c_str()) == B_OK;
-    }
-    default:
-        return false;
+    case B_BOOL_TYPE: return node.kind == TomlKind::boolean && message.AddBool(name, node.boolean) == B_OK;
+    case B_STRING_TYPE:
+        return node.kind == TomlKind::string && node.text.find('\0') == std::string::npos
+            && message.AddString(name, node.text.c_str()) == B_OK;
+    default: return false;
     }
 }
 
 // Every value of a key: an array holds several.
-bool add_values(BMessage& message, const char* name, type_code type, const toml::node& node)
+bool add_values(BMessage& message, const char* name, type_code type, const TomlDocument& document, TomlIndex index)
 {
-    const toml::array* array = node.as_array();
-    if (array == nullptr)
+    const TomlNode& node = document.node(index);
+    if (node.kind != TomlKind::array)
         return add_value(message, name, type, node);
-    for (const toml::node& element : *array) {
-        if (!add_value(message, name, type, element)) {
+    for (const TomlIndex element : node.elements) {
+        if (!add_value(message, name, type, document.node(element))) {
             message.RemoveName(name);
             return false;
         }
     }
-    return !array->empty();
+    return !node.elements.empty();
 }
 
 template <typename T> T field_value(const BMessage& message, const char* name, type_code type, int32 index)
@@ -137,38 +111,50 @@ template <typename T> T field_value(const BMessage& message, const char* name, t
     return value;
 }
 
-template <typename Insert>
-void insert_value(const BMessage& message, const char* name, type_code type, int32 i, Insert insert)
+// Sets `node` to the index-th value of a field.
+void set_value(TomlNode& node, const BMessage& message, const char* name, type_code type, int32 i)
 {
     switch (type) {
-    case B_INT32_TYPE: insert(int64_t(field_value<int32>(message, name, type, i))); break;
-    case B_INT64_TYPE: insert(int64_t(field_value<int64>(message, name, type, i))); break;
-    case B_FLOAT_TYPE: insert(float_as_written(field_value<float>(message, name, type, i))); break;
-    case B_DOUBLE_TYPE: insert(field_value<double>(message, name, type, i)); break;
-    case B_BOOL_TYPE: insert(field_value<bool>(message, name, type, i)); break;
+    case B_INT32_TYPE:
+        node.kind = TomlKind::integer;
+        node.integer = field_value<int32>(message, name, type, i);
+        break;
+    case B_INT64_TYPE:
+        node.kind = TomlKind::integer;
+        node.integer = field_value<int64>(message, name, type, i);
+        break;
+    case B_FLOAT_TYPE:
+        node.kind = TomlKind::floating;
+        node.floating = float_as_written(field_value<float>(message, name, type, i));
+        break;
+    case B_DOUBLE_TYPE:
+        node.kind = TomlKind::floating;
+        node.floating = field_value<double>(message, name, type, i);
+        break;
+    case B_BOOL_TYPE:
+        node.kind = TomlKind::boolean;
+        node.boolean = field_value<bool>(message, name, type, i);
+        break;
     case B_STRING_TYPE: {
         const char* text = "";
         message.FindString(name, i, &text);
-        insert(std::string(text));
+        node.kind = TomlKind::string;
+        node.text = text;
         break;
     }
     default: break;
     }
 }
 
-// The document as text, read back to check it: toml++ 3.3 writes some keys
-// bare that are not bare keys (A'1), which would make the file unreadable.
-std::string text_of(const toml::table& document)
+// The document as text, read back to check it: what the program writes, it
+// must be able to read as the same document.
+std::string text_of(const TomlDocument& document)
 {
-    if (document.empty())
-        return {};
-    std::ostringstream text;
-    text << toml::toml_formatter(document) << "\n";
-    std::string written = text.str();
+    std::string written = document.text();
     try {
-        if (parse(written) == document)
+        if (TomlDocument::parse(written).text() == written)
             return written;
-    } catch (const SettingsSyntaxError&) {
+    } catch (const TomlError&) {
     }
     throw SettingsWriteError("the settings cannot be written back as they are read: a key or value of the "
                              "file cannot be written as TOML by this program; mend the file by hand");
@@ -179,29 +165,29 @@ std::string text_of(const toml::table& document)
 ReadSettings read_settings_text(std::string_view text, const std::string& addon,
     const std::function<BMessage()>& saver_types)
 {
-    toml::table document = parse(text);
+    const TomlDocument document = parse(text);
     ReadSettings read;
-    const toml::table* table = addon_table(document, addon);
-    if (table == nullptr)
+    const TomlIndex table = addon_table(document, text, addon);
+    if (table == TomlDocument::root)
         return read;
     read.has_table = true;
     const BMessage types = saver_types();
     char* name;
     type_code type;
     for (int32 i = 0; types.GetInfo(B_ANY_TYPE, i, &name, &type) == B_OK; i++) {
-        const toml::node* node = table->get(name);
-        if (node != nullptr && !add_values(read.message, name, type, *node))
-            read.warnings.push_back(std::string(name) + " = " + shown(*node) + " is not " + type_name(type));
+        const TomlIndex node = document.find_index(table, name);
+        if (node != TomlDocument::root && !add_values(read.message, name, type, document, node))
+            read.warnings.push_back(std::string(name) + " = " + document.value_text(node) + " is not " + type_name(type));
     }
     return read;
 }
 
 std::string write_settings_text(std::string_view text, const std::string& addon, const BMessage& message)
 {
-    toml::table document = parse(text);
-    toml::table* table = addon_table(document, addon);
-    if (table == nullptr)
-        table = document.insert(addon, toml::table {}).first->second.as_table();
+    TomlDocument document = parse(text);
+    TomlIndex table = addon_table(document, text, addon);
+    if (table == TomlDocument::root)
+        table = document.assign(TomlDocument::root, addon, TomlKind::table);
     char* name;
     type_code type;
     int32 count;
@@ -209,21 +195,20 @@ std::string write_settings_text(std::string_view text, const std::string& addon,
         if (!storable_type(type))
             continue;
         if (count == 1) {
-            insert_value(message, name, type, 0, [&](auto v) { table->insert_or_assign(name, v); });
+            set_value(document.node(document.assign(table, name, TomlKind::integer)), message, name, type, 0);
             continue;
         }
-        toml::array values;
+        const TomlIndex values = document.assign(table, name, TomlKind::array);
         for (int32 j = 0; j < count; j++)
-            insert_value(message, name, type, j, [&](auto v) { values.push_back(v); });
-        table->insert_or_assign(name, std::move(values));
+            set_value(document.node(document.append(values, TomlKind::integer)), message, name, type, j);
     }
     return text_of(document);
 }
 
 std::string remove_settings_text(std::string_view text, const std::string& addon, bool* removed)
 {
-    toml::table document = parse(text);
-    *removed = addon_table(document, addon) != nullptr;
-    document.erase(addon);
+    TomlDocument document = parse(text);
+    *removed = addon_table(document, text, addon) != TomlDocument::root;
+    document.erase(TomlDocument::root, addon);
     return text_of(document);
 }

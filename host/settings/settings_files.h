@@ -22,7 +22,8 @@ struct FileText {
 // without reading a device without end.
 FileText read_settings_file(const std::filesystem::path& path);
 
-// Where a write to `path` lands: links followed. Throws InputError when that
+// Where a write to `path` lands: links followed, also one whose target does
+// not exist yet. Throws InputError when that
 // is neither a regular file nor missing, since replacing a device or a FIFO
 // would destroy what the user named.
 std::filesystem::path write_target(const std::filesystem::path& path);
@@ -40,9 +41,7 @@ private:
     int fFd;
 };
 
-// Writes `text` to a temporary file beside `target`, syncs it and renames it
-// over `target`, then syncs the directory: a reader sees the old file or the
-// new one, whole. The file keeps its permission bits. Temporary files that
-// an earlier writer killed midway left behind are removed first; call it
-// under a WriterLock. Throws std::runtime_error naming the file.
+// Replaces `target` by `text` whole (see files/atomic_file.h), keeping its
+// permission bits; call it under a WriterLock. Throws std::runtime_error
+// naming the file.
 void replace_file(const std::filesystem::path& target, const std::string& text);

@@ -70,6 +70,15 @@ StoredSettings parse_stored(const FileText& file, const std::filesystem::path& p
     return stored;
 }
 
+// What is written must be read back: no file larger than a reader takes.
+void refuse_unreadable_size(const std::filesystem::path& path, const std::string& text)
+{
+    if (text.size() > max_settings_size)
+        throw std::runtime_error("cannot store settings in " + path.string() + ": the file would be "
+            + std::to_string(text.size()) + " bytes, larger than a settings file can be ("
+            + std::to_string(max_settings_size / 1024) + " KiB); the stored file is kept");
+}
+
 void create_directory_of(const std::filesystem::path& path)
 {
     const std::filesystem::path dir = std::filesystem::absolute(path).parent_path();
@@ -115,6 +124,7 @@ void update_settings(const std::filesystem::path& path, const std::string& addon
     } catch (const SettingsWriteError& e) {
         throw std::runtime_error("cannot store settings in " + path.string() + ": " + e.what());
     }
+    refuse_unreadable_size(path, text);
     replace_file(target, text);
 }
 
@@ -139,6 +149,7 @@ bool remove_settings(const std::filesystem::path& path, const std::string& addon
     if (!removed)
         return false;
     if (!rest.empty()) {
+        refuse_unreadable_size(path, rest);
         replace_file(target, rest);
         return true;
     }

@@ -10,6 +10,7 @@
 #include <StringView.h>
 
 #include "addon/addon_loader.h"
+#include "cli/input_error.h"
 #include "configure/config_session.h"
 #include "emulation/window_host.h"
 #include "host_fixture.h"
@@ -149,8 +150,49 @@ TEST_F(Configure, ChangesRestartThePreviewAndClosingStoresThem)
     EXPECT_EQ(stored.message.FindBool("blending", &blend), B_OK);
     EXPECT_TRUE(blend);
     float gravity = 0;
-    EXPECT_EQ(stored.message.FindFloat("gravity", &gravity), B_OK);
-    EXPECT_EQ(gravity, -3.0f); // left alone: exactly as it was
+    EXPECT_EQ(stored.message.FindFloat("gravity", &gravity), B_NAME_NOT_FOUND) << "left alone: not stored";
+}
+
+// A saver that cannot start its preview is named with the call that failed,
+// not shown as a black preview.
+TEST_F(Configure, PreviewThatCannotStartIsReported)
+{
+    setenv("PROBE_START_ERROR", "1", 1);
+    try {
+        open(PROBE_ADDON_PATH);
+        ADD_FAILURE() << "opened";
+    } catch (const InputError& e) {
+        EXPECT_NE(std::string(e.what()).find(std::string("add-on ") + PROBE_ADDON_PATH
+                      + ": the saver's StartSaver reports B_ERROR"),
+            std::string::npos)
+            << e.what();
+    }
+    unsetenv("PROBE_START_ERROR");
+}
+
+// A change stored while the window is open, as `settings --set` stores one,
+// stays: closing stores only what the panel changed.
+TEST_F(Configure, ClosingKeepsWhatOthersStoredMeanwhile)
+{
+    write_file(settings(), "[Moteswarm]\ngravity = -3.0\nnum_sparks = 20\n");
+    open();
+    auto* blending = find<BCheckBox>("const:checkbox1");
+    ASSERT_NE(blending, nullptr);
+    BMessage types;
+    types.AddFloat("gravity", 0);
+    update_settings(settings(), MOTESWARM_ADDON_PATH, types, [](const StoredSettings& now) {
+        BMessage changed = now.message;
+        changed.RemoveName("gravity");
+        changed.AddFloat("gravity", -7);
+        return changed;
+    });
+    const BPoint box = in_window(blending, centre(blending->BoxFrame()));
+    post(emulation::mouse_message(B_MOUSE_DOWN, box));
+    post(emulation::mouse_message(B_MOUSE_UP, box));
+    key(escape);
+    session->tick();
+    EXPECT_EQ(session->close(), "stored the settings in " + settings().string());
+    EXPECT_EQ(read_file(settings()), "[Moteswarm]\nblending = true\ngravity = -7.0\nnum_sparks = 20\n");
 }
 
 TEST_F(Configure, TheWindowShowsPanelAndPreviewUnderTheModulesName)

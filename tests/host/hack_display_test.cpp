@@ -167,6 +167,23 @@ TEST_F(HackDisplay, DestroyedWindowEndsTheRunQuietly)
     EXPECT_TRUE(ends_as_the_host_stops(read_file(log))) << read_file(log);
 }
 
+// However early the window goes once the hack has found it, the hack ends
+// quietly with 0, as a later destroy ends it: here the window is destroyed
+// the moment the hack watches it, while its drawing is being set up.
+TEST_F(HackDisplay, WindowDestroyedAtStartEndsTheRunQuietly)
+{
+    start_server(200, 150);
+    for (int round = 0; round < 5; round++) {
+        SCOPED_TRACE(round);
+        const std::string id = create_window(120, 90);
+        const Started hack = start({ "--window-id", id });
+        ASSERT_EQ(x_window({ "destroy-when-watched", id }).status, 0);
+        const Outcome o = wait(hack);
+        EXPECT_EQ(o.status, 0) << o.err << " signal " << o.signal;
+        EXPECT_EQ(o.err, "");
+    }
+}
+
 TEST_F(HackDisplay, MissingWindowIsBadInput)
 {
     start_server(200, 150);
@@ -175,6 +192,20 @@ TEST_F(HackDisplay, MissingWindowIsBadInput)
     const Outcome o = run({ "--window-id", id, "--frames", "2" }, display_env());
     EXPECT_EQ(o.status, 2);
     EXPECT_NE(o.err.find("no window " + id), std::string::npos) << o.err;
+}
+
+// A saver that cannot start is named with the call that failed.
+TEST_F(HackDisplay, SaverThatCannotStartIsNamed)
+{
+    start_server(200, 150);
+    const std::string id = create_window(20, 20);
+    std::map<std::string, std::string> env = display_env();
+    env["PROBE_START_ERROR"] = "1";
+    const Outcome o = run({ "--window-id", id, "--frames", "2", "--add-on", PROBE_ADDON_PATH }, env);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.err.find(std::string("add-on ") + PROBE_ADDON_PATH + ": the saver's StartSaver reports B_ERROR"),
+        std::string::npos)
+        << o.err;
 }
 
 } // namespace

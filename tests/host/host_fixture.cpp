@@ -67,6 +67,8 @@ Started start_program(const std::string& program, const std::vector<std::string>
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO,
             streams.out_path.empty() ? out_path.c_str() : streams.out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!streams.directory.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, streams.directory.c_str());
     const int spawned = posix_spawn(&started.pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)

@@ -25,6 +25,7 @@ struct Streams {
     std::string out_path; // another file or device
     int out_fd = -1;      // an open descriptor, such as a pipe
     bool out_closed = false;
+    std::string directory; // the working directory, when not the test's own
 };
 
 struct Started {

@@ -2,10 +2,16 @@
 
 #include <signal.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "host_fixture.h"
@@ -47,10 +53,14 @@ TEST_F(Outputs, FailedRunLeavesFilesAsTheyWere)
             "cannot write /dev/full: No space left on device" },
         { "both outputs the same file", { "--png", png, "--raw", png }, 2, "are the same file" },
         { "the same file through a link", { "--png", png, "--raw", path("link").string() }, 2, "are the same file" },
-        { "two outputs to standard output", { "--png", "-", "--raw", "-" }, 2, "only one output" },
+        { "two outputs to standard output", { "--png", "-", "--raw", "-" }, 2, "are the same stream" },
+        { "standard output by two names", { "--png", "-", "--raw", "/dev/stdout" }, 2, "are the same stream" },
+        { "a new file and a link to it", { "--png", path("new.png").string(), "--raw", path("dangling").string() },
+            2, "are the same file" },
     };
     write_file(png, "old");
     std::filesystem::create_symlink(png, path("link"));
+    std::filesystem::create_symlink(path("new.png"), path("dangling"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Outcome o = run(tiny_run + c.args);
@@ -58,8 +68,170 @@ TEST_F(Outputs, FailedRunLeavesFilesAsTheyWere)
         EXPECT_NE(o.err.find(c.said), std::string::npos) << o.err;
         EXPECT_EQ(o.out, "");
         EXPECT_EQ(read_file(png), "old");
-        EXPECT_EQ(other_entries(path(""), { "old.png", "link" }), std::vector<std::string> {});
+        EXPECT_EQ(other_entries(path(""), { "old.png", "link", "dangling" }), std::vector<std::string> {});
     }
+}
+
+// The names of standard output are written in place, never renamed over: a
+// log that standard output appends to keeps what it held.
+TEST_F(Outputs, StandardOutputByAnyName)
+{
+    for (const char* name : { "-", "/dev/stdout", "/dev/fd/1", "/proc/self/fd/1" }) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path log = path("log.txt");
+        write_file(log, "log\n");
+        struct stat before, after;
+        ASSERT_EQ(stat(log.c_str(), &before), 0);
+        const int fd = open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const Outcome o
+            = wait_program(start(tiny_run + std::vector<std::string> { "--png", name }, {}, Streams { "", fd, false, "" }));
+        close(fd);
+        EXPECT_EQ(o.status, 0) << o.err;
+        const std::string text = read_file(log);
+        EXPECT_EQ(text.substr(0, 8), "log\n\x89PNG");
+        ASSERT_EQ(stat(log.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+
+        // Standard output and the file it is are the same file.
+        const int again = open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        const Outcome both = wait_program(
+            start(tiny_run + std::vector<std::string> { "--png", name, "--raw", log.string() }, {},
+                Streams { "", again, false, "" }));
+        close(again);
+        EXPECT_EQ(both.status, 2) << both.err;
+        EXPECT_NE(both.err.find("are the same file"), std::string::npos) << both.err;
+        EXPECT_EQ(read_file(log), text);
+    }
+}
+
+// A link whose target does not exist yet is followed, as a link to a file
+// that exists is: the target is created and the link kept. So are the
+// settings file's.
+TEST_F(Outputs, DanglingLinkIsFollowed)
+{
+    std::filesystem::create_symlink("made.raw", path("out.raw"));
+    const Outcome o = run(tiny_run + std::vector<std::string> { "--raw", path("out.raw").string() });
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(path("out.raw")));
+    EXPECT_EQ(read_file(path("made.raw")).size(), 8u * 8 * 4);
+
+    std::filesystem::create_symlink("made.toml", path("s.toml"));
+    const Outcome set = run({ "settings", "--settings", path("s.toml").string(), "--set", "num_sparks=9" });
+    EXPECT_EQ(set.status, 0) << set.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(path("s.toml")));
+    EXPECT_NE(read_file(path("made.toml")).find("num_sparks = 9"), std::string::npos);
+}
+
+// Outputs that can never be written.
+class UnwritableOutput : public HostTest {
+protected:
+    // A render into `output` fails, saying `said`, before the saver draws.
+    void expect_refused_before_drawing(const std::filesystem::path& output, const std::string& said)
+    {
+        const std::filesystem::path log = path("probe.log");
+        const Outcome o = run({ "render", "--add-on", PROBE_ADDON_PATH, "--size", "8x8", "--frames", "2", "--raw",
+                                  output.string() },
+            { { "PROBE_LOG", log.string() } });
+        EXPECT_EQ(o.status, 1) << o.err;
+        EXPECT_NE(o.err.find("cannot write " + output.string() + ": " + said), std::string::npos) << o.err;
+        EXPECT_EQ(read_file(log).find("draw"), std::string::npos);
+    }
+};
+
+// A socket cannot be an output.
+TEST_F(UnwritableOutput, SocketIsRefusedBeforeTheFirstFrame)
+{
+    const std::filesystem::path socket_path = path("sock");
+    const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socket_path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    expect_refused_before_drawing(socket_path, "it is a socket");
+    close(s);
+}
+
+// A device that no driver serves fails as it is opened, before any frame.
+TEST_F(UnwritableOutput, DeviceWithoutADriverIsRefusedBeforeTheFirstFrame)
+{
+    const std::filesystem::path device = path("device");
+    // Major 240 is for local use: no driver of this machine has it.
+    if (mknod(device.c_str(), S_IFCHR | 0600, makedev(240, 7)) != 0)
+        GTEST_SKIP() << "mknod needs privilege here: " << std::strerror(errno);
+    expect_refused_before_drawing(device, "No such device or address");
+}
+
+// Whether the process sleeps in system call `number`.
+bool blocked_in(pid_t pid, long number)
+{
+    const std::string proc = "/proc/" + std::to_string(pid);
+    const std::string syscall_line = read_file(proc + "/syscall");
+    const std::string stat_line = read_file(proc + "/stat");
+    const size_t state = stat_line.rfind(')');
+    return syscall_line.rfind(std::to_string(number) + " ", 0) == 0 && state != std::string::npos
+        && stat_line.compare(state + 2, 1, "S") == 0;
+}
+
+// SIGINT and SIGTERM end a run that blocks on its output, in a FIFO's open
+// with no reader or in a write to a full pipe: the program ends by the signal.
+TEST_F(Outputs, StopSignalWhileAnOutputBlocks)
+{
+    struct Case {
+        const char* name;
+        bool fifo;
+        int signal;
+    };
+    const Case cases[] = {
+        { "FIFO without a reader, SIGTERM", true, SIGTERM },
+        { "FIFO without a reader, SIGINT", true, SIGINT },
+        { "full pipe, SIGTERM", false, SIGTERM },
+        { "full pipe, SIGINT", false, SIGINT },
+    };
+    const std::filesystem::path fifo = path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int pipe_ends[2];
+        ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);
+        // Four bytes a pixel: far more than a pipe holds.
+        const std::vector<std::string> args = c.fifo
+            ? tiny_run + std::vector<std::string> { "--raw", fifo.string() }
+            : std::vector<std::string> { "render", "--settings", "/dev/null", "--size", "1024x1024", "--frames", "1",
+                  "--raw", "-" };
+        const Started started = start(args, {}, c.fifo ? Streams {} : Streams { "", pipe_ends[1], false, "" });
+        close(pipe_ends[1]);
+        while (!blocked_in(started.pid, c.fifo ? SYS_openat : SYS_write))
+            std::this_thread::yield();
+        kill(started.pid, c.signal);
+        const Outcome o = wait_program(started);
+        close(pipe_ends[0]);
+        EXPECT_EQ(o.signal, c.signal) << o.err << " status " << o.status;
+        struct stat st;
+        ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    }
+}
+
+// Temporary files of our pattern beside an output that no live run holds
+// are removed as a run starts, even one that fails before its first frame;
+// one that a run still writes is left alone.
+TEST_F(Outputs, StaleTemporariesAreRemoved)
+{
+    const std::filesystem::path stale = path(".o.png.moteswarm-AbC123"), held = path(".o.png.moteswarm-XyZ789");
+    write_file(stale, "partial");
+    write_file(held, "being written");
+    const int fd = open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    const Outcome failed
+        = run(tiny_run + std::vector<std::string> { "--png", path("o.png").string(), "--raw", "/nonexistent/o.raw" });
+    EXPECT_EQ(failed.status, 1) << failed.err;
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    const Outcome o = run(tiny_run + std::vector<std::string> { "--png", path("o.png").string() });
+    close(fd);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(std::filesystem::exists(held));
+    EXPECT_EQ(other_entries(path(""), { "o.png", held.filename().string() }), std::vector<std::string> {});
 }
 
 // A file replaced keeps its permission bits; a link is followed, the link
@@ -90,7 +262,8 @@ TEST_F(Outputs, StandardOutput)
 
     int pipe_ends[2];
     ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);
-    const Started started = start(tiny_run + std::vector<std::string> { "--raw", "-" }, {}, Streams { "", pipe_ends[1] });
+    const Started started
+        = start(tiny_run + std::vector<std::string> { "--raw", "-" }, {}, Streams { "", pipe_ends[1], false, "" });
     close(pipe_ends[1]);
     close(pipe_ends[0]);
     const Outcome closed = wait_program(started);
@@ -127,7 +300,7 @@ TEST_F(Outputs, StopSignalEndsTheRunCleanly)
 // failure.
 TEST_F(Outputs, SettingsListingThatCannotBeWritten)
 {
-    for (const Streams& streams : { Streams { "/dev/full" }, Streams { "", -1, true } }) {
+    for (const Streams& streams : { Streams { "/dev/full", -1, false, "" }, Streams { "", -1, true, "" } }) {
         SCOPED_TRACE(streams.out_path);
         const Outcome o = wait_program(start({ "settings" }, {}, streams));
         EXPECT_EQ(o.status, 1);

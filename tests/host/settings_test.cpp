@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "host_fixture.h"
+#include "settings/settings_files.h"
 
 namespace {
 
@@ -281,14 +282,15 @@ TEST_F(Settings, UnreadableFilesAreReportedAndLeftAlone)
     EXPECT_EQ(std::filesystem::file_size(huge), 100u << 20);
     EXPECT_TRUE(std::filesystem::is_symlink(zero));
 
-    // A hundred thousand keys are read in linear time and kept.
+    // Eighty thousand keys, most of the cap in the form the program writes,
+    // are read in linear time and kept.
     std::string many = "[Moteswarm]\n";
-    for (int i = 0; i < 100000; i++)
-        many += "k" + std::to_string(i) + "=1\n";
+    for (int i = 0; i < 80000; i++)
+        many += "k" + std::to_string(i) + " = 1\n";
     write_file(path("many.toml"), many);
     ASSERT_EQ(run({ "settings", "--settings", path("many.toml").string(), "--set", "num_sparks=7" }).status, 0);
     const std::string kept = read_file(path("many.toml"));
-    EXPECT_NE(kept.find("k99999 = 1\n"), std::string::npos);
+    EXPECT_NE(kept.find("k79999 = 1\n"), std::string::npos);
     EXPECT_NE(kept.find("num_sparks = 7\n"), std::string::npos);
 }
 
@@ -330,6 +332,27 @@ TEST_F(Settings, FailedWriteKeepsTheStoredFile)
     }
 }
 
+// `--set` never stores a file that it could not read back, nor one whose
+// confirmation it cannot print: the stored file is kept and the reason said.
+TEST_F(Settings, SetStoresOnlyWhatCanBeReadBack)
+{
+    std::filesystem::create_directories(config_dir());
+    // Just under the cap; the add-on's table would take it over.
+    const std::string head = "[Other]\nnotes = '", tail = "'\n";
+    const std::string full = head + std::string(max_settings_size - 10 - head.size() - tail.size(), 'x') + tail;
+    write_file(stored_file(config_dir()), full);
+    const Outcome over = run({ "settings", "--set", "num_sparks=5" });
+    EXPECT_EQ(over.status, 1);
+    EXPECT_NE(over.err.find("larger than a settings file can be"), std::string::npos) << over.err;
+    EXPECT_EQ(read_file(stored_file(config_dir())), full);
+
+    std::filesystem::remove(stored_file(config_dir()));
+    const Outcome closed = wait_program(start({ "settings", "--set", "num_sparks=5" }, {}, Streams { "", -1, true, "" }));
+    EXPECT_EQ(closed.status, 1);
+    EXPECT_NE(closed.err.find("nothing stored"), std::string::npos) << closed.err;
+    EXPECT_FALSE(std::filesystem::exists(stored_file(config_dir())));
+}
+
 // Settings of earlier versions are not read: the program says where they
 // are and how to store them again.
 TEST_F(Settings, EarlierFormIsReported)
@@ -343,27 +366,65 @@ TEST_F(Settings, EarlierFormIsReported)
     EXPECT_NE(o.out.find("num_sparks = 16"), std::string::npos);
 }
 
-// Text that the TOML library cannot take safely is reported as the file's
-// fault, with its place, and never reaches it or is written by it.
-TEST_F(Settings, TextTheReaderCannotTake)
+// Any key TOML allows is read, kept and written back so that it reads the
+// same: non-ASCII characters, quotes, dots.
+TEST_F(Settings, AnyKeyIsKept)
 {
     const std::filesystem::path file = path("s.toml");
-    write_file(file, "[Moteswarm]\n\"caf\u00e9\" = 1\n");
-    const Outcome key = run({ "settings", "--settings", file.string() });
-    EXPECT_EQ(key.status, 0);
-    EXPECT_NE(key.err.find(file.string() + ":2:5: the character U+00E9"), std::string::npos) << key.err;
-
-    write_file(file, "[Moteswarm]\ntitle = \"caf\u00e9\" # d\u00e9j\u00e0\n");
-    EXPECT_EQ(run({ "settings", "--settings", file.string() }).err, "");
+    write_file(file, "[Moteswarm]\n\"caf\u00e9\" = 1\n\"A'1\" = 2\ntitle = \"caf\u00e9\" # d\u00e9j\u00e0\n");
+    const Outcome shown = run({ "settings", "--settings", file.string() });
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_EQ(shown.err, "");
     ASSERT_EQ(run({ "settings", "--settings", file.string(), "--set", "num_sparks=3" }).status, 0);
-    EXPECT_NE(read_file(file).find("title = 'caf\u00e9'"), std::string::npos) << read_file(file);
+    EXPECT_EQ(read_file(file), "[Moteswarm]\n\"A'1\" = 2\nblending = false\n\"caf\u00e9\" = 1\ngravity = -3.0\n"
+                               "num_sparks = 3\ntitle = 'caf\u00e9'\ntrail_length = 24\n");
+}
 
-    const std::string unwritable = "[Moteswarm]\n\"A'1\" = 2\n";
-    write_file(file, unwritable);
-    const Outcome set = run({ "settings", "--settings", file.string(), "--set", "num_sparks=3" });
-    EXPECT_EQ(set.status, 1);
-    EXPECT_NE(set.err.find("cannot be written as TOML"), std::string::npos) << set.err;
-    EXPECT_EQ(read_file(file), unwritable);
+// A key or a table header of 140,000 dotted parts, or arrays nested as deep,
+// are a valid file under 1 MiB: every reader and writer takes it, on a stack
+// of 1 MiB.
+TEST_F(Settings, DeepStructuresOnASmallStack)
+{
+    std::string parts = "a";
+    for (int i = 1; i < 140000; i++)
+        parts += ".a";
+    struct Case {
+        const char* name;
+        std::string text;
+        bool other_table; // kept by --reset
+    };
+    const std::vector<Case> cases {
+        { "dotted key", "[Moteswarm]\nnum_sparks = 40\n" + parts + " = 1\n", false },
+        { "header", "[Moteswarm]\nnum_sparks = 40\n[" + parts + "]\nk = 1\n", true },
+        { "nested arrays", "[Moteswarm]\nnum_sparks = 40\nk = " + std::string(200000, '[') + std::string(200000, ']')
+                + "\n", false },
+    };
+    struct rlimit old_limit;
+    getrlimit(RLIMIT_STACK, &old_limit);
+    const struct rlimit small { 1 << 20, old_limit.rlim_max };
+    std::filesystem::create_directories(config_dir());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(stored_file(config_dir()), c.text);
+        // Inherited by the child's main thread.
+        setrlimit(RLIMIT_STACK, &small);
+        const Outcome shown = run({ "settings" });
+        const Outcome rendered = run({ "render", "--size", "8x8", "--frames", "1", "--png", path("o.png").string() });
+        const Outcome set = run({ "settings", "--set", "num_sparks=41" });
+        const std::string after_set = read_file(stored_file(config_dir()));
+        const Outcome again = run({ "settings", "--set", "num_sparks=42" });
+        const Outcome reset = run({ "settings", "--reset" });
+        setrlimit(RLIMIT_STACK, &old_limit);
+        EXPECT_EQ(shown.status, 0) << shown.err;
+        EXPECT_EQ(shown.err, "");
+        EXPECT_NE(shown.out.find("num_sparks = 40"), std::string::npos);
+        EXPECT_EQ(rendered.status, 0) << rendered.err;
+        EXPECT_EQ(set.status, 0) << set.err;
+        EXPECT_NE(after_set.find("num_sparks = 41"), std::string::npos);
+        EXPECT_EQ(again.status, 0) << again.err;
+        EXPECT_EQ(reset.status, 0) << reset.err;
+        EXPECT_EQ(std::filesystem::exists(stored_file(config_dir())), c.other_table);
+    }
 }
 
 // The table of what the saver accepts is one: the help shows it, and the

@@ -16,6 +16,9 @@
 //                                last pixels as capture does
 //   x_window resize ID WxH       resize the window and wait until it is done
 //   x_window destroy ID
+//   x_window destroy-when-watched ID   wait until another client watches
+//                                the window (asks for its structure events),
+//                                then destroy it
 //   x_window top                 print the geometry WxH+X+Y of the topmost
 //                                window at the centre of the screen
 //   x_window key                 press and release a key, as a user would
@@ -78,6 +81,8 @@ int create(Display* d, const char* size, const std::string& kind)
     XSelectInput(d, w, StructureNotifyMask);
     XMapRaised(d, w);
     wait_for(d, w, MapNotify);
+    // Asks for nothing more, so that the events another client asks for show.
+    XSelectInput(d, w, NoEventMask);
     // The window stays when this client goes, as the daemon's stays while
     // its hack runs.
     XSetCloseDownMode(d, RetainPermanent);
@@ -193,6 +198,19 @@ int destroy(Display* d, const char* id)
     return 0;
 }
 
+// The moment a hack has found its window, before it draws on it.
+int destroy_when_watched(Display* d, const char* id)
+{
+    const Window w = parse_id(d, id);
+    for (XWindowAttributes a;;) {
+        if (!XGetWindowAttributes(d, w, &a))
+            return fail("no window " + std::string(id));
+        if (a.all_event_masks & StructureNotifyMask)
+            break;
+    }
+    return destroy(d, id);
+}
+
 int top(Display* d)
 {
     const Window root = DefaultRootWindow(d);
@@ -237,11 +255,14 @@ int act(Display* d, int argc, char** argv)
         return resize(d, argv[2], argv[3]);
     if (action == "destroy" && argc == 3)
         return destroy(d, argv[2]);
+    if (action == "destroy-when-watched" && argc == 3)
+        return destroy_when_watched(d, argv[2]);
     if (action == "top" && argc == 2)
         return top(d);
     if (action == "key" && argc == 2)
         return key(d);
-    return fail("usage: x_window create WxH [bare|input-only] | cover WxH | capture ID FILE | last-frame FILE | resize ID WxH | destroy ID | top | key");
+    return fail("usage: x_window create WxH [bare|input-only] | cover WxH | capture ID FILE | last-frame FILE | "
+                "resize ID WxH | destroy ID | destroy-when-watched ID | top | key");
 }
 
 } // namespace
