@@ -1,8 +1,8 @@
 # The commands of the README. Everything else is CMake.
-# `make test` runs the default, asan, tsan and fuzz presets in turn.
+# `make test` runs the lint, then the default, asan, tsan and fuzz presets in turn.
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build test demo package clean
+.PHONY: all deps build lint test demo package clean
 
 all: build
 
@@ -13,7 +13,11 @@ build: deps
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
 
-test: deps
+# clang-tidy, under clang, with no finding allowed; see scripts/lint.sh.
+lint: deps
+	JOBS=$(JOBS) bash scripts/lint.sh
+
+test: deps lint
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
 	ctest --preset default -j $(JOBS)

@@ -50,7 +50,7 @@ void frame(benchmark::State& state, SceneSpec scene)
         run.render();
     }
     double bytes = 0;
-    for (auto _ : state) {
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the library's loop
         run.step();
         state.PauseTiming();
         bytes += run.drawn_bytes();
@@ -89,7 +89,7 @@ void paced_frame(benchmark::State& state, SceneSpec scene)
         unpaced_seconds += thread_cpu_seconds() - t;
     }
     double paced_seconds = 0;
-    for (auto _ : state) {
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the library's loop
         state.PauseTiming();
         std::this_thread::sleep_for(saver_pause);
         state.ResumeTiming();
@@ -118,7 +118,7 @@ void step(benchmark::State& state)
     const FrameGeometry& g = run.geometry;
     const Settings& s = run.settings;
     double baseline = 0;
-    for (auto _ : state) {
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the library's loop
         state.PauseTiming();
         std::vector<Spark> reference = start;
         const double t = thread_cpu_seconds();

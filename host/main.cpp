@@ -20,7 +20,9 @@ constexpr int exit_bad_input = 2;
 
 } // namespace
 
-int main(int argc, char** argv)
+namespace {
+
+int run_program(int argc, char** argv)
 {
     CLI::App app("Runs the Moteswarm screen saver, a swarm of sparks, on Linux.", "moteswarm");
     use_help_format(app);
@@ -58,14 +60,22 @@ int main(int argc, char** argv)
         return app.exit(e) == 0 ? 0 : exit_bad_input;
     }
 
+    for (const Command& command : commands) {
+        if (command.chosen ? command.chosen() : bool(*command.app))
+            return command.run();
+    }
+    report_error("give a command: configure, render, run or settings; or --root or --window-id ID\n"
+        "Run with --help for more information.");
+    return exit_bad_input;
+}
+
+} // namespace
+
+// Whatever fails, setting up the commands included, ends with a message.
+int main(int argc, char** argv)
+{
     try {
-        for (const Command& command : commands) {
-            if (command.chosen ? command.chosen() : bool(*command.app))
-                return command.run();
-        }
-        report_error("give a command: configure, render, run or settings; or --root or --window-id ID\n"
-            "Run with --help for more information.");
-        return exit_bad_input;
+        return run_program(argc, argv);
     } catch (const InputError& e) {
         report_error(e.what());
         return exit_bad_input;

@@ -14,19 +14,14 @@
 // encode many pixels of it.
 class PixelWords {
 public:
+    // Every format gets tables, so that no word is ever read through a null
+    // one; only the 2-byte formats use them.
     PixelWords(const ColorTables& t, color_space format)
     {
-        switch (format) {
-        case B_RGB16:
-            set_tables(t.blue_lo, t.green16_lo, t.red16_hi, t.green16_hi);
-            break;
-        case B_RGB15:
-        case B_RGBA15:
+        if (format == B_RGB15 || format == B_RGBA15)
             set_tables(t.blue_lo, t.green15_lo, t.red15_hi, t.green15_hi);
-            break;
-        default:
-            break;
-        }
+        else
+            set_tables(t.blue_lo, t.green16_lo, t.red16_hi, t.green16_hi);
     }
 
     // For a format of `pixel_size` bytes; in the 4-byte formats the fourth
@@ -84,7 +79,6 @@ struct BlockWriter {
     int32 bytes_per_row;
     int32 block_w;
     int32 block_h;
-    uint8* scratch_row; // block_w * 4 bytes, zero at the start of the frame
     // The window in the frame buffer, for debug builds to check that every
     // block lies inside: its top-left pixel, the bytes of its rows and their
     // number. Null: unchecked.
@@ -115,8 +109,8 @@ void fill_block(const BlockWriter& writer, uint8* address, Rgb color);
 
 // fill_block for a writer whose pixel size is `pixel_size` and whose block
 // width is `block_w` (0: any), for loops that write many blocks, with the
-// pixel already a word of PixelWords. The scratch row takes the block's row,
-// and each of the block's rows is a fixed run of stores of it. Blocks must
+// pixel already a word of PixelWords. Each of the block's rows is a fixed run
+// of stores of it. Blocks must
 // not be empty.
 template <int32 pixel_size, int32 block_w>
 inline void fill_block_as(const BlockWriter& w, uint8* address, uint32 pixel)
@@ -124,7 +118,6 @@ inline void fill_block_as(const BlockWriter& w, uint8* address, uint32 pixel)
     assert(inside_window(w, address) && "block outside the frame buffer's window");
     const RowPattern p = row_pattern<pixel_size>(pixel);
     const int32 bytes = (block_w > 0 ? block_w : w.block_w) * pixel_size;
-    write_row<pixel_size>(w.scratch_row, bytes, p);
     for (int32 r = 0; r < w.block_h; r++)
         write_row<pixel_size>(address + intptr_t(r) * w.bytes_per_row, bytes, p);
 }

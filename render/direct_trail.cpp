@@ -37,8 +37,8 @@ HWY_INLINE void write_wide_row(uint8* row, int32 bytes, hn::Vec<Wide> pixels)
     hn::StoreU(pixels, d, row + bytes - 32);
 }
 
-// The block as fill_block_as writes it: the scratch row, then each row; wide
-// only for four-byte pixels in blocks at least 8 wide.
+// The block as fill_block_as writes it, row by row; wide only for four-byte
+// pixels in blocks at least 8 wide.
 template <int32 pixel_size, int32 block_w, bool wide>
 HWY_INLINE void write_block(const BlockWriter& w, uint8* address, uint32 pixel)
 {
@@ -48,7 +48,6 @@ HWY_INLINE void write_block(const BlockWriter& w, uint8* address, uint32 pixel)
         const hn::Repartition<uint32, Wide> words;
         const hn::Vec<Wide> pixels = hn::BitCast(Wide(), hn::Set(words, pixel));
         const int32 bytes = (block_w > 0 ? block_w : w.block_w) * pixel_size;
-        write_wide_row(w.scratch_row, bytes, pixels);
         for (int32 r = 0; r < w.block_h; r++)
             write_wide_row(address + intptr_t(r) * w.bytes_per_row, bytes, pixels);
     } else {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <memory>
 
 #include "direct_trail.h"
 #include "pixel_format.h"
@@ -13,16 +12,14 @@ namespace {
 
 constexpr rgb_color opaque_black { 0, 0, 0, 255 };
 
-// Holds direct_lock and the scratch row for a direct frame; gives back the
-// lock first, then the row.
+// Holds direct_lock for a direct frame.
 class DirectFrame {
 public:
-    DirectFrame(DirectAccess& direct, bool blending, int32 block_w) : fDirect(direct)
+    DirectFrame(DirectAccess& direct, bool blending) : fDirect(direct)
     {
         if (blending || !direct.direct_ok)
             return;
         direct.direct_lock.Lock();
-        fScratch.reset(new uint8[static_cast<size_t>(block_w) * 4]());
         fLocked = true;
         if (!direct.direct_ok)
             release();
@@ -32,7 +29,6 @@ public:
     DirectFrame& operator=(const DirectFrame&) = delete;
 
     bool active() const { return fLocked; }
-    uint8* scratch() const { return fScratch.get(); }
 
     void release()
     {
@@ -40,12 +36,10 @@ public:
             fDirect.direct_lock.Unlock();
             fLocked = false;
         }
-        fScratch.reset();
     }
 
 private:
     DirectAccess& fDirect;
-    std::unique_ptr<uint8[]> fScratch;
     bool fLocked = false;
 };
 
@@ -133,7 +127,7 @@ void render_pass(const RenderFrame& f)
     if (blending)
         view->SetDrawingMode(B_OP_BLEND);
 
-    DirectFrame direct(*f.direct, blending, g.block_w);
+    DirectFrame direct(*f.direct, blending);
 
     // A block is drawn where all of it is in the view: its top-left pixel at
     // most view size - block size, as floats.
@@ -155,7 +149,7 @@ void render_pass(const RenderFrame& f)
         addresses.generation = d.fb_generation;
         addresses.enabled = true;
         walk.writer = BlockWriter { f.tables, d.fb_pixel_format, addresses.pixel_size,
-            d.fb_bytes_per_row, g.block_w, g.block_h, direct.scratch(),
+            d.fb_bytes_per_row, g.block_w, g.block_h,
             pixel_address(addresses, wb.left, wb.top), (wb.right - wb.left + 1) * addresses.pixel_size,
             wb.bottom - wb.top + 1 };
         walk.words = PixelWords(*f.tables, d.fb_pixel_format);

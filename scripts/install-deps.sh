@@ -9,6 +9,8 @@ packages=(
     libcli11-dev libpng-dev libwebp-dev libxxhash-dev libhwy-dev python3
     # The fuzz targets: clang 14 and its sanitizer and libFuzzer runtimes.
     clang libclang-rt-14-dev
+    # scripts/lint.sh
+    clang-tidy-14 clang-format-14
     libfreetype-dev fonts-dejavu-core
     libsdl2-dev libx11-dev libxext-dev xvfb x11-utils
     # Wayland windows draw into buffers of the host's own (libwayland-client);

@@ -43,9 +43,10 @@ std::string percent(const ProgressState& s)
 {
     if (s.total <= 0)
         return "  0%";
+    // The integer divisions are the rounding down.
     if (s.total < tenths_from)
-        return format("%3.0f%%", double(int64(s.done) * 100 / s.total));
-    return format("%5.1f%%", double(int64(s.done) * 1000 / s.total) / 10);
+        return format("%3.0f%%", double(int64(s.done) * 100 / s.total)); // NOLINT(bugprone-integer-division)
+    return format("%5.1f%%", double(int64(s.done) * 1000 / s.total) / 10); // NOLINT(bugprone-integer-division)
 }
 
 // The parts after the bar, most telling first: the last ones go when the line
@@ -89,7 +90,7 @@ std::string progress_line(const char* label, const ProgressState& state, int col
         if (cells >= narrowest_bar)
             return label + std::string(" ") + bar(state, cells) + tail;
         // No room for a bar: the figures alone, as many as fit.
-        const std::string figures = label + std::string(":") + tail;
+        std::string figures = label + std::string(":") + tail;
         if (static_cast<int>(figures.size()) <= room && rest.size() >= 2)
             return figures;
         rest.pop_back();

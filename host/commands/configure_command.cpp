@@ -6,6 +6,7 @@
 #include "commands/commands.h"
 #include "configure/config_sdl_window.h"
 #include "configure/config_session.h"
+#include "runner/live_run.h"
 #include "runner/retrace_from_pacer.h"
 #include "runner/tick_pacer.h"
 
@@ -23,17 +24,17 @@ int run_configure(const ConfigureRequest& request)
     SteadyClock clock;
     TickPacer pacer(clock);
     const RetraceFromPacer retrace(window.display(), pacer);
-    pacer.start(HostClock::duration(session.tick_size()));
-    while (!session.close_requested()) {
-        if (StopSignals::received() != 0)
-            session.window().request_close();
-        window.handle_events();
-        const int64_t waits = pacer.ticks_waited();
-        session.tick();
-        if (pacer.ticks_waited() == waits)
-            pacer.wait_for_next_tick();
-        window.present();
-    }
+    // The session's destructor stops the preview if anything throws.
+    run_paced(pacer, HostClock::duration(session.tick_size()), std::nullopt,
+        PacedFrame { [&] {
+                        if (session.close_requested())
+                            return false;
+                        if (StopSignals::received() != 0)
+                            session.window().request_close();
+                        window.handle_events();
+                        return true;
+                    },
+            [&](int32) { session.tick(); }, [&] { window.present(); } });
     note(session.close());
     return 0;
 }

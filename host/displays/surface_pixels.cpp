@@ -13,7 +13,7 @@ namespace {
 // SDL's reason, or ours where it gives none (its Wayland driver fails so).
 std::string no_surface_reason()
 {
-    const std::string said = SDL_GetError();
+    std::string said = SDL_GetError();
     if (!said.empty())
         return said;
     const char* driver = SDL_GetCurrentVideoDriver();

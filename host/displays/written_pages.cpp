@@ -26,13 +26,13 @@
 #define PM_SCAN_WP_MATCHING (1 << 0)
 #define PM_SCAN_CHECK_WPASYNC (1 << 1)
 
-struct page_region {
+struct page_region { // NOLINT(readability-identifier-naming): the kernel's name
     __u64 start;
     __u64 end;
     __u64 categories;
 };
 
-struct pm_scan_arg {
+struct pm_scan_arg { // NOLINT(readability-identifier-naming): the kernel's name
     __u64 size;
     __u64 flags;
     __u64 start;

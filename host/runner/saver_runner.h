@@ -12,8 +12,9 @@ enum class FrameBufferAccess { direct, view_only };
 // Plays the screen-saver host for one saver on one display: owns the view
 // that covers the display and makes the host's calls in the host's order.
 // Draw runs on the caller's thread; DirectConnected always on another,
-// finished before the call returns. Every host (files, a window, a test, the
-// benchmark) drives its saver through one of these.
+// finished before the call returns. The program's hosts (files, a window)
+// and the tests drive their saver through one of these; the benchmarks call
+// the render pass directly, to time it alone.
 class SaverRunner {
 public:
     explicit SaverRunner(emulation::Display& display);

@@ -73,7 +73,7 @@ FileText read_settings_file(const std::filesystem::path& path)
 
 std::filesystem::path write_target(const std::filesystem::path& path)
 {
-    const std::filesystem::path target = followed_links(path);
+    std::filesystem::path target = followed_links(path);
     struct stat st;
     if (stat(target.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode))

@@ -464,10 +464,11 @@ private:
         }
     }
 
-    std::string_view s;
-    size_t p = 0;
-    TomlDocument& d;
-    TomlIndex current = TomlDocument::root;
+    // The reader's state, short-named as its every line uses it.
+    std::string_view s;                     // NOLINT(readability-identifier-naming)
+    size_t p = 0;                           // NOLINT(readability-identifier-naming)
+    TomlDocument& d;                        // NOLINT(readability-identifier-naming)
+    TomlIndex current = TomlDocument::root; // NOLINT(readability-identifier-naming)
 };
 
 } // namespace

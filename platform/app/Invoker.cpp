@@ -8,7 +8,8 @@ BInvoker::BInvoker() = default;
 BInvoker::BInvoker(BMessage* message, const BHandler* handler, const BLooper* looper)
     : fMessage(message)
 {
-    SetTarget(handler, looper);
+    // Not through the table: a subclass is not built yet.
+    BInvoker::SetTarget(handler, looper);
 }
 
 BInvoker::~BInvoker() = default;

@@ -115,7 +115,7 @@ template <int32 chunks> [[gnu::always_inline]] inline void fill_chunks(uint8* ro
         std::memcpy(&half, pixel, 2);
         word = half | uint32(half) << 16; // the same two bytes twice, in any byte order
     }
-    with_chunks(s.row_bytes, [&]<int32 chunks>() [[gnu::always_inline]] {
+    with_chunks(s.row_bytes, [&]<int32 chunks>() __attribute__((always_inline)) {
         if constexpr (chunks == 0)
             fill_solid_any(s.first, s.row_bytes, s.stride, s.rows, word, size);
         else

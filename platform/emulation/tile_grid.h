@@ -33,7 +33,7 @@ public:
                 marked[first_column] = 1;
                 marked[last_column] = 1;
             } else {
-                std::memset(marked + first_column, 1, size_t(last_column - first_column + 1));
+                std::memset(marked + first_column, 1, size_t(last_column) - size_t(first_column) + 1);
             }
         }
         fAny = true;

@@ -54,7 +54,7 @@ void BCheckBox::Draw(BRect)
     if (Value() == B_CONTROL_ON) {
         // A tick two pixels thick.
         SetHighColor(IsEnabled() ? ui_color(B_CONTROL_MARK_COLOR) : ui_color(B_CONTROL_BORDER_COLOR));
-        for (float dy = 0; dy < 2; dy++) {
+        for (int32 dy = 0; dy < 2; dy++) {
             StrokeLine(BPoint(box.left + 2, box.top + 5 + dy), BPoint(box.left + 4, box.top + 7 + dy));
             StrokeLine(BPoint(box.left + 5, box.top + 6 + dy), BPoint(box.left + 9, box.top + 2 + dy));
         }

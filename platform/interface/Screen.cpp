@@ -4,8 +4,6 @@
 
 BScreen::BScreen(screen_id id) : fID(id) {}
 
-BScreen::~BScreen() = default;
-
 status_t BScreen::WaitForRetrace()
 {
     emulation::wait_for_main_retrace();

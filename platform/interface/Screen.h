@@ -12,7 +12,7 @@ inline constexpr screen_id B_MAIN_SCREEN_ID = { 0 };
 class BScreen {
 public:
     explicit BScreen(screen_id id = B_MAIN_SCREEN_ID);
-    ~BScreen();
+    ~BScreen() = default;
 
     BScreen(const BScreen&) = delete;
     BScreen& operator=(const BScreen&) = delete;

@@ -9,7 +9,6 @@ namespace {
 
 constexpr float bar_with_thumb = 16;
 constexpr float hash_mark_height = 6;
-constexpr float hash_mark_length = 4;
 // The bar, in the band of the bar with its thumb.
 constexpr float bar_top = 5;
 constexpr float bar_bottom = 10;

@@ -66,8 +66,10 @@ void BSlider::draw_thumb()
     if (fStyle == B_TRIANGLE_THUMB) {
         const float centre = (thumb.left + thumb.right) / 2;
         SetHighColor(show_focus ? ui_color(B_KEYBOARD_NAVIGATION_COLOR) : ui_color(B_SHADOW_COLOR));
-        for (float row = 0; row <= thumb.Height(); row++)
+        for (int32 i = 0; i <= int32(thumb.Height()); i++) {
+            const float row = float(i);
             FillRect(BRect(centre - row, thumb.top + row, centre + row, thumb.top + row));
+        }
         return;
     }
     SetHighColor(IsEnabled() ? ui_color(B_SHINE_COLOR) : ui_color(B_PANEL_BACKGROUND_COLOR));

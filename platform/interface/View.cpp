@@ -289,6 +289,8 @@ std::optional<emulation::Painter> BView::painter() const
 // window's pass: those go straight to the stores or the blend, in a function
 // that calls nothing but in tail position, with nothing passed through
 // memory on the way; all else takes fill_through_painter.
+// SetHighColor stores the colour as one word (whole()), so that the read of
+// it here is served from that store.
 void BView::FillRect(BRect rect, pattern p)
 {
     uint64 bits;
@@ -320,22 +322,6 @@ void BView::fill_through_painter(BRect rect, pattern p) const
         return;
     if (std::optional<emulation::Painter> target = painter())
         target->FillRect(on_display(clipped, fPlacement->origin), p, fHighColor, fLowColor, fDrawingMode);
-}
-
-void BView::DrawHierarchy()
-{
-    if (!fAttached)
-        return;
-    const drawing_mode mode = fDrawingMode;
-    const rgb_color high = fHighColor;
-    fDrawingMode = B_OP_COPY;
-    fHighColor = fViewColor;
-    FillRect(Bounds());
-    fDrawingMode = mode;
-    fHighColor = high;
-    Draw(Bounds());
-    for (BView* child : fChildren)
-        child->DrawHierarchy();
 }
 
 namespace emulation {

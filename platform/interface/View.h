@@ -123,8 +123,6 @@ public:
     void SetViewColor(rgb_color color) { fViewColor = color; }
     void SetViewColor(uchar r, uchar g, uchar b, uchar a = 255) { SetViewColor(rgb_color { r, g, b, a }); }
     rgb_color ViewColor() const { return fViewColor; }
-    // The colour is stored in one go: FillRect reads it back whole, and a
-    // colour stored a channel at a time cannot be forwarded to that read.
     void SetHighColor(rgb_color color) { fHighColor = whole(color); }
     void SetHighColor(uchar r, uchar g, uchar b, uchar a = 255) { SetHighColor(rgb_color { r, g, b, a }); }
     rgb_color HighColor() const { return fHighColor; }
@@ -155,9 +153,6 @@ public:
     // the left end of the baseline. The pen moves to the string's end.
     void DrawString(const char* string, BPoint where);
     void DrawString(const char* string);
-
-    // Draws this view and then its children, each clipped as FillRect is.
-    void DrawHierarchy();
 
 private:
     friend void emulation::attach(BView*, emulation::Display*);

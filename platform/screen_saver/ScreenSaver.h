@@ -50,7 +50,7 @@ private:
     bigtime_t fTickSize = 50000;
     int32 fLoopOnCount = 0;
     int32 fLoopOffCount = 0;
-    uint32 _reservedScreenSaver[6] = {};
+    [[maybe_unused]] uint32 _reservedScreenSaver[6] = {};
 };
 
 // The module's factory, looked up by this name.

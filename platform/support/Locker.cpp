@@ -4,8 +4,6 @@ BLocker::BLocker() : BLocker("some BLocker") {}
 
 BLocker::BLocker(const char* name) : fName(name) {}
 
-BLocker::~BLocker() = default;
-
 bool BLocker::Lock()
 {
     fMutex.lock();

@@ -17,7 +17,8 @@ namespace {
 // pair loop, and no later step tells one from another.
 bool same_bits(float a, float b)
 {
-    return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
+    return std::memcmp(&a, &b, sizeof a) == 0 // NOLINT(bugprone-suspicious-memory-comparison): bits, on purpose
+        || (std::isnan(a) && std::isnan(b));
 }
 
 // A swarm crowded enough that many pairs are in range, some in the same

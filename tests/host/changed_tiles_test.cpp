@@ -39,7 +39,7 @@ protected:
     // The first collect of `frame`, which says whether pages are watched.
     std::string first_collect(ChangedTiles& tiles, const emulation::FrameBuffer& frame)
     {
-        const std::string all = text(tiles.collect(frame));
+        std::string all = text(tiles.collect(frame));
         fSkip = GetParam() == ChangedTiles::Finding::written_pages && !tiles.watches_pages();
         EXPECT_TRUE(GetParam() == ChangedTiles::Finding::written_pages || !tiles.watches_pages());
         return all;

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 #include <AppDefs.h>
@@ -25,8 +27,20 @@ extern char** environ;
 
 namespace {
 
-// Long enough for the program to be in its loop when it is told to stop.
-constexpr auto settle = std::chrono::seconds(1);
+constexpr auto poll_interval = std::chrono::milliseconds(20);
+constexpr int polls = 500;
+
+// Whether `pid` has put its own handler on SIGTERM, as its status in /proc
+// tells: from then on a stop signal is the program's to handle.
+bool catches_sigterm(pid_t pid)
+{
+    const std::string status = read_file("/proc/" + std::to_string(pid) + "/status");
+    const size_t at = status.find("\nSigCgt:");
+    if (at == std::string::npos)
+        return false;
+    const unsigned long long caught = std::strtoull(status.c_str() + at + 8, nullptr, 16);
+    return (caught >> (SIGTERM - 1) & 1) != 0;
+}
 
 BPoint in_window(const BView* view, BPoint p)
 {
@@ -141,7 +155,13 @@ TEST_F(ConfigureInSdl, TheProgramStoresOnAStopSignal)
     pid_t pid;
     ASSERT_EQ(posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
-    std::this_thread::sleep_for(settle);
+    bool ready = false;
+    for (int i = 0; i < polls && !ready; i++) {
+        ready = catches_sigterm(pid);
+        if (!ready)
+            std::this_thread::sleep_for(poll_interval);
+    }
+    EXPECT_TRUE(ready) << "the program never took SIGTERM";
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);

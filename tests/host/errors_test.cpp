@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "host_fixture.h"
 
 namespace {
@@ -13,84 +15,108 @@ struct BadRun {
     std::map<std::string, std::string> env = {};
 };
 
+// Stands for the output file of each run, which lives in the test's own
+// directory: no run may make it.
+const std::string output = "<output>";
+
 const std::string keys = "num_sparks (int32), trail_length (int32), gravity (float), blending (bool)";
 
-std::vector<BadRun> bad_runs(const std::string& png)
+const std::vector<BadRun> bad_runs {
+    { "no add-on file", { "render", "--add-on", "/nonexistent/Saver", "--png", output }, 2,
+        { "/nonexistent/Saver", "No such file" } },
+    { "add-on not a shared object", { "render", "--add-on", MOTESWARM_PROGRAM_SOURCE_FILE, "--png", output }, 2,
+        { "not a loadable shared object" } },
+    { "add-on without factory", { "render", "--add-on", FACTORYLESS_ADDON_PATH, "--png", output }, 2,
+        { FACTORYLESS_ADDON_PATH, "has no instantiate_screen_saver" } },
+    { "factory returns null", { "render", "--add-on", PROBE_ADDON_PATH, "--png", output }, 2,
+        { "returned no saver" }, { { "PROBE_REFUSE", "1" } } },
+    { "factory throws", { "render", "--add-on", PROBE_ADDON_PATH, "--png", output }, 2,
+        { PROBE_ADDON_PATH, "instantiate_screen_saver failed: the probe was told to throw" },
+        { { "PROBE_THROW", "1" } } },
+    { "InitCheck reports an error", { "render", "--add-on", PROBE_ADDON_PATH, "--png", output }, 2,
+        { PROBE_ADDON_PATH, "InitCheck reports B_NO_INIT" }, { { "PROBE_INIT_ERROR", "1" } } },
+    { "StartSaver reports an error", { "render", "--add-on", PROBE_ADDON_PATH, "--png", output }, 2,
+        { PROBE_ADDON_PATH, "StartSaver reports B_ERROR" }, { { "PROBE_START_ERROR", "1" } } },
+    { "settings of a factory that returns null", { "settings", "--add-on", PROBE_ADDON_PATH }, 2,
+        { "returned no saver" }, { { "PROBE_REFUSE", "1" } } },
+    { "no output", { "render" }, 2, { "--png", "--raw", "--animation" } },
+    { "size without height", { "render", "--size", "64x", "--png", output }, 2, { "--size", "64x" } },
+    { "size of zero", { "render", "--size", "0x48", "--png", output }, 2, { "--size", "0x48" } },
+    { "size too large", { "render", "--size", "64x16384", "--png", output }, 2, { "--size", "64x16384" } },
+    { "size not numbers", { "render", "--size", "wide", "--png", output }, 2, { "--size", "wide" } },
+    { "unknown format", { "render", "--format", "rgb8", "--png", output }, 2, { "--format", "rgb8" } },
+    { "stride short of a row", { "render", "--size", "64x48", "--format", "rgb24", "--stride", "191", "--png", output },
+        2, { "--stride", "191", "192" } },
+    { "no frames", { "render", "--frames", "0", "--png", output }, 2, { "--frames", "0" } },
+    { "frames not a number", { "render", "--frames", "many", "--png", output }, 2, { "--frames", "many" } },
+    { "negative seed", { "render", "--seed", "-1", "--png", output }, 2, { "--seed", "-1" } },
+    { "reconnect of zero", { "render", "--reconnect-every", "0", "--png", output }, 2, { "--reconnect-every", "0" } },
+    { "reconnect without direct access", { "render", "--no-direct", "--reconnect-every", "2", "--png", output }, 2,
+        { "--no-direct", "--reconnect-every" } },
+    { "unknown option", { "render", "--colour", "red", "--png", output }, 2, { "--colour" } },
+    { "unknown command", { "play" }, 2, { "play" } },
+    { "no command", {}, 2, { "give a command" } },
+    { "missing settings file", { "render", "--settings", "/nonexistent/s", "--png", output }, 2,
+        { "--settings", "/nonexistent/s" } },
+    { "unknown --set key", { "render", "--set", "speed=3", "--png", output }, 2, { "speed", keys } },
+    { "--set value of the wrong type", { "render", "--set", "num_sparks=2.5", "--png", output }, 2,
+        { "num_sparks", "2.5", keys } },
+    { "--set bool value", { "render", "--set", "blending=maybe", "--png", output }, 2, { "blending", "maybe" } },
+    { "--set without a value", { "render", "--set", "num_sparks", "--png", output }, 2, { "--set", "num_sparks" } },
+    { "stored --set of an unknown key", { "settings", "--set", "speed=3" }, 2, { "speed", keys } },
+    { "--set and --reset", { "settings", "--set", "num_sparks=3", "--reset" }, 2, { "--set", "--reset" } },
+    { "run with no display", { "run", "--frames", "1" }, 1, { "cannot open the display", "DISPLAY is not set" },
+        { { "DISPLAY", "" }, { "SDL_VIDEODRIVER", "" } } },
+    { "run of no frames", { "run", "--frames", "0" }, 2, { "--frames", "0" } },
+    { "run window of zero width", { "run", "--size", "0x48" }, 2, { "--size", "0x48" } },
+    { "configure with no add-on file", { "configure", "--add-on", "/nonexistent/Saver" }, 2,
+        { "/nonexistent/Saver", "No such file" } },
+    // Nothing is stored when the window cannot open (the settings file
+    // here is the path that must not appear).
+    { "configure without a display", { "configure", "--settings", output }, 1, { "cannot open the display" },
+        { { "DISPLAY", "" }, { "SDL_VIDEODRIVER", "x11" } } },
+    { "output that cannot be written", { "render", "--size", "8x8", "--frames", "1", "--png", "/nonexistent/o.png" },
+        1, { "/nonexistent/o.png" } },
+};
+
+// "--set and --reset" -> SetAndReset: a case's name as the test's.
+std::string case_name(const testing::TestParamInfo<BadRun>& info)
 {
-    return {
-        { "no add-on file", { "render", "--add-on", "/nonexistent/Saver", "--png", png }, 2,
-            { "/nonexistent/Saver", "No such file" } },
-        { "add-on not a shared object", { "render", "--add-on", MOTESWARM_PROGRAM_SOURCE_FILE, "--png", png }, 2,
-            { "not a loadable shared object" } },
-        { "add-on without factory", { "render", "--add-on", FACTORYLESS_ADDON_PATH, "--png", png }, 2,
-            { FACTORYLESS_ADDON_PATH, "has no instantiate_screen_saver" } },
-        { "factory returns null", { "render", "--add-on", PROBE_ADDON_PATH, "--png", png }, 2,
-            { "returned no saver" }, { { "PROBE_REFUSE", "1" } } },
-        { "factory throws", { "render", "--add-on", PROBE_ADDON_PATH, "--png", png }, 2,
-            { PROBE_ADDON_PATH, "instantiate_screen_saver failed: the probe was told to throw" },
-            { { "PROBE_THROW", "1" } } },
-        { "InitCheck reports an error", { "render", "--add-on", PROBE_ADDON_PATH, "--png", png }, 2,
-            { PROBE_ADDON_PATH, "InitCheck reports B_NO_INIT" }, { { "PROBE_INIT_ERROR", "1" } } },
-        { "StartSaver reports an error", { "render", "--add-on", PROBE_ADDON_PATH, "--png", png }, 2,
-            { PROBE_ADDON_PATH, "StartSaver reports B_ERROR" }, { { "PROBE_START_ERROR", "1" } } },
-        { "settings of a factory that returns null", { "settings", "--add-on", PROBE_ADDON_PATH }, 2,
-            { "returned no saver" }, { { "PROBE_REFUSE", "1" } } },
-        { "no output", { "render" }, 2, { "--png", "--raw", "--animation" } },
-        { "size without height", { "render", "--size", "64x", "--png", png }, 2, { "--size", "64x" } },
-        { "size of zero", { "render", "--size", "0x48", "--png", png }, 2, { "--size", "0x48" } },
-        { "size too large", { "render", "--size", "64x16384", "--png", png }, 2, { "--size", "64x16384" } },
-        { "size not numbers", { "render", "--size", "wide", "--png", png }, 2, { "--size", "wide" } },
-        { "unknown format", { "render", "--format", "rgb8", "--png", png }, 2, { "--format", "rgb8" } },
-        { "stride short of a row", { "render", "--size", "64x48", "--format", "rgb24", "--stride", "191", "--png", png },
-            2, { "--stride", "191", "192" } },
-        { "no frames", { "render", "--frames", "0", "--png", png }, 2, { "--frames", "0" } },
-        { "frames not a number", { "render", "--frames", "many", "--png", png }, 2, { "--frames", "many" } },
-        { "negative seed", { "render", "--seed", "-1", "--png", png }, 2, { "--seed", "-1" } },
-        { "reconnect of zero", { "render", "--reconnect-every", "0", "--png", png }, 2, { "--reconnect-every", "0" } },
-        { "reconnect without direct access", { "render", "--no-direct", "--reconnect-every", "2", "--png", png }, 2,
-            { "--no-direct", "--reconnect-every" } },
-        { "unknown option", { "render", "--colour", "red", "--png", png }, 2, { "--colour" } },
-        { "unknown command", { "play" }, 2, { "play" } },
-        { "no command", {}, 2, { "give a command" } },
-        { "missing settings file", { "render", "--settings", "/nonexistent/s", "--png", png }, 2,
-            { "--settings", "/nonexistent/s" } },
-        { "unknown --set key", { "render", "--set", "speed=3", "--png", png }, 2, { "speed", keys } },
-        { "--set value of the wrong type", { "render", "--set", "num_sparks=2.5", "--png", png }, 2,
-            { "num_sparks", "2.5", keys } },
-        { "--set bool value", { "render", "--set", "blending=maybe", "--png", png }, 2, { "blending", "maybe" } },
-        { "--set without a value", { "render", "--set", "num_sparks", "--png", png }, 2, { "--set", "num_sparks" } },
-        { "stored --set of an unknown key", { "settings", "--set", "speed=3" }, 2, { "speed", keys } },
-        { "--set and --reset", { "settings", "--set", "num_sparks=3", "--reset" }, 2, { "--set", "--reset" } },
-        { "run with no display", { "run", "--frames", "1" }, 1, { "cannot open the display", "DISPLAY is not set" },
-            { { "DISPLAY", "" }, { "SDL_VIDEODRIVER", "" } } },
-        { "run of no frames", { "run", "--frames", "0" }, 2, { "--frames", "0" } },
-        { "run window of zero width", { "run", "--size", "0x48" }, 2, { "--size", "0x48" } },
-        { "configure with no add-on file", { "configure", "--add-on", "/nonexistent/Saver" }, 2,
-            { "/nonexistent/Saver", "No such file" } },
-        // Nothing is stored when the window cannot open (the settings file
-        // here is the path that must not appear).
-        { "configure without a display", { "configure", "--settings", png }, 1, { "cannot open the display" },
-            { { "DISPLAY", "" }, { "SDL_VIDEODRIVER", "x11" } } },
-        { "output that cannot be written", { "render", "--size", "8x8", "--frames", "1", "--png", "/nonexistent/o.png" },
-            1, { "/nonexistent/o.png" } },
-    };
+    std::string name;
+    bool word_start = true;
+    for (const char c : std::string(info.param.what)) {
+        if (std::isalnum(static_cast<unsigned char>(c)) == 0) {
+            word_start = true;
+            continue;
+        }
+        name += word_start ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+        word_start = false;
+    }
+    return name;
 }
+
+class BadRuns : public HostTest, public testing::WithParamInterface<BadRun> {};
+
+TEST_P(BadRuns, FailWithAClearMessage)
+{
+    const BadRun& bad = GetParam();
+    const std::filesystem::path out = path("out.png");
+    std::vector<std::string> args = bad.args;
+    for (std::string& arg : args) {
+        if (arg == output)
+            arg = out.string();
+    }
+    const Outcome o = run(args, bad.env);
+    EXPECT_EQ(o.status, bad.status) << o.err;
+    for (const std::string& words : bad.said)
+        EXPECT_NE(o.err.find(words), std::string::npos) << "missing '" << words << "' in: " << o.err;
+    EXPECT_EQ(o.out, "");
+    EXPECT_FALSE(std::filesystem::exists(out)) << "an output file was made";
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, BadRuns, testing::ValuesIn(bad_runs), case_name);
 
 using Errors = HostTest;
-
-TEST_F(Errors, EachBadRunFailsWithAClearMessage)
-{
-    const std::filesystem::path png = path("out.png");
-    for (const BadRun& bad : bad_runs(png.string())) {
-        SCOPED_TRACE(bad.what);
-        const Outcome o = run(bad.args, bad.env);
-        EXPECT_EQ(o.status, bad.status) << o.err;
-        for (const std::string& words : bad.said)
-            EXPECT_NE(o.err.find(words), std::string::npos) << "missing '" << words << "' in: " << o.err;
-        EXPECT_EQ(o.out, "");
-        EXPECT_FALSE(std::filesystem::exists(png)) << "an output file was made";
-    }
-}
 
 TEST_F(Errors, HelpOnEveryCommand)
 {

@@ -87,8 +87,9 @@ TEST_P(HackPixels, WindowHoldsWhatRenderWrites)
     const int server_side = c.target == Target::root_window ? 0 : 64;
     start_server(c.width + server_side, c.height + server_side, c.depth);
     const std::vector<std::string> run_args { "--seed", "5", "--frames", "60" };
-    if (!c.stored.empty())
+    if (!c.stored.empty()) {
         ASSERT_EQ(run(std::vector<std::string> { "settings" } + c.stored).status, 0);
+    }
 
     std::string id;
     std::map<std::string, std::string> env;
@@ -486,8 +487,9 @@ TEST_P(ConvertedDepth, WindowShowsTheSwarmConverted)
         wrong += cell->second != v || colour->second != cube;
     }
     EXPECT_EQ(wrong, 0u) << c.what;
-    if (c.depth == 8)
+    if (c.depth == 8) {
         EXPECT_GT(cell_of.size(), 2u) << "only black and one colour";
+    }
 }
 
 const std::vector<ConvertedCase> converted_cases {

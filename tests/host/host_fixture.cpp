@@ -45,8 +45,10 @@ Started start_program(const std::string& program, const std::vector<std::string>
         if (env.count(entry.substr(0, entry.find('='))) == 0)
             env_text.push_back(entry);
     }
-    for (const auto& [key, value] : env)
-        env_text.push_back(key + "=" + value);
+    for (const auto& [key, value] : env) {
+        if (value != unset_variable)
+            env_text.push_back(key + "=" + value);
+    }
     std::vector<char*> envp;
     for (std::string& e : env_text)
         envp.push_back(e.data());

@@ -36,6 +36,10 @@ struct Started {
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& text);
 
+// As a value in a run's `env`: the variable is left out of the program's
+// environment altogether.
+inline const std::string unset_variable = "\x01unset";
+
 // Runs `program` with `args`; `env` adds to the environment or replaces.
 Outcome run_program(const std::string& program, const std::vector<std::string>& args,
     const std::map<std::string, std::string>& env, const std::filesystem::path& scratch);

@@ -5,8 +5,10 @@
 #include <Screen.h>
 #include <ScreenSaver.h>
 
+#include <stdexcept>
 #include <vector>
 
+#include "common/fake_clock.h"
 #include "runner/live_run.h"
 #include "runner/tick_pacer.h"
 
@@ -17,29 +19,11 @@ using duration = HostClock::duration;
 
 constexpr bigtime_t saver_tick = 25000;
 
-// Time moves only when the code under test sleeps or a saver works.
-class TestClock : public HostClock {
-public:
-    time_point now() override { return fNow; }
-    void sleep_until(time_point deadline) override
-    {
-        sleeps.push_back(since_start(deadline));
-        fNow = std::max(fNow, deadline);
-    }
-    void advance(duration d) { fNow += d; }
-    duration since_start(time_point t) const { return t - start; }
-
-    const time_point start { 7s };
-    std::vector<duration> sleeps; // targets, from the start
-private:
-    time_point fNow = start;
-};
-
 // A saver whose frames take the time the test gives them, and that may wait
 // for the retrace before it draws, as Moteswarm does.
 class TimedSaver : public BScreenSaver {
 public:
-    TimedSaver(TestClock& clock, std::vector<duration> work, bool waits)
+    TimedSaver(FakeClock& clock, std::vector<duration> work, bool waits)
         : BScreenSaver(nullptr, 0), fClock(clock), fWork(std::move(work)), fWaits(waits)
     {
     }
@@ -61,14 +45,14 @@ public:
     bool stopped = false;
 
 private:
-    TestClock& fClock;
+    FakeClock& fClock;
     std::vector<duration> fWork;
     bool fWaits;
 };
 
 class TestOutput : public LiveOutput {
 public:
-    TestOutput(TestClock& clock, int32 frames_before_quit = -1)
+    TestOutput(FakeClock& clock, int32 frames_before_quit = -1)
         : fClock(clock), fFramesBeforeQuit(frames_before_quit)
     {
     }
@@ -79,7 +63,7 @@ public:
     std::vector<duration> presented_at;
 
 private:
-    TestClock& fClock;
+    FakeClock& fClock;
     int32 fFramesBeforeQuit;
     int32 fEvents = 0;
     emulation::Display fDisplay { 8, 6, B_RGB32 };
@@ -89,7 +73,7 @@ private:
 const std::vector<duration> one_slow_frame { 5ms, 5ms, 70ms, 5ms, 5ms, 5ms };
 
 struct PacedRun {
-    TestClock clock;
+    FakeClock clock;
     TestOutput output { clock };
     SaverRunner runner { output.display() };
     TickPacer pacer { clock };
@@ -108,7 +92,7 @@ struct PacedRun {
 // a burst, and no two frames come closer than a tick.
 TEST(TickPacer, DeadlinesAreAbsoluteAndMissedTicksAreSkipped)
 {
-    TestClock clock;
+    FakeClock clock;
     TickPacer pacer(clock);
     pacer.start(25ms);
     std::vector<int64_t> ticks;
@@ -124,7 +108,7 @@ TEST(TickPacer, DeadlinesAreAbsoluteAndMissedTicksAreSkipped)
 // comes, and the ticks after keep their places.
 TEST(TickPacer, TheFirstWaitIsForTheStart)
 {
-    TestClock clock;
+    FakeClock clock;
     TickPacer pacer(clock);
     pacer.start(25ms);
     clock.advance(3ms);
@@ -160,7 +144,7 @@ TEST(LiveRun, TheHostPacesASaverThatNeverWaits)
 TEST(LiveRun, EndsWhenTheOutputOrAStopSaysSo)
 {
     {
-        TestClock clock;
+        FakeClock clock;
         TestOutput output(clock, 3);
         SaverRunner runner(output.display());
         TickPacer pacer(clock);
@@ -176,4 +160,26 @@ TEST(LiveRun, EndsWhenTheOutputOrAStopSaysSo)
         LivePlan { std::nullopt, std::nullopt, FrameBufferAccess::direct }, [&] { return ++checks > 4; }), 4);
     EXPECT_TRUE(saver.stopped);
     EXPECT_EQ(saver.drawn_at.size(), 4u);
+}
+
+// A frame that throws ends the run there, and the saver is stopped and told
+// its frame buffer goes all the same.
+TEST(LiveRun, StopsTheSaverWhateverThrows)
+{
+    class FailingSaver : public TimedSaver {
+    public:
+        using TimedSaver::TimedSaver;
+        void Draw(BView* view, int32 frame) override
+        {
+            if (frame == 2)
+                throw std::runtime_error("frame 2 failed");
+            TimedSaver::Draw(view, frame);
+        }
+    };
+    PacedRun run;
+    FailingSaver saver(run.clock, { 1ms }, true);
+    EXPECT_THROW(run.go(saver, 6), std::runtime_error);
+    EXPECT_EQ(saver.drawn_at.size(), 2u);
+    EXPECT_TRUE(saver.stopped);
+    EXPECT_FALSE(run.runner.draws_directly());
 }

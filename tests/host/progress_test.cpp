@@ -95,17 +95,17 @@ protected:
         winsize size {};
         size.ws_col = 100;
         size.ws_row = 24;
-        ASSERT_EQ(openpty(&fMaster, &fSlave, nullptr, nullptr, &size), 0);
+        ASSERT_EQ(openpty(&master_fd, &terminal_fd, nullptr, nullptr, &size), 0);
         termios raw {};
-        tcgetattr(fSlave, &raw);
+        tcgetattr(terminal_fd, &raw);
         cfmakeraw(&raw);
-        tcsetattr(fSlave, TCSANOW, &raw);
-        fcntl(fMaster, F_SETFL, fcntl(fMaster, F_GETFL) | O_NONBLOCK);
+        tcsetattr(terminal_fd, TCSANOW, &raw);
+        fcntl(master_fd, F_SETFL, fcntl(master_fd, F_GETFL) | O_NONBLOCK);
     }
     void TearDown() override
     {
-        close(fSlave);
-        close(fMaster);
+        close(terminal_fd);
+        close(master_fd);
     }
 
     void resize(int columns)
@@ -113,20 +113,20 @@ protected:
         winsize size {};
         size.ws_col = static_cast<unsigned short>(columns);
         size.ws_row = 24;
-        ioctl(fMaster, TIOCSWINSZ, &size);
+        ioctl(master_fd, TIOCSWINSZ, &size);
     }
 
     std::string drain()
     {
         std::string text;
         char buffer[4096];
-        for (ssize_t n; (n = read(fMaster, buffer, sizeof buffer)) > 0;)
+        for (ssize_t n; (n = read(master_fd, buffer, sizeof buffer)) > 0;)
             text.append(buffer, static_cast<size_t>(n));
         return text;
     }
 
-    int fMaster = -1;
-    int fSlave = -1;
+    int master_fd = -1;
+    int terminal_fd = -1;
 };
 
 // The lines drawn, each from its carriage return to its clear-to-end.
@@ -142,7 +142,7 @@ std::vector<std::string> drawn_lines(const std::string& text)
 
 TEST_F(Terminal, DrawsAtOnceAndEndsTheLineWhenFinished)
 {
-    ProgressBar bar("rendering", 400, ProgressMode::normal, fSlave, "xterm", no_ticks);
+    ProgressBar bar("rendering", 400, ProgressMode::normal, terminal_fd, "xterm", no_ticks);
     const std::string first = drain();
     ASSERT_FALSE(drawn_lines(first).empty()) << first;
     EXPECT_NE(drawn_lines(first).front().find("  0%"), std::string::npos) << first;
@@ -160,7 +160,7 @@ TEST_F(Terminal, DrawsAtOnceAndEndsTheLineWhenFinished)
 
 TEST_F(Terminal, FollowsAResize)
 {
-    ProgressBar bar("rendering", 400, ProgressMode::normal, fSlave, "xterm", no_ticks);
+    ProgressBar bar("rendering", 400, ProgressMode::normal, terminal_fd, "xterm", no_ticks);
     const std::vector<std::string> wide = drawn_lines(drain());
     ASSERT_EQ(wide.size(), 1u);
     EXPECT_GT(wide.front().size(), 60u) << wide.front();
@@ -175,7 +175,7 @@ TEST_F(Terminal, FollowsAResize)
 
 TEST_F(Terminal, AnotherMessageStartsOnALineOfItsOwn)
 {
-    ProgressBar bar("rendering", 400, ProgressMode::normal, fSlave, "xterm", no_ticks);
+    ProgressBar bar("rendering", 400, ProgressMode::normal, terminal_fd, "xterm", no_ticks);
     drain();
     ProgressBar::break_line();
     EXPECT_EQ(drain(), "\n");
@@ -193,7 +193,7 @@ TEST_F(Terminal, QuietOrDumbDrawsNothing)
     for (const auto& [mode, term] : { std::pair { ProgressMode::quiet, "xterm" },
              std::pair { ProgressMode::normal, "dumb" }, std::pair { ProgressMode::normal, "" },
              std::pair { ProgressMode::quiet, "dumb" } }) {
-        ProgressBar bar("rendering", 400, mode, fSlave, term, no_ticks);
+        ProgressBar bar("rendering", 400, mode, terminal_fd, term, no_ticks);
         bar.update(200);
         bar.finish();
         EXPECT_EQ(drain(), "") << "TERM=" << term;

@@ -99,6 +99,38 @@ TEST_F(Settings, RefusedValueStoresNothing)
 // A file as a person might write it: integers for floats, a key the saver
 // does not know and another add-on's table, both kept on rewrite; values of
 // the wrong type or out of range are replaced by the defaults with a warning.
+// Without a usable XDG_CONFIG_HOME (unset, as on most desktops, empty, or
+// relative, which must be ignored) the settings live in ~/.config.
+struct ConfigHomeCase {
+    const char* name;
+    std::string xdg_config_home;
+};
+
+class ConfigHomeFallback : public HostTest, public testing::WithParamInterface<ConfigHomeCase> {};
+
+TEST_P(ConfigHomeFallback, StoresUnderHomeDotConfig)
+{
+    const std::filesystem::path home = path("home");
+    std::filesystem::create_directories(home);
+    const std::map<std::string, std::string> env { { "XDG_CONFIG_HOME", GetParam().xdg_config_home },
+        { "HOME", home.string() } };
+    const std::filesystem::path file = stored_file(home / ".config" / "moteswarm");
+
+    const Outcome stored = run({ "settings", "--set", "num_sparks=40" }, env);
+    EXPECT_EQ(stored.status, 0) << stored.err;
+    EXPECT_NE(read_file(file).find("num_sparks = 40\n"), std::string::npos) << read_file(file);
+    EXPECT_FALSE(std::filesystem::exists(config_dir()));
+
+    const Outcome shown = run({ "settings" }, env);
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.out, "# " + file.string() + "\n" + read_file(file));
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, ConfigHomeFallback,
+    testing::Values(ConfigHomeCase { "Unset", unset_variable }, ConfigHomeCase { "Empty", "" },
+        ConfigHomeCase { "Relative", "config" }),
+    [](const testing::TestParamInfo<ConfigHomeCase>& info) { return std::string(info.param.name); });
+
 TEST_F(Settings, HandWrittenFile)
 {
     std::filesystem::create_directories(config_dir());

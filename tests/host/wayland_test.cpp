@@ -68,19 +68,19 @@ protected:
 
     void start_desktop(int width, int height)
     {
-        fSway = std::make_unique<SwaySession>(width, height);
-        ASSERT_EQ(fSway->failure(), "");
-        fWidth = width;
-        fHeight = height;
+        sway = std::make_unique<SwaySession>(width, height);
+        ASSERT_EQ(sway->failure(), "");
+        screen_width = width;
+        screen_height = height;
     }
 
     Started start_as_user(const std::vector<std::string>& command)
     {
-        return start(SwaySession::as_user(command), fSway->env(), {}, SwaySession::setpriv());
+        return start(SwaySession::as_user(command), sway->env(), {}, SwaySession::setpriv());
     }
     Started start_saver(const std::vector<std::string>& args)
     {
-        return start_as_user(std::vector<std::string> { fSway->program() } + args);
+        return start_as_user(std::vector<std::string> { sway->program() } + args);
     }
     Outcome run_as_user(const std::vector<std::string>& command)
     {
@@ -94,7 +94,7 @@ protected:
         int width = 0;
         int height = 0;
         const std::string pixels = ppm_pixels(o.out, &width, &height);
-        return width == fWidth && height == fHeight ? pixels : std::string();
+        return width == screen_width && height == screen_height ? pixels : std::string();
     }
 
     // Captures the output until `done` says so of a capture, a few seconds
@@ -187,9 +187,9 @@ protected:
         return seen;
     }
 
-    std::unique_ptr<SwaySession> fSway;
-    int fWidth = 0;
-    int fHeight = 0;
+    std::unique_ptr<SwaySession> sway;
+    int screen_width = 0;
+    int screen_height = 0;
 };
 
 struct RunCase {
@@ -244,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(Sway, WaylandRun, testing::ValuesIn(run_cases), case_na
 TEST_F(Wayland, ConfigurePreviewMoves)
 {
     start_desktop(800, 600);
-    const std::string settings = (fSway->home() / "config" / "settings.toml").string();
+    const std::string settings = (sway->home() / "config" / "settings.toml").string();
     const Started configure = start_saver({ "configure", "--settings", settings });
     std::vector<std::string> distinct;
     const bool moved = capture_until([&](const std::string& shown) {
@@ -275,9 +275,9 @@ TEST_F(Wayland, RunFollowsAResizeAndEndsWhenClosed)
     std::string inside_before;
     const bool followed = capture_until([&](const std::string& shown) {
         std::string inside;
-        for (int y = 0; y < fHeight; y++) {
-            for (int x = 0; x < fWidth; x++) {
-                const size_t at = (size_t(y) * fWidth + x) * 3;
+        for (int y = 0; y < screen_height; y++) {
+            for (int x = 0; x < screen_width; x++) {
+                const size_t at = (size_t(y) * screen_width + x) * 3;
                 if (x < width && y < height)
                     inside.append(shown, at, 3);
                 else if (shown.compare(at, 3, std::string(3, background)) != 0)

@@ -15,6 +15,7 @@
 
 #include "addon/addon_loader.h"
 #include "displays/sdl_window.h"
+#include "common/fake_clock.h"
 #include "runner/live_run.h"
 
 namespace {
@@ -23,16 +24,6 @@ using namespace std::chrono_literals;
 
 constexpr unsigned seed = 11;
 constexpr int32 frames = 120;
-
-// Never sleeps: a run takes as long as its frames.
-class InstantClock : public HostClock {
-public:
-    time_point now() override { return fNow; }
-    void sleep_until(time_point deadline) override { fNow = std::max(fNow, deadline); }
-
-private:
-    time_point fNow {};
-};
 
 class DummyVideo : public testing::Test {
 protected:
@@ -75,7 +66,7 @@ std::vector<uint8> in_window(BScreenSaver& saver, int32 width, int32 height, Fra
     SdlWindow window(WindowOptions { width, height, false, access });
     EXPECT_EQ(window.pixels().draws_into_window(), access == FrameBufferAccess::direct);
     SaverRunner runner(window.display());
-    InstantClock clock;
+    FakeClock clock;
     TickPacer pacer(clock);
     run_live(runner, saver, window, pacer, LivePlan { frames, seed, access }, [] { return false; });
     const SDL_Surface* s = SDL_GetWindowSurface(window.window());
@@ -193,7 +184,7 @@ int32 run_resized(BScreenSaver& saver, int32 count, std::vector<std::pair<int32,
     SdlWindow window(WindowOptions { 300, 200, false, access });
     ResizedWindow resized(window, std::move(sizes));
     SaverRunner runner(window.display());
-    InstantClock clock;
+    FakeClock clock;
     TickPacer pacer(clock);
     return run_live(runner, saver, resized, pacer, LivePlan { count, seed, access }, [] { return false; });
 }

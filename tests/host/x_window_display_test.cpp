@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "addon/addon_loader.h"
+#include "common/fake_clock.h"
 #include "displays/foreign_window.h"
 #include "displays/sdl_window.h"
 #include "displays/written_pages.h"
@@ -25,15 +26,6 @@ constexpr unsigned seed = 5;
 constexpr int32 frames = 150;
 constexpr int32 width = 640;
 constexpr int32 height = 480;
-
-class InstantClock : public HostClock {
-public:
-    time_point now() override { return fNow; }
-    void sleep_until(time_point deadline) override { fNow = std::max(fNow, deadline); }
-
-private:
-    time_point fNow {};
-};
 
 struct DepthCase {
     int depth;
@@ -112,7 +104,7 @@ TEST_P(XWindowDisplay, ShowsWhatTheSaverDrawsInMemory)
         EXPECT_EQ(window.pixels().draws_into_window(), access == FrameBufferAccess::direct) << path;
         EXPECT_EQ(window.display().Pixels().Format(), c.format) << path;
         SaverRunner runner(window.display());
-        InstantClock clock;
+        FakeClock clock;
         TickPacer pacer(clock);
         const std::unique_ptr<BScreenSaver> s = saver();
         run_live(runner, *s, window, pacer, LivePlan { frames, seed, access }, [] { return false; });
@@ -153,7 +145,7 @@ TEST_P(XWindowDisplay, HackShowsWhatTheSaverDrawsInMemory)
             EXPECT_EQ(hack.pixels().draws_into_window(), direct) << path;
             EXPECT_EQ(hack.display().Pixels().Format(), c.format) << path;
             SaverRunner runner(hack.display());
-            InstantClock clock;
+            FakeClock clock;
             TickPacer pacer(clock);
             const std::unique_ptr<BScreenSaver> s = saver();
             run_live(runner, *s, hack, pacer, LivePlan { frames, seed, access }, [] { return false; });
@@ -178,7 +170,7 @@ TEST_P(XWindowDisplay, TheFpsOverlayIsShownButNotDrawnIntoTheSaversPixels)
     options.show_fps = true;
     SdlWindow window(options);
     SaverRunner runner(window.display());
-    InstantClock clock;
+    FakeClock clock;
     TickPacer pacer(clock);
     const std::unique_ptr<BScreenSaver> s = saver();
     run_live(runner, *s, window, pacer, LivePlan { frames, seed, FrameBufferAccess::direct }, [] { return false; });
@@ -236,7 +228,7 @@ TEST_P(XWindowDisplay, PresentsWholeFramesWhileMostChangesThenTilesAgain)
 {
     SdlWindow window(WindowOptions { width, height, false, FrameBufferAccess::view_only });
     SaverRunner runner(window.display());
-    InstantClock clock;
+    FakeClock clock;
     TickPacer pacer(clock);
     BusyThenQuiet saver;
     const int64 whole = int64(width) * height;

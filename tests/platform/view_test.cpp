@@ -190,7 +190,8 @@ TEST_F(ViewDrawing, AChildDrawsAtItsOffsetClippedToItself)
 }
 
 // A grandchild reaching past its parent, and a child past the root, draw
-// only where every ancestor lies; DrawHierarchy clips the same way.
+// only where every ancestor lies (a window's pass clips the same way: see
+// WindowDrawing).
 TEST_F(ViewDrawing, AChildIsClippedToEveryAncestor)
 {
     BView* child = new BView(BRect(1, 1, 4, 3), "child", B_FOLLOW_NONE, 0);
@@ -210,20 +211,6 @@ TEST_F(ViewDrawing, AChildIsClippedToEveryAncestor)
         "........",
         "......LL",
         "......LL",
-    }));
-
-    root.SetViewColor(black);
-    child->SetViewColor(black);
-    grandchild->SetViewColor(low);
-    wide->SetViewColor(high);
-    root.DrawHierarchy();
-    EXPECT_EQ(picture(screen), rows({
-        "........",
-        "...LL...",
-        "...LL...",
-        "........",
-        "......HH",
-        "......HH",
     }));
 }
 

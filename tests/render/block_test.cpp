@@ -128,7 +128,7 @@ struct Block {
                 if (x < grid_width && x >= b.x && x < b.x + block_w && y >= b.y && y < b.y + block_h)
                     wanted = reference(format, b.color)[static_cast<size_t>(offset % g.pixel_size)];
             }
-            const int actual = g.bytes[static_cast<size_t>(y * g.bytes_per_row + offset)];
+            const int actual = g.bytes[static_cast<size_t>(y) * size_t(g.bytes_per_row) + size_t(offset)];
             if (actual != wanted)
                 return ::testing::AssertionFailure() << "row " << y << ", byte " << offset
                                                      << " is " << actual << ", expected " << wanted;
@@ -148,9 +148,8 @@ TEST(FillBlock, WritesTheBlockWithTheStrideAndNothingElse)
     const std::vector<Block> blocks = { { 2, 1, { 200, 100, 50 } }, { 5, 3, { 10, 250, 128 } } };
     for (const color_space format : direct_formats) {
         Grid grid(format);
-        std::vector<uint8> scratch(block_w * 4, 0);
         const BlockWriter writer { &tables.t, format, grid.pixel_size, grid.bytes_per_row, block_w,
-            block_h, scratch.data() };
+            block_h };
         for (const Block& b : blocks)
             fill_block(writer, grid.at(b.x, b.y), b.color);
         // The reference pixel has a 0 fourth byte in the 4-byte formats, over
@@ -168,9 +167,8 @@ TEST(FillBlock, EmptyBlockWritesNothing)
     } sizes[] = { { 0, 2 }, { 3, 0 }, { 0, 0 } };
     for (const auto& size : sizes) {
         Grid grid(B_RGB32);
-        std::vector<uint8> scratch(static_cast<size_t>(size.block_w * 4 + 1), 0);
         const BlockWriter writer { &tables.t, B_RGB32, grid.pixel_size, grid.bytes_per_row,
-            size.block_w, size.block_h, scratch.data() };
+            size.block_w, size.block_h };
         fill_block(writer, grid.at(1, 1), { 200, 100, 50 });
         EXPECT_TRUE(grid_holds(grid, B_RGB32, 0, 0, {}))
             << size.block_w << " x " << size.block_h;
@@ -194,8 +192,7 @@ TEST(FillBlock, EveryWidthWritesItsBytesOnly)
             const int32 width = block_w + 2;
             const int32 stride = width * size + padding;
             std::vector<uint8> grid(static_cast<size_t>(stride * (block_h + 1)), untouched);
-            std::vector<uint8> scratch(static_cast<size_t>(block_w * 4), 0);
-            const BlockWriter writer { &tables.t, format, size, stride, block_w, block_h, scratch.data() };
+            const BlockWriter writer { &tables.t, format, size, stride, block_w, block_h };
             fill_block(writer, grid.data() + 2 * size, color); // to the end of row 0's pixels
             for (int32 y = 0; y <= block_h; y++) {
                 for (int32 offset = 0; offset < stride; offset++) {
@@ -218,8 +215,7 @@ TEST(FillBlockDeathTest, BlockOutsideTheWindow)
 {
     const Tables tables;
     Grid grid(B_RGB32);
-    std::vector<uint8> scratch(3 * 4, 0);
-    const BlockWriter writer { &tables.t, B_RGB32, grid.pixel_size, grid.bytes_per_row, 3, 2, scratch.data(),
+    const BlockWriter writer { &tables.t, B_RGB32, grid.pixel_size, grid.bytes_per_row, 3, 2,
         grid.bytes.data(), grid_width * grid.pixel_size, grid_height };
     fill_block(writer, grid.at(grid_width - 3, grid_height - 2), { 1, 2, 3 }); // the last corner: inside
     for (const auto& [x, y] : { std::pair { grid_width - 2, 0 }, std::pair { 0, grid_height - 1 } })

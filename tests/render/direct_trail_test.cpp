@@ -19,11 +19,9 @@ struct Frame {
     static constexpr int32 padding = 5;
     int32 stride;
     std::vector<uint8> bytes;
-    std::vector<uint8> scratch;
 
-    Frame(int32 pixel_size, int32 block_w)
-        : stride(width * pixel_size + padding), bytes(size_t(stride) * height, untouched),
-          scratch(size_t(block_w) * 4, 0)
+    explicit Frame(int32 pixel_size)
+        : stride(width * pixel_size + padding), bytes(size_t(stride) * height, untouched)
     {
     }
 };
@@ -31,9 +29,9 @@ struct Frame {
 } // namespace
 
 // Each instruction set's walk draws the trail as the plain block writer does,
-// block by block from the oldest point: the same bytes in the frame buffer
-// and the scratch row, for every block width from where the wide rows start
-// to past the widest common one, the blocks reaching the window's far edges.
+// block by block from the oldest point: the same bytes in the frame buffer,
+// for every block width from where the wide rows start to past the widest
+// common one, the blocks reaching the window's far edges.
 using DirectTrailKernel = KernelTarget;
 
 TEST_P(DirectTrailKernel, DrawsWhatThePlainWriterDraws)
@@ -59,10 +57,10 @@ TEST_P(DirectTrailKernel, DrawsWhatThePlainWriterDraws)
             place(s, 38, int32(last_x), 0);
             place(s, 39, int32(last_x), int32(last_y));
 
-            Frame expected(size, block_w);
+            Frame expected(size);
             const AddressMap expected_map { expected.bytes.data(), expected.stride, size, 1, true };
             const BlockWriter plain { &tables, format, size, expected.stride, block_w, block_h,
-                expected.scratch.data(), expected.bytes.data(), Frame::width * size, Frame::height };
+                expected.bytes.data(), Frame::width * size, Frame::height };
             Rgb ramp {};
             for (int32 slot = 0; slot < 40; slot++) {
                 if (places.contains(s.trail_x[slot], s.trail_y[slot]))
@@ -70,19 +68,18 @@ TEST_P(DirectTrailKernel, DrawsWhatThePlainWriterDraws)
                 next_color(ramp, s.color_step);
             }
 
-            Frame f(size, block_w);
+            Frame f(size);
             AddressMap addresses { f.bytes.data(), f.stride, size, 1, true };
             s.addr_generation = 1;
             s.addr_valid = 20;
             for (int32 slot = 0; slot < 40; slot++)
                 s.trail_addr[slot] = pixel_address(addresses, s.trail_x[slot], s.trail_y[slot]);
             const BlockWriter writer { &tables, format, size, f.stride, block_w, block_h,
-                f.scratch.data(), f.bytes.data(), Frame::width * size, Frame::height };
+                f.bytes.data(), Frame::width * size, Frame::height };
             const DirectWalk walk { writer, places, addresses, PixelWords(tables, format) };
             direct_trail_for(writer, places)(walk, s);
             EXPECT_EQ(f.bytes, expected.bytes);
-            EXPECT_EQ(f.scratch, expected.scratch);
-            EXPECT_NE(f.bytes, Frame(size, block_w).bytes); // something was drawn
+            EXPECT_NE(f.bytes, Frame(size).bytes); // something was drawn
         }
     }
 }

@@ -63,7 +63,7 @@ void PixelMap::fill(int32 left, int32 top, int32 right, int32 bottom, rgb_color 
 {
     for (int32 y = std::max(top, 0); y <= std::min(bottom, fHeight - 1); y++) {
         for (int32 x = std::max(left, 0); x <= std::min(right, fWidth - 1); x++)
-            fPixels[static_cast<size_t>(y * fWidth + x)] = color;
+            fPixels[static_cast<size_t>(y) * size_t(fWidth) + size_t(x)] = color;
     }
 }
 

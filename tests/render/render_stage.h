@@ -55,7 +55,7 @@ public:
 
     int32 width() const { return fWidth; }
     int32 height() const { return fHeight; }
-    rgb_color at(int32 x, int32 y) const { return fPixels[static_cast<size_t>(y * fWidth + x)]; }
+    rgb_color at(int32 x, int32 y) const { return fPixels[static_cast<size_t>(y) * size_t(fWidth) + size_t(x)]; }
 
 private:
     int32 fWidth;

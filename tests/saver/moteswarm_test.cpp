@@ -109,5 +109,14 @@ TEST(Moteswarm, SameSeedSameFrames)
     a.run(0, 150);
     b.start(*second, 42, true);
     b.run(0, 150);
+    // Two black screens would be equal too: the frames must show something.
+    ASSERT_GT(coloured_pixels(a.screen), 0);
     EXPECT_EQ(std::memcmp(a.screen.Bits(), b.screen.Bits(), a.screen.SizeInBytes()), 0);
+
+    // And the seed must matter, or equal frames say nothing about it.
+    auto third = make_saver();
+    SaverStage c(320, 240);
+    c.start(*third, 43, true);
+    c.run(0, 150);
+    EXPECT_NE(std::memcmp(a.screen.Bits(), c.screen.Bits(), a.screen.SizeInBytes()), 0);
 }

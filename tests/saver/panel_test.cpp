@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <CheckBox.h>
@@ -9,6 +10,7 @@
 
 #include "config_view.h"
 #include "moteswarm.h"
+#include "moteswarm_version.h"
 #include "saver_fixture.h"
 #include "settings.h"
 
@@ -53,40 +55,41 @@ TEST_F(Panel, RowsFollowTheFontMetricsAndThePreferredSliderHeight)
     build();
     font_height fh;
     panel->GetFontHeight(&fh);
-    const float H = fh.ascent + fh.descent + fh.leading;
+    const float line_h = fh.ascent + fh.descent + fh.leading;
     const float h = fh.descent + fh.leading;
-    const float W = stage.view.Bounds().Width();
+    const float width = stage.view.Bounds().Width();
 
     ASSERT_EQ(panel->CountChildren(), 7);
-    const char* texts[] = { "Moteswarm", "Version 0.51 -- 2002.10.07" };
+    const std::string texts[]
+        = { "Moteswarm", std::string("Version ") + moteswarm_version + " -- " + moteswarm_release_date };
     for (int32 i = 0; i < 3; i++) {
         auto* label = dynamic_cast<BStringView*>(panel->ChildAt(i));
         ASSERT_NE(label, nullptr);
-        EXPECT_EQ(label->Frame(), BRect(0, i * H, W, i * H + H)) << i;
+        EXPECT_EQ(label->Frame(), BRect(0, i * line_h, width, i * line_h + line_h)) << i;
         EXPECT_EQ(label->Alignment(), B_ALIGN_CENTER);
         if (i < 2) {
-            EXPECT_STREQ(label->Text(), texts[i]);
+            EXPECT_EQ(label->Text(), texts[i]);
         }
     }
 
     // Each control is given a frame h tall and, once attached, takes the
-    // height it needs from there down; the rows' pitch stays P + h.
-    float y = 5 * H;
+    // height it needs from there down; the rows' pitch stays slider_h + h.
+    float y = 5 * line_h;
     for (const char* name : { "const:slider1", "const:slider2", "const:slider3" }) {
         BSlider* s = slider(name);
         ASSERT_NE(s, nullptr) << name;
         EXPECT_EQ(s->HashMarks(), B_HASH_MARKS_BOTTOM);
         EXPECT_EQ(s->HashMarkCount(), 10);
-        float pw, P;
-        s->GetPreferredSize(&pw, &P);
-        EXPECT_EQ(s->Frame(), BRect(0, y, W, y + P)) << name;
-        y += P + h;
+        float pw, slider_h;
+        s->GetPreferredSize(&pw, &slider_h);
+        EXPECT_EQ(s->Frame(), BRect(0, y, width, y + slider_h)) << name;
+        y += slider_h + h;
     }
     ASSERT_NE(box(), nullptr);
     float bw, bh;
     box()->GetPreferredSize(&bw, &bh);
     EXPECT_GT(bh, h);
-    EXPECT_EQ(box()->Frame(), BRect(0, y, W, y + bh));
+    EXPECT_EQ(box()->Frame(), BRect(0, y, width, y + bh));
     EXPECT_STREQ(box()->Label(), "Enable blending");
     EXPECT_EQ(panel->ViewColor(), ui_color(B_PANEL_BACKGROUND_COLOR));
 }
