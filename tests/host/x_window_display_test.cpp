@@ -149,8 +149,9 @@ TEST_P(XWindowDisplay, HackShowsWhatTheSaverDrawsInMemory)
             TickPacer pacer(clock);
             const std::unique_ptr<BScreenSaver> s = saver();
             run_live(runner, *s, hack, pacer, LivePlan { frames, seed, access }, [] { return false; });
-            if (direct && kernel_tells_written_pages())
+            if (direct && kernel_tells_written_pages()) {
                 EXPECT_TRUE(hack.pixels().watches_pages());
+            }
             // Gone, it has closed its connection: the server took every put.
         }
         const WindowImage shown = read_back(holder.window());
