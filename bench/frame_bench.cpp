@@ -33,8 +33,8 @@ struct NamedFormat {
     const char* name;
 };
 
-constexpr NamedFormat formats[] = { { B_RGB32, "RGB32" }, { B_RGBA32, "RGBA32" },
-    { B_RGB24, "RGB24" }, { B_RGB16, "RGB16" }, { B_RGB15, "RGB15" }, { B_RGBA15, "RGBA15" } };
+constexpr NamedFormat formats[] = { { B_RGB32, "RGB32" }, { B_RGBA32, "RGBA32" }, { B_RGB24, "RGB24" },
+    { B_RGB16, "RGB16" }, { B_RGB15, "RGB15" }, { B_RGBA15, "RGBA15" } };
 
 SceneSpec heavy(color_space format, bool blending, bool direct)
 {

@@ -19,10 +19,7 @@ SceneRun::SceneRun(const SceneSpec& scene)
     }
 }
 
-SceneRun::~SceneRun()
-{
-    screen.detach(&view);
-}
+SceneRun::~SceneRun() { screen.detach(&view); }
 
 void SceneRun::start(unsigned seed)
 {
@@ -37,8 +34,7 @@ void SceneRun::start(unsigned seed)
 void SceneRun::step()
 {
     const BRect bounds = view.Bounds();
-    geometry = frame_geometry(bounds.right - bounds.left, bounds.bottom - bounds.top,
-        settings.gravity);
+    geometry = frame_geometry(bounds.right - bounds.left, bounds.bottom - bounds.top, settings.gravity);
     const AddressMap addresses = address_map(direct);
     interact(sparks.data(), settings.num_sparks, settings.gravity, geometry.interaction_range_sq);
     for (Spark& s : sparks)
@@ -47,11 +43,10 @@ void SceneRun::step()
 
 void SceneRun::render()
 {
-    render_pass(RenderFrame { &view, &geometry, &settings, sparks.data(), &direct, &tables,
-        [this](int32 i) {
-            spawn_spark(sparks[static_cast<size_t>(i)], settings.trail_length,
-                geometry.view_width, geometry.view_height);
-        } });
+    render_pass(RenderFrame { &view, &geometry, &settings, sparks.data(), &direct, &tables, [this](int32 i) {
+                                 spawn_spark(sparks[static_cast<size_t>(i)], settings.trail_length, geometry.view_width,
+                                     geometry.view_height);
+                             } });
 }
 
 double SceneRun::drawn_bytes() const
@@ -69,7 +64,6 @@ double SceneRun::drawn_bytes() const
         }
     }
     const bool direct_frame = direct.direct_ok && !settings.blending;
-    const double pixels = direct_frame ? double(g.block_w) * g.block_h
-                                       : double(g.block_w + 1) * (g.block_h + 1);
+    const double pixels = direct_frame ? double(g.block_w) * g.block_h : double(g.block_w + 1) * (g.block_h + 1);
     return points * pixels * bytes_per_pixel(screen.pixels().Format());
 }

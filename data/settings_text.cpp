@@ -57,10 +57,7 @@ std::string roff(const std::string& text)
     return out;
 }
 
-std::string id_of(const SettingDescription& s)
-{
-    return std::string(s.option).substr(2);
-}
+std::string id_of(const SettingDescription& s) { return std::string(s.option).substr(2); }
 
 // The stock frame-rate controls, in the form every hack's description has
 // them; the delay's default is the saver's own tick.
@@ -81,8 +78,8 @@ std::string settings_xml()
     for (const SettingDescription& s : setting_descriptions) {
         if (s.kind == SettingKind::bool_value) {
             // Off is the default: the dialog passes the option only when ticked.
-            out += "  <boolean id=\"" + id_of(s) + "\" _label=\"" + xml_escaped(s.label) + "\" arg-set=\""
-                + s.option + "\"/>\n\n";
+            out += "  <boolean id=\"" + id_of(s) + "\" _label=\"" + xml_escaped(s.label) + "\" arg-set=\"" + s.option
+                + "\"/>\n\n";
             continue;
         }
         out += "  <number id=\"" + id_of(s) + "\" type=\"slider\" arg=\"" + s.option + " %\"\n";
@@ -106,8 +103,8 @@ std::string settings_man()
                 + " .\n";
             continue;
         }
-        out += roff(text + ", " + shortest(s.low) + " to " + shortest(s.high) + "; default "
-                   + shortest(s.default_value))
+        out += roff(
+                   text + ", " + shortest(s.low) + " to " + shortest(s.high) + "; default " + shortest(s.default_value))
             + ".\n";
         out += "The hack's option\n.BI " + roff(s.option) + " \" " + s.value_name + "\"\n";
         out += "sets it for one run.\n";

@@ -54,8 +54,7 @@ void in_lanes(Spark* sparks, int32 count, float gravity, float interaction_range
 
 } // namespace
 
-void interact_with(InteractionKernel kernel, Spark* sparks, int32 count, float gravity,
-    float interaction_range_sq)
+void interact_with(InteractionKernel kernel, Spark* sparks, int32 count, float gravity, float interaction_range_sq)
 {
     if (kernel == InteractionKernel::lanes && count <= max_sparks) {
         in_lanes(sparks, count, gravity, interaction_range_sq);

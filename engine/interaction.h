@@ -10,5 +10,4 @@ enum class InteractionKernel {
     lanes,     // four partners a pass, in the widest registers the processor has
 };
 
-void interact_with(InteractionKernel kernel, Spark* sparks, int32 count, float gravity,
-    float interaction_range_sq);
+void interact_with(InteractionKernel kernel, Spark* sparks, int32 count, float gravity, float interaction_range_sq);

@@ -93,15 +93,9 @@ template <typename T, int32 n_all, typename V> HWY_INLINE int mask_bits(const V&
     return bits;
 }
 
-HWY_INLINE int lane_bits(const l4& m)
-{
-    return mask_bits<int64_t, 4>(m);
-}
+HWY_INLINE int lane_bits(const l4& m) { return mask_bits<int64_t, 4>(m); }
 
-HWY_INLINE int lane_bits8(const i8& m)
-{
-    return mask_bits<int32_t, 8>(m);
-}
+HWY_INLINE int lane_bits8(const i8& m) { return mask_bits<int32_t, 8>(m); }
 
 constexpr int32 lanes = 4;
 constexpr int32 wide_lanes = 8;
@@ -115,10 +109,9 @@ template <typename V> HWY_INLINE V load(const void* p)
 
 // The set bits of a four-bit mask, in order: the lanes of one test that go
 // to the list.
-constexpr int32 packed_lanes[16][lanes] = { { 0, 0, 0, 0 }, { 0, 0, 0, 0 }, { 1, 0, 0, 0 },
-    { 0, 1, 0, 0 }, { 2, 0, 0, 0 }, { 0, 2, 0, 0 }, { 1, 2, 0, 0 }, { 0, 1, 2, 0 }, { 3, 0, 0, 0 },
-    { 0, 3, 0, 0 }, { 1, 3, 0, 0 }, { 0, 1, 3, 0 }, { 2, 3, 0, 0 }, { 0, 2, 3, 0 }, { 1, 2, 3, 0 },
-    { 0, 1, 2, 3 } };
+constexpr int32 packed_lanes[16][lanes] = { { 0, 0, 0, 0 }, { 0, 0, 0, 0 }, { 1, 0, 0, 0 }, { 0, 1, 0, 0 },
+    { 2, 0, 0, 0 }, { 0, 2, 0, 0 }, { 1, 2, 0, 0 }, { 0, 1, 2, 0 }, { 3, 0, 0, 0 }, { 0, 3, 0, 0 }, { 1, 3, 0, 0 },
+    { 0, 1, 3, 0 }, { 2, 3, 0, 0 }, { 0, 2, 3, 0 }, { 1, 2, 3, 0 }, { 0, 1, 2, 3 } };
 
 // A float bound that the squared distance summed in floats exceeds only when
 // the double squared distance exceeds the range. Above 2^-60 the float sum
@@ -146,8 +139,7 @@ HWY_INLINE int32 append(int32* list, int32 found, int32 j, int bits)
 
 // The partners j > i of spark i that may be in range, in partner order, into
 // `list`; returns their count. The list has room for wide_lanes more.
-HWY_INLINE int32 find_candidates(const InteractionColumns& c,
-    int32 count, float bound, int32 i, int32* list)
+HWY_INLINE int32 find_candidates(const InteractionColumns& c, int32 count, float bound, int32 i, int32* list)
 {
     const float xi = c.x[i];
     const float yi = c.y[i];
@@ -174,8 +166,8 @@ HWY_INLINE d4 squared_distance(f4 dx, f4 dy)
 // The listed partners of spark i, four at a time. Lanes past the end of the
 // list take the padding slot past the last spark (position and weight 0) and
 // are never pushed.
-HWY_INLINE void push_candidates(const InteractionColumns& c,
-    int32 count, double range_sq, int32 i, int32* list, int32 found)
+HWY_INLINE void push_candidates(const InteractionColumns& c, int32 count, double range_sq, int32 i, int32* list,
+    int32 found)
 {
     for (int32 l = found; l < found + lanes; l++)
         list[l] = count;

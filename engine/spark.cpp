@@ -9,10 +9,7 @@ namespace {
 constexpr float outside_low = -100;
 constexpr float outside_high = 1100;
 
-int32 to_screen(float field, float extent)
-{
-    return static_cast<int32>(double(field) / 1000.0 * double(extent));
-}
+int32 to_screen(float field, float extent) { return static_cast<int32>(double(field) / 1000.0 * double(extent)); }
 
 } // namespace
 
@@ -22,18 +19,10 @@ void spawn_spark(Spark& spark, int32 trail_length, float width, float height)
     const float a = static_cast<float>(std::rand() % 1000);
     const float b = static_cast<float>(std::rand() % 1000);
     switch (std::rand() % 4) {
-    case 0:
-        spark.pos = Vect2D(outside_low, b);
-        break;
-    case 1:
-        spark.pos = Vect2D(outside_high, b);
-        break;
-    case 2:
-        spark.pos = Vect2D(a, outside_low);
-        break;
-    default:
-        spark.pos = Vect2D(a, outside_high);
-        break;
+    case 0: spark.pos = Vect2D(outside_low, b); break;
+    case 1: spark.pos = Vect2D(outside_high, b); break;
+    case 2: spark.pos = Vect2D(a, outside_low); break;
+    default: spark.pos = Vect2D(a, outside_high); break;
     }
     spark.vel = Vect2D(0, 0);
     spark.head = 0;

@@ -26,10 +26,7 @@ float dot_product(const Vect2D& a, const Vect2D& b)
     return static_cast<float>(double(a.x) * b.x + double(a.y) * b.y);
 }
 
-float comp(const Vect2D& a, const Vect2D& b)
-{
-    return static_cast<float>(double(dot_product(a, b)) * a.magnitude());
-}
+float comp(const Vect2D& a, const Vect2D& b) { return static_cast<float>(double(dot_product(a, b)) * a.magnitude()); }
 
 Vect2D proj(const Vect2D& a, const Vect2D& b)
 {

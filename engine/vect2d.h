@@ -25,10 +25,7 @@ constexpr Vect2D operator+(const Vect2D& a, const Vect2D& b) { return Vect2D(a.x
 constexpr Vect2D operator-(const Vect2D& a, const Vect2D& b) { return Vect2D(a.x - b.x, a.y - b.y); }
 constexpr Vect2D operator*(const Vect2D& v, const float& s) { return Vect2D(v.x * s, v.y * s); }
 // Division by zero of either sign gives (0, 0).
-constexpr Vect2D operator/(const Vect2D& v, const float& s)
-{
-    return s == 0 ? Vect2D(0, 0) : Vect2D(v.x / s, v.y / s);
-}
+constexpr Vect2D operator/(const Vect2D& v, const float& s) { return s == 0 ? Vect2D(0, 0) : Vect2D(v.x / s, v.y / s); }
 // IEEE comparison: +0 equals -0, a non-number equals nothing.
 constexpr bool operator==(const Vect2D& a, const Vect2D& b) { return a.x == b.x && a.y == b.y; }
 constexpr bool operator!=(const Vect2D& a, const Vect2D& b) { return !(a == b); }

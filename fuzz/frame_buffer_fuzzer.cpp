@@ -27,8 +27,8 @@ constexpr int32 max_steps = 48;
 constexpr int64 max_buffer = 1 << 22;
 constexpr uint32 states[] = { B_DIRECT_START, B_DIRECT_STOP, B_DIRECT_MODIFY, B_DIRECT_MODIFY | B_BUFFER_MOVED,
     B_DIRECT_START | B_BUFFER_RESET };
-constexpr color_space formats[] = { B_RGB32, B_RGBA32, B_RGB24, B_RGB16, B_RGB15, B_RGBA15, B_CMAP8,
-    B_NO_COLOR_SPACE, static_cast<color_space>(0x7fff) };
+constexpr color_space formats[] = { B_RGB32, B_RGBA32, B_RGB24, B_RGB16, B_RGB15, B_RGBA15, B_CMAP8, B_NO_COLOR_SPACE,
+    static_cast<color_space>(0x7fff) };
 
 // A buffer that holds every pixel of its window at its stride, and no more.
 struct FrameBuffer {

@@ -12,8 +12,7 @@
 
 namespace {
 
-constexpr type_code types[] = { B_INT32_TYPE, B_INT64_TYPE, B_FLOAT_TYPE, B_DOUBLE_TYPE, B_BOOL_TYPE,
-    B_STRING_TYPE };
+constexpr type_code types[] = { B_INT32_TYPE, B_INT64_TYPE, B_FLOAT_TYPE, B_DOUBLE_TYPE, B_BOOL_TYPE, B_STRING_TYPE };
 
 bool same_bits(const BMessage& a, const BMessage& b, const char* name, type_code type)
 {

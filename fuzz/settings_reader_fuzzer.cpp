@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "settings/settings_document.h"
 #include "settings/setting_values.h"
+#include "settings/settings_document.h"
 
 namespace {
 

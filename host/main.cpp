@@ -34,7 +34,8 @@ int run_program(int argc, char** argv)
         // The parser lists what it did not expect last first.
         if (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr) {
             const std::vector<std::string> extras = failed->remaining(true);
-            what = extras.size() > 1 ? "The following arguments were not expected:" : "The following argument was not expected:";
+            what = extras.size() > 1 ? "The following arguments were not expected:"
+                                     : "The following argument was not expected:";
             for (const std::string& a : extras)
                 what += " " + a;
         }
@@ -65,7 +66,7 @@ int run_program(int argc, char** argv)
             return command.run();
     }
     report_error("give a command: configure, render, run or settings; or --root or --window-id ID\n"
-        "Run with --help for more information.");
+                 "Run with --help for more information.");
     return exit_bad_input;
 }
 

@@ -29,15 +29,13 @@ public:
     template <int32 pixel_size> __attribute__((always_inline)) uint32 word(Rgb c) const
     {
         if constexpr (pixel_size == 2)
-            return uint32(fLowBlue[c.blue] | fLowGreen[c.green])
-                | uint32(fHighRed[c.red] | fHighGreen[c.green]) << 8;
+            return uint32(fLowBlue[c.blue] | fLowGreen[c.green]) | uint32(fHighRed[c.red] | fHighGreen[c.green]) << 8;
         else
             return c.blue | uint32(c.green) << 8 | uint32(c.red) << 16;
     }
 
 private:
-    void set_tables(const uint8* low_blue, const uint8* low_green, const uint8* high_red,
-        const uint8* high_green)
+    void set_tables(const uint8* low_blue, const uint8* low_green, const uint8* high_red, const uint8* high_green)
     {
         fLowBlue = low_blue;
         fLowGreen = low_green;
@@ -93,8 +91,7 @@ void fill_block(const BlockWriter& writer, uint8* address, Rgb color);
 
 // Whether the block at `address` lies inside the writer's window; debug
 // builds check every block.
-[[maybe_unused]] inline __attribute__((always_inline)) bool inside_window(const BlockWriter& w,
-    const uint8* address)
+[[maybe_unused]] inline __attribute__((always_inline)) bool inside_window(const BlockWriter& w, const uint8* address)
 {
     if (w.window_bits == nullptr)
         return true;
@@ -103,8 +100,7 @@ void fill_block(const BlockWriter& writer, uint8* address, Rgb color);
         return false;
     const intptr_t row = offset / w.bytes_per_row;
     const intptr_t column = offset % w.bytes_per_row;
-    return column + intptr_t(w.block_w) * w.pixel_size <= w.window_row_bytes
-        && row + w.block_h <= w.window_rows;
+    return column + intptr_t(w.block_w) * w.pixel_size <= w.window_row_bytes && row + w.block_h <= w.window_rows;
 }
 
 // fill_block for a writer whose pixel size is `pixel_size` and whose block
@@ -112,8 +108,7 @@ void fill_block(const BlockWriter& writer, uint8* address, Rgb color);
 // pixel already a word of PixelWords. Each of the block's rows is a fixed run
 // of stores of it. Blocks must
 // not be empty.
-template <int32 pixel_size, int32 block_w>
-inline void fill_block_as(const BlockWriter& w, uint8* address, uint32 pixel)
+template <int32 pixel_size, int32 block_w> inline void fill_block_as(const BlockWriter& w, uint8* address, uint32 pixel)
 {
     assert(inside_window(w, address) && "block outside the frame buffer's window");
     const RowPattern p = row_pattern<pixel_size>(pixel);

@@ -54,10 +54,7 @@ template <int32 pixel_size> inline __attribute__((always_inline)) RowPattern row
 
 namespace block_rows {
 
-template <int32 pixel_size> constexpr int32 phase(int32 offset)
-{
-    return pixel_size == 3 ? offset % 3 : 0;
-}
+template <int32 pixel_size> constexpr int32 phase(int32 offset) { return pixel_size == 3 ? offset % 3 : 0; }
 
 template <int32 pixel_size, size_t size>
 inline __attribute__((always_inline)) void store(uint8* row, const RowPattern& p, int32 offset)

@@ -78,8 +78,7 @@ template <int32 pixel_size, int32 block_w, bool wide> void draw_direct_trail(con
         const int32 y = s.trail_y[k];
         if (places.contains(x, y)) {
             const int32 age = (s.head - k) & trail_ring_mask;
-            uint8* address = same_description && age < s.addr_valid ? s.trail_addr[k]
-                                                                    : pixel_address(addresses, x, y);
+            uint8* address = same_description && age < s.addr_valid ? s.trail_addr[k] : pixel_address(addresses, x, y);
             write_block<pixel_size, block_w, wide>(writer, address, words.word<pixel_size>(ramp));
         }
         next_color(ramp, step);
@@ -101,9 +100,8 @@ DirectTrail trail_for(const BlockWriter& w)
             }
         }
     }
-    return with_block_shape(w.pixel_size, w.block_w, []<int32 pixel_size, int32 block_w>() {
-        return DirectTrail(&draw_direct_trail<pixel_size, block_w, false>);
-    });
+    return with_block_shape(w.pixel_size, w.block_w,
+        []<int32 pixel_size, int32 block_w>() { return DirectTrail(&draw_direct_trail<pixel_size, block_w, false>); });
 }
 
 } // namespace HWY_NAMESPACE

@@ -140,17 +140,15 @@ void render_pass(const RenderFrame& f)
         const clipping_rect& wb = d.fb_window_bounds;
         // ... and inside the window's bounds.
         walk.places = Places::between(std::max<int64>(0, wb.left), std::max<int64>(0, wb.top),
-            std::min(last_x, int64(wb.right) - g.block_w + 1),
-            std::min(last_y, int64(wb.bottom) - g.block_h + 1));
+            std::min(last_x, int64(wb.right) - g.block_w + 1), std::min(last_y, int64(wb.bottom) - g.block_h + 1));
         AddressMap& addresses = walk.addresses;
         addresses.bits = d.fb_bits;
         addresses.bytes_per_row = d.fb_bytes_per_row;
         addresses.pixel_size = bytes_per_pixel(d.fb_pixel_format);
         addresses.generation = d.fb_generation;
         addresses.enabled = true;
-        walk.writer = BlockWriter { f.tables, d.fb_pixel_format, addresses.pixel_size,
-            d.fb_bytes_per_row, g.block_w, g.block_h,
-            pixel_address(addresses, wb.left, wb.top), (wb.right - wb.left + 1) * addresses.pixel_size,
+        walk.writer = BlockWriter { f.tables, d.fb_pixel_format, addresses.pixel_size, d.fb_bytes_per_row, g.block_w,
+            g.block_h, pixel_address(addresses, wb.left, wb.top), (wb.right - wb.left + 1) * addresses.pixel_size,
             wb.bottom - wb.top + 1 };
         walk.words = PixelWords(*f.tables, d.fb_pixel_format);
     }

@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr uint32 sparks_changed = 0x63767330; // 'cvs0'
-constexpr uint32 trail_changed = 0x63767331;  // 'cvs1'
-constexpr uint32 gravity_changed = 0x63767332; // 'cvs2'
+constexpr uint32 sparks_changed = 0x63767330;   // 'cvs0'
+constexpr uint32 trail_changed = 0x63767331;    // 'cvs1'
+constexpr uint32 gravity_changed = 0x63767332;  // 'cvs2'
 constexpr uint32 blending_changed = 0x63766231; // 'cvb1'
 
 constexpr double repulse_end = -min_gravity;
@@ -57,23 +57,21 @@ float position_to_gravity(float position)
     return gravity < lowest_gravity ? lowest_gravity : gravity;
 }
 
-ConfigView::ConfigView(BRect frame, const char* name, int32* num_sparks, int32* trail_length,
-    float* gravity, bool* blending)
-    : BView(frame, name, B_FOLLOW_ALL, 0), num_sparks(num_sparks), trail_length(trail_length),
-      gravity(gravity), blending(blending)
+ConfigView::ConfigView(BRect frame, const char* name, int32* num_sparks, int32* trail_length, float* gravity,
+    bool* blending)
+    : BView(frame, name, B_FOLLOW_ALL, 0), num_sparks(num_sparks), trail_length(trail_length), gravity(gravity),
+      blending(blending)
 {
 }
 
 ConfigView::~ConfigView() = default;
 
-BSlider* ConfigView::add_slider(float& y, float h, const char* name, const char* label,
-    uint32 what, int32 minimum, int32 maximum, const char* min_label, const char* max_label,
-    float position)
+BSlider* ConfigView::add_slider(float& y, float h, const char* name, const char* label, uint32 what, int32 minimum,
+    int32 maximum, const char* min_label, const char* max_label, float position)
 {
     const float width = Bounds().right - Bounds().left;
-    BSlider* slider = new BSlider(BRect(0, y, width, y + h), name, label, new BMessage(what),
-        minimum, maximum, B_BLOCK_THUMB, B_FOLLOW_LEFT | B_FOLLOW_TOP,
-        B_NAVIGABLE | B_WILL_DRAW | B_FRAME_EVENTS);
+    BSlider* slider = new BSlider(BRect(0, y, width, y + h), name, label, new BMessage(what), minimum, maximum,
+        B_BLOCK_THUMB, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_NAVIGABLE | B_WILL_DRAW | B_FRAME_EVENTS);
     slider->SetHashMarks(B_HASH_MARKS_BOTTOM);
     slider->SetHashMarkCount(10);
     slider->SetLimitLabels(min_label, max_label);
@@ -115,15 +113,16 @@ void ConfigView::AttachedToWindow()
     const SettingDescription& sparks = setting_descriptions[num_sparks_index];
     const SettingDescription& trail = setting_descriptions[trail_length_index];
     const SettingDescription& gravity_setting = setting_descriptions[gravity_index];
-    sparks_slider = add_slider(y, h, "const:slider1", sparks.label, sparks_changed, min_num_sparks,
-        max_num_sparks, sparks.low_label, sparks.high_label, *num_sparks * sparks_per_step);
-    trail_slider = add_slider(y, h, "const:slider2", trail.label, trail_changed, min_trail_length,
-        max_trail_length, trail.low_label, trail.high_label, *trail_length * trail_per_step);
+    sparks_slider = add_slider(y, h, "const:slider1", sparks.label, sparks_changed, min_num_sparks, max_num_sparks,
+        sparks.low_label, sparks.high_label, *num_sparks * sparks_per_step);
+    trail_slider = add_slider(y, h, "const:slider2", trail.label, trail_changed, min_trail_length, max_trail_length,
+        trail.low_label, trail.high_label, *trail_length * trail_per_step);
     gravity_slider = add_slider(y, h, "const:slider3", gravity_setting.label, gravity_changed, 1, 200,
         gravity_setting.low_label, gravity_setting.high_label, gravity_to_position(*gravity));
 
-    blending_box = new BCheckBox(BRect(0, y, width, y + h), "const:checkbox1", setting_descriptions[blending_index].label,
-        new BMessage(blending_changed), B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE);
+    blending_box = new BCheckBox(BRect(0, y, width, y + h), "const:checkbox1",
+        setting_descriptions[blending_index].label, new BMessage(blending_changed), B_FOLLOW_LEFT | B_FOLLOW_TOP,
+        B_WILL_DRAW | B_NAVIGABLE);
     blending_box->SetValue(*blending ? B_CONTROL_ON : B_CONTROL_OFF);
     AddChild(blending_box);
     blending_box->SetTarget(this, nullptr);
@@ -135,21 +134,18 @@ void ConfigView::MessageReceived(BMessage* message)
     const uint32 what = sparks_slider != nullptr ? message->what : 0;
     switch (what) {
     case sparks_changed:
-        store(num_sparks, slider_count(sparks_slider->Position(), max_num_sparks, min_num_sparks - 1,
-            min_num_sparks, max_num_sparks));
+        store(num_sparks,
+            slider_count(sparks_slider->Position(), max_num_sparks, min_num_sparks - 1, min_num_sparks,
+                max_num_sparks));
         break;
     case trail_changed:
-        store(trail_length, slider_count(trail_slider->Position(), max_trail_length, min_trail_length - 1,
-            min_trail_length, max_trail_length));
+        store(trail_length,
+            slider_count(trail_slider->Position(), max_trail_length, min_trail_length - 1, min_trail_length,
+                max_trail_length));
         break;
-    case gravity_changed:
-        store(gravity, position_to_gravity(gravity_slider->Position()));
-        break;
-    case blending_changed:
-        store(blending, blending_box->Value() == B_CONTROL_ON);
-        break;
-    default:
-        break;
+    case gravity_changed: store(gravity, position_to_gravity(gravity_slider->Position())); break;
+    case blending_changed: store(blending, blending_box->Value() == B_CONTROL_ON); break;
+    default: break;
     }
     BView::MessageReceived(message);
 }

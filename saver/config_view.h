@@ -9,17 +9,15 @@
 // Each change of a control is written straight into the saver's setting.
 class ConfigView : public BView {
 public:
-    ConfigView(BRect frame, const char* name, int32* num_sparks, int32* trail_length,
-        float* gravity, bool* blending);
+    ConfigView(BRect frame, const char* name, int32* num_sparks, int32* trail_length, float* gravity, bool* blending);
     ~ConfigView() override;
 
     void MessageReceived(BMessage* message) override;
     void AttachedToWindow() override;
 
 private:
-    BSlider* add_slider(float& y, float row_height, const char* name, const char* label,
-        uint32 what, int32 minimum, int32 maximum, const char* min_label, const char* max_label,
-        float position);
+    BSlider* add_slider(float& y, float row_height, const char* name, const char* label, uint32 what, int32 minimum,
+        int32 maximum, const char* min_label, const char* max_label, float position);
 
     BSlider* sparks_slider = nullptr;
     BSlider* trail_slider = nullptr;

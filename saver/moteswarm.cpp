@@ -78,8 +78,7 @@ void Moteswarm::Draw(BView* view, int32 frame)
     const Settings& s = frame_settings;
 
     const BRect bounds = view->Bounds();
-    const FrameGeometry g = frame_geometry(bounds.right - bounds.left, bounds.bottom - bounds.top,
-        s.gravity);
+    const FrameGeometry g = frame_geometry(bounds.right - bounds.left, bounds.bottom - bounds.top, s.gravity);
     if (s.blending)
         direct_disable(direct);
     const AddressMap addresses = address_map(direct);
@@ -97,15 +96,11 @@ void Moteswarm::Draw(BView* view, int32 frame)
         [this, &g](int32 i) { init_spark(i, g.view_width, g.view_height); } });
 }
 
-void Moteswarm::DirectConnected(direct_buffer_info* info)
-{
-    direct_connected(direct, info);
-}
+void Moteswarm::DirectConnected(direct_buffer_info* info) { direct_connected(direct, info); }
 
 void Moteswarm::StartConfig(BView* view)
 {
-    config_view = new ConfigView(view->Bounds(), "configs", &num_sparks, &trail_length, &gravity,
-        &blending);
+    config_view = new ConfigView(view->Bounds(), "configs", &num_sparks, &trail_length, &gravity, &blending);
     view->AddChild(config_view);
 }
 

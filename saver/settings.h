@@ -49,20 +49,19 @@ struct SettingDescription {
     const char* high_label;
     const char* option; // the hack's, for this run only
     const char* value_name;
-    const char* help; // what the setting means, as the help and the manual page say
+    const char* help;          // what the setting means, as the help and the manual page say
     const char* off_help = ""; // a bool's, for its --no- option
 };
 
 inline constexpr SettingDescription setting_descriptions[] = {
-    { "num_sparks", SettingKind::int32_value, default_num_sparks, min_num_sparks, max_num_sparks,
-        "Number of Particles", "Fewer", "More", "--num-sparks", "N", "sparks in the swarm" },
+    { "num_sparks", SettingKind::int32_value, default_num_sparks, min_num_sparks, max_num_sparks, "Number of Particles",
+        "Fewer", "More", "--num-sparks", "N", "sparks in the swarm" },
     { "trail_length", SettingKind::int32_value, default_trail_length, min_trail_length, max_trail_length,
         "Trail Length", "Short", "Long", "--trail-length", "N", "points in each trail" },
     { "gravity", SettingKind::float_value, default_gravity, min_gravity, max_gravity, "Interaction", "Repulse",
         "Attract", "--gravity", "G", "negative pushes the sparks apart, positive pulls them together" },
     { "blending", SettingKind::bool_value, default_blending, 0, 1, "Enable blending", "", "", "--blending", "",
-        "blend each block with what is on screen, drawing through the view",
-        "draw each block over what is on screen" },
+        "blend each block with what is on screen, drawing through the view", "draw each block over what is on screen" },
 };
 
 // The table's rows by name, for the panel.

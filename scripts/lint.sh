@@ -6,11 +6,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# The format is checked once the whole tree has been reformatted in one
-# commit, which sets this to true; until then a check would fail on every
-# file that predates .clang-format.
-format_checked=false
-
 jobs=${JOBS:-$(nproc)}
 fix=false
 case "${1:-}" in
@@ -28,11 +23,7 @@ if [ "$fix" = true ]; then
     exit 0
 fi
 
-if [ "$format_checked" = true ]; then
-    clang-format-14 --dry-run --Werror "${sources[@]}"
-else
-    echo "lint: the format is not checked until the tree is reformatted"
-fi
+clang-format-14 --dry-run --Werror "${sources[@]}"
 
 cmake --preset lint >/dev/null
 log=$(mktemp)

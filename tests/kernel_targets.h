@@ -40,5 +40,5 @@ protected:
     }
 };
 
-#define INSTANTIATE_KERNEL_TARGETS(suite) \
+#define INSTANTIATE_KERNEL_TARGETS(suite)                                                                              \
     INSTANTIATE_TEST_SUITE_P(, suite, testing::ValuesIn(built_kernel_targets()), kernel_target_name)

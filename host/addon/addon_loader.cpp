@@ -1,8 +1,8 @@
 #include "addon/addon_loader.h"
 
 #include <dlfcn.h>
-#include <link.h>
 #include <fcntl.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -104,10 +104,7 @@ AddOn::AddOn(const std::string& path) : fPath(path), fImage(next_image_id++)
     fFactory = reinterpret_cast<instantiate_screen_saver_func>(symbol);
 }
 
-AddOn::~AddOn()
-{
-    dlclose(fHandle);
-}
+AddOn::~AddOn() { dlclose(fHandle); }
 
 std::unique_ptr<BScreenSaver> AddOn::instantiate(BMessage* settings) const
 {

@@ -13,8 +13,12 @@ inline std::string status_text(status_t status)
         const char* name;
     };
     static constexpr Name names[] = {
-        { B_NO_MEMORY, "B_NO_MEMORY" }, { B_IO_ERROR, "B_IO_ERROR" }, { B_PERMISSION_DENIED, "B_PERMISSION_DENIED" },
-        { B_BAD_VALUE, "B_BAD_VALUE" }, { B_NO_INIT, "B_NO_INIT" }, { B_NOT_ALLOWED, "B_NOT_ALLOWED" },
+        { B_NO_MEMORY, "B_NO_MEMORY" },
+        { B_IO_ERROR, "B_IO_ERROR" },
+        { B_PERMISSION_DENIED, "B_PERMISSION_DENIED" },
+        { B_BAD_VALUE, "B_BAD_VALUE" },
+        { B_NO_INIT, "B_NO_INIT" },
+        { B_NOT_ALLOWED, "B_NOT_ALLOWED" },
         { B_ERROR, "B_ERROR" },
     };
     for (const Name& n : names) {

@@ -72,8 +72,7 @@ public:
 
     std::string make_option_desc(const CLI::Option* option) const override
     {
-        return wrap(option_help_text(option->get_description(), option->get_default_str()),
-            line_width - names_width);
+        return wrap(option_help_text(option->get_description(), option->get_default_str()), line_width - names_width);
     }
 
     // The parser leaves two blank lines between groups of options.

@@ -70,15 +70,9 @@ ProgressBar::ProgressBar(const char* label, int32 total, ProgressMode mode)
 {
 }
 
-ProgressBar::~ProgressBar()
-{
-    finish();
-}
+ProgressBar::~ProgressBar() { finish(); }
 
-void ProgressBar::update(int32 done)
-{
-    fDone.store(done, std::memory_order_relaxed);
-}
+void ProgressBar::update(int32 done) { fDone.store(done, std::memory_order_relaxed); }
 
 void ProgressBar::finish()
 {

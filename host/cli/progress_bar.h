@@ -48,8 +48,8 @@ public:
 
 private:
     void tick();
-    void draw();       // callers hold fLock
-    void end_line();   // callers hold fLock
+    void draw();     // callers hold fLock
+    void end_line(); // callers hold fLock
     ProgressState state() const;
 
     const char* fLabel;

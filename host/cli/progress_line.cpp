@@ -10,10 +10,7 @@ constexpr int widest_bar = 40;
 constexpr int narrowest_bar = 10;
 constexpr int32 tenths_from = 1000; // frames
 
-double rate(const ProgressState& s)
-{
-    return s.elapsed > 0 ? s.done / s.elapsed : 0;
-}
+double rate(const ProgressState& s) { return s.elapsed > 0 ? s.done / s.elapsed : 0; }
 
 std::string format(const char* pattern, double value)
 {
@@ -45,7 +42,7 @@ std::string percent(const ProgressState& s)
         return "  0%";
     // The integer divisions are the rounding down.
     if (s.total < tenths_from)
-        return format("%3.0f%%", double(int64(s.done) * 100 / s.total)); // NOLINT(bugprone-integer-division)
+        return format("%3.0f%%", double(int64(s.done) * 100 / s.total));   // NOLINT(bugprone-integer-division)
     return format("%5.1f%%", double(int64(s.done) * 1000 / s.total) / 10); // NOLINT(bugprone-integer-division)
 }
 
@@ -102,6 +99,6 @@ std::string progress_line(const char* label, const ProgressState& state, int col
 
 std::string progress_summary(const char* label, const ProgressState& state)
 {
-    return std::string(label) + ": " + std::to_string(state.done) + " of " + std::to_string(state.total)
-        + " frames in " + format("%.2f s", state.elapsed) + ", " + format("%.0f frames a second", rate(state));
+    return std::string(label) + ": " + std::to_string(state.done) + " of " + std::to_string(state.total) + " frames in "
+        + format("%.2f s", state.elapsed) + ", " + format("%.0f frames a second", rate(state));
 }

@@ -52,10 +52,7 @@ StopSignals::~StopSignals()
     installed = false;
 }
 
-int StopSignals::received()
-{
-    return first_received;
-}
+int StopSignals::received() { return first_received; }
 
 int StopSignals::end_by_received(int status)
 {

@@ -15,8 +15,8 @@ int run_configure(const ConfigureRequest& request)
     // A stop signal closes the window as its close button does.
     const StopSignals stop_signals;
     const AddOn addon(request.addon_path.empty() ? default_addon_path() : request.addon_path);
-    const std::filesystem::path path = request.settings_file.empty()
-        ? settings_path_for(addon.path()) : std::filesystem::path(request.settings_file);
+    const std::filesystem::path path = request.settings_file.empty() ? settings_path_for(addon.path())
+                                                                     : std::filesystem::path(request.settings_file);
     ConfigSession session(addon, path);
     ConfigSdlWindow window(session.window());
     session.show(window.display());

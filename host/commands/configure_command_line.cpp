@@ -12,8 +12,10 @@ Command add_configure_command(CLI::App& program)
     CLI::App* configure = program.add_subcommand("configure",
         "Choose the settings in the saver's own panel, beside a live preview");
     configure->add_option("--settings", r->settings_file, "Read the settings from FILE and store them there")
-        ->type_name("FILE")->default_str("the add-on's file in the configuration directory");
-    configure->add_option("--add-on", r->addon_path, "The add-on whose panel to show")->type_name("PATH")
+        ->type_name("FILE")
+        ->default_str("the add-on's file in the configuration directory");
+    configure->add_option("--add-on", r->addon_path, "The add-on whose panel to show")
+        ->type_name("PATH")
         ->default_str("Moteswarm, installed with the program");
     configure->footer(window_system_help);
     return { configure, [r] { return run_configure(*r); } };

@@ -1,5 +1,5 @@
-#include "commands/hack_request.h"
 #include "commands/commands.h"
+#include "commands/hack_request.h"
 
 #include <cstdlib>
 #include <memory>
@@ -45,9 +45,10 @@ std::vector<std::string> as_sets(const std::vector<SettingOverride>& overrides)
 int run_hack(const HackRequest& request)
 {
     if (request.own_window) {
-        return run_window(RunRequest { default_window_width, default_window_height, false, request.frames > 0 ? std::optional(request.frames) : std::nullopt,
-            request.seed, request.access, false, request.show_fps, request.delay_usecs, as_sets(request.overrides),
-            request.settings_file, request.addon_path });
+        return run_window(RunRequest { default_window_width, default_window_height, false,
+            request.frames > 0 ? std::optional(request.frames) : std::nullopt, request.seed, request.access, false,
+            request.show_fps, request.delay_usecs, as_sets(request.overrides), request.settings_file,
+            request.addon_path });
     }
     // The daemon ends its hack with SIGTERM.
     const StopSignals stop_signals;

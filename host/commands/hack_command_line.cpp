@@ -113,29 +113,34 @@ struct HackOptions {
 
 CLI::Validator value_of_type(const SettingOption& s)
 {
-    return CLI::Validator([s](std::string& text) {
-        BMessage scratch;
-        return add_value_from_text(scratch, s.setting->key, s.type, text)
-            ? std::string() : "'" + text + "' is not a value of type " + type_name(s.type);
-    }, "");
+    return CLI::Validator(
+        [s](std::string& text) {
+            BMessage scratch;
+            return add_value_from_text(scratch, s.setting->key, s.type, text)
+                ? std::string()
+                : "'" + text + "' is not a value of type " + type_name(s.type);
+        },
+        "");
 }
 
 void add_settings(CLI::App& program, HackOptions& o)
 {
     for (size_t i = 0; i < setting_options().size(); i++) {
         const SettingOption& s = setting_options()[i];
-        o.value_options[i] = program.add_option(s.setting->option, o.values[i], range_text(*s.setting))->group(group)
-            ->type_name(s.setting->value_name)->default_str("the stored setting")
-            ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
-            ->check(value_of_type(s));
+        o.value_options[i] = program.add_option(s.setting->option, o.values[i], range_text(*s.setting))
+                                 ->group(group)
+                                 ->type_name(s.setting->value_name)
+                                 ->default_str("the stored setting")
+                                 ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
+                                 ->check(value_of_type(s));
         o.given.push_back(o.value_options[i]);
     }
     const SettingDescription& flag = flag_setting();
     const std::string on = flag.option;
     const std::string off = "--no-" + on.substr(2);
     o.blending_option = program.add_flag(on, o.blending, sentence(flag.help))->group(group);
-    o.no_blending_option = program.add_flag(off, o.no_blending, sentence(flag.off_help))
-        ->group(group)->excludes(o.blending_option);
+    o.no_blending_option
+        = program.add_flag(off, o.no_blending, sentence(flag.off_help))->group(group)->excludes(o.blending_option);
     o.given.push_back(o.blending_option);
     o.given.push_back(o.no_blending_option);
 }
@@ -146,53 +151,82 @@ constexpr int64_t max_delay = 10'000'000;
 
 void add_framework_options(CLI::App& program, HackOptions& o)
 {
-    o.fps_option = program.add_flag("--fps", o.fps,
-        "Show frames a second and the CPU load in the bottom left corner")->group(group);
-    o.no_fps_option = program.add_flag("--no-fps", o.no_fps, "Show no frame rate; the last of the two counts")
-        ->group(group);
+    o.fps_option = program.add_flag("--fps", o.fps, "Show frames a second and the CPU load in the bottom left corner")
+                       ->group(group);
+    o.no_fps_option
+        = program.add_flag("--no-fps", o.no_fps, "Show no frame rate; the last of the two counts")->group(group);
     o.delay_option = program.add_option("--delay", o.delay, "Time from one frame to the next, in microseconds")
-        ->type_name("USECS")->default_str("the saver's tick, " + std::to_string(tick_usecs))->group(group)
-        ->check(CLI::Range(int64_t(0), max_delay));
+                         ->type_name("USECS")
+                         ->default_str("the saver's tick, " + std::to_string(tick_usecs))
+                         ->group(group)
+                         ->check(CLI::Range(int64_t(0), max_delay));
     o.given.insert(o.given.end(), { o.fps_option, o.no_fps_option, o.delay_option });
     for (const auto& [name, help] : framework_no_ops)
         o.given.push_back(program.add_flag(name, o.ignored, help)->group(group));
-    o.given.push_back(program.add_option("--visual", o.visual,
-        "Accepted and ignored: the swarm is drawn with the window's visual")->type_name("NAME")->group(group));
+    o.given.push_back(
+        program.add_option("--visual", o.visual, "Accepted and ignored: the swarm is drawn with the window's visual")
+            ->type_name("NAME")
+            ->group(group));
 }
 
 void add_options(CLI::App& program, HackOptions& o)
 {
     HackRequest& r = o.request;
     o.root = program.add_flag("--root", o.root_flag, "Draw on $XSCREENSAVER_WINDOW, or on the root window without it")
-        ->group(group);
+                 ->group(group);
     // The settings dialog appends --window-id to a line that has --root.
-    o.window = program.add_option("--window-id", o.window_id,
-        "Draw on the window ID (hex 0x... or decimal), even with --root")
-        ->type_name("ID")->group(group)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
-        ->check(CLI::Validator([](std::string& text) {
-            return parse_window_id(text) ? std::string() : "'" + text + "' is not a window id";
-        }, ""));
-    o.own_window_option = program.add_flag("--window", o.own_window,
-        "Draw in a window of the program's own, as the run command does")->group(group)->excludes(o.root);
-    o.defaults_option = program.add_flag("--defaults", o.defaults,
-        "Start from the saver's defaults, not the stored settings: each setting not given is its default, "
-        "as the settings dialog means its command lines")->group(group);
+    o.window = program
+                   .add_option("--window-id", o.window_id,
+                       "Draw on the window ID (hex 0x... or decimal), even with --root")
+                   ->type_name("ID")
+                   ->group(group)
+                   ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
+                   ->check(CLI::Validator(
+                       [](std::string& text) {
+                           return parse_window_id(text) ? std::string() : "'" + text + "' is not a window id";
+                       },
+                       ""));
+    o.own_window_option = program
+                              .add_flag("--window", o.own_window,
+                                  "Draw in a window of the program's own, as the run command does")
+                              ->group(group)
+                              ->excludes(o.root);
+    o.defaults_option
+        = program
+              .add_flag("--defaults", o.defaults,
+                  "Start from the saver's defaults, not the stored settings: each setting not given is its default, "
+                  "as the settings dialog means its command lines")
+              ->group(group);
     o.given.push_back(o.defaults_option);
     add_settings(program, o);
     add_framework_options(program, o);
-    o.given.push_back(program.add_option("--frames", r.frames, "Stop after N frames")->type_name("N")
-        ->default_str("run until ended")->group(group)->check(CLI::Range(1, INT32_MAX)));
+    o.given.push_back(program.add_option("--frames", r.frames, "Stop after N frames")
+                          ->type_name("N")
+                          ->default_str("run until ended")
+                          ->group(group)
+                          ->check(CLI::Range(1, INT32_MAX)));
     o.seed_option = program.add_option("--seed", o.seed, "Seed the random generator, for a repeatable run")
-        ->type_name("N")->default_str("from the clock")->group(group);
+                        ->type_name("N")
+                        ->default_str("from the clock")
+                        ->group(group);
     o.given.push_back(o.seed_option);
-    o.given.push_back(program.add_flag("--no-direct", o.no_direct,
-        "Give the saver no access to the window's pixels: it draws through its view")->group(group));
-    CLI::Option* settings_option = program.add_option("--settings", r.settings_file,
-        "Read the settings from FILE; /dev/null gives the defaults")->type_name("FILE")
-        ->default_str("the stored settings")->group(group)->check(CLI::ExistingFile)->excludes(o.defaults_option);
+    o.given.push_back(program
+                          .add_flag("--no-direct", o.no_direct,
+                              "Give the saver no access to the window's pixels: it draws through its view")
+                          ->group(group));
+    CLI::Option* settings_option = program
+                                       .add_option("--settings", r.settings_file,
+                                           "Read the settings from FILE; /dev/null gives the defaults")
+                                       ->type_name("FILE")
+                                       ->default_str("the stored settings")
+                                       ->group(group)
+                                       ->check(CLI::ExistingFile)
+                                       ->excludes(o.defaults_option);
     o.given.push_back(settings_option);
     o.given.push_back(program.add_option("--add-on", r.addon_path, "Load another screen-saver add-on")
-        ->type_name("PATH")->default_str("Moteswarm, installed with the program")->group(group));
+                          ->type_name("PATH")
+                          ->default_str("Moteswarm, installed with the program")
+                          ->group(group));
 }
 
 // --fps and --no-fps: the one given last.

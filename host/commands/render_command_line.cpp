@@ -49,17 +49,30 @@ void add_screen_options(CLI::App* render, RenderOptions& o)
     RenderRequest& r = o.request;
     render->option_defaults()->group("Screen");
     render->add_option("--size", o.size, "Screen size in pixels, each side up to " + std::to_string(max_side))
-        ->type_name("WxH")->capture_default_str()
-        ->check(CLI::Validator([](std::string& s) { int32 w, h; return parse_size(s, &w, &h); }, ""));
-    render->add_option("--format", o.format, "Pixel format: " + format_list())->type_name("NAME")
-        ->capture_default_str()->check(CLI::IsMember(format_names()).description(""));
+        ->type_name("WxH")
+        ->capture_default_str()
+        ->check(CLI::Validator(
+            [](std::string& s) {
+                int32 w, h;
+                return parse_size(s, &w, &h);
+            },
+            ""));
+    render->add_option("--format", o.format, "Pixel format: " + format_list())
+        ->type_name("NAME")
+        ->capture_default_str()
+        ->check(CLI::IsMember(format_names()).description(""));
     render->add_option("--stride", r.screen.bytes_per_row, "Bytes per row, at least one row of pixels")
-        ->type_name("BYTES")->default_str("width x bytes per pixel")->check(CLI::Range(1, INT32_MAX));
+        ->type_name("BYTES")
+        ->default_str("width x bytes per pixel")
+        ->check(CLI::Range(1, INT32_MAX));
     CLI::Option* no_direct = render->add_flag("--no-direct", o.no_direct,
         "Give the saver no frame buffer: it draws through its view");
-    render->add_option("--reconnect-every", r.move_every,
-              "Move the frame buffer to new memory before every K-th frame, as a display may")
-        ->type_name("K")->check(CLI::Range(1, INT32_MAX))->excludes(no_direct);
+    render
+        ->add_option("--reconnect-every", r.move_every,
+            "Move the frame buffer to new memory before every K-th frame, as a display may")
+        ->type_name("K")
+        ->check(CLI::Range(1, INT32_MAX))
+        ->excludes(no_direct);
 }
 
 void add_run_options(CLI::App* render, RenderOptions& o)
@@ -67,15 +80,22 @@ void add_run_options(CLI::App* render, RenderOptions& o)
     RenderRequest& r = o.request;
     r.frames = default_frames;
     render->option_defaults()->group("Run");
-    render->add_option("--frames", r.frames, "Frames to draw, 40 to a second")->type_name("N")
-        ->capture_default_str()->check(CLI::Range(1, INT32_MAX));
+    render->add_option("--frames", r.frames, "Frames to draw, 40 to a second")
+        ->type_name("N")
+        ->capture_default_str()
+        ->check(CLI::Range(1, INT32_MAX));
     o.seed_option = render->add_option("--seed", o.seed, "Seed the random generator, for a repeatable run")
-        ->type_name("N")->default_str("from the clock");
+                        ->type_name("N")
+                        ->default_str("from the clock");
     render->add_option("--set", r.sets, "Change a setting for this run only; repeatable")
-        ->type_name("KEY=VALUE")->allow_extra_args(false);
+        ->type_name("KEY=VALUE")
+        ->allow_extra_args(false);
     render->add_option("--settings", r.settings_file, "Read the settings from FILE; /dev/null gives the defaults")
-        ->type_name("FILE")->default_str("the stored settings")->check(CLI::ExistingFile);
-    render->add_option("--add-on", r.addon_path, "Load another screen-saver add-on")->type_name("PATH")
+        ->type_name("FILE")
+        ->default_str("the stored settings")
+        ->check(CLI::ExistingFile);
+    render->add_option("--add-on", r.addon_path, "Load another screen-saver add-on")
+        ->type_name("PATH")
         ->default_str("Moteswarm, installed with the program");
 }
 
@@ -87,8 +107,9 @@ void add_output_options(CLI::App* render, RenderOptions& o)
         ->type_name("FILE");
     render->add_option("--raw", r.raw, "Write the screen's bytes after the last frame, or to standard output for -")
         ->type_name("FILE");
-    render->add_option("--animation", r.animation,
-              "Write every frame as an animated WebP image, or to standard output for -")
+    render
+        ->add_option("--animation", r.animation,
+            "Write every frame as an animated WebP image, or to standard output for -")
         ->type_name("FILE");
     render->option_defaults()->group("Progress");
     CLI::Option* quiet = render->add_flag("-q,--quiet", r.quiet, "Show no progress");

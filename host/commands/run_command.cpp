@@ -17,9 +17,8 @@ int run_window(const RunRequest& request)
     const AddOn addon(request.addon_path.empty() ? default_addon_path() : request.addon_path);
     BMessage settings = settings_for_run(addon, request.sets, request.settings_file);
     const std::unique_ptr<BScreenSaver> saver = addon.instantiate(&settings);
-    SdlWindow window(
-        WindowOptions { request.width, request.height, request.fullscreen, request.access, request.present_whole,
-            request.show_fps });
+    SdlWindow window(WindowOptions { request.width, request.height, request.fullscreen, request.access,
+        request.present_whole, request.show_fps });
     SaverRunner runner(window.display());
     SteadyClock clock;
     TickPacer pacer(clock);

@@ -25,23 +25,38 @@ void add_options(CLI::App* run, RunOptions& o)
 {
     RunRequest& r = o.request;
     run->option_defaults()->group("Window");
-    run->add_option("--size", o.size, "Window size in pixels")->type_name("WxH")->capture_default_str()
-        ->check(CLI::Validator([](std::string& s) { int32 w, h; return parse_size(s, &w, &h); }, ""));
+    run->add_option("--size", o.size, "Window size in pixels")
+        ->type_name("WxH")
+        ->capture_default_str()
+        ->check(CLI::Validator(
+            [](std::string& s) {
+                int32 w, h;
+                return parse_size(s, &w, &h);
+            },
+            ""));
     run->add_flag("--fullscreen", r.fullscreen, "Cover the whole display; any key, click or move ends the run");
-    run->add_flag("--no-direct", o.no_direct, "Give the saver no access to the window's pixels: it draws through its view");
+    run->add_flag("--no-direct", o.no_direct,
+        "Give the saver no access to the window's pixels: it draws through its view");
     run->add_flag("--fps", r.show_fps, "Show frames a second and the CPU load in a corner of the window");
     run->add_flag("--present-all", r.present_whole,
         "Send the whole window to the display server every frame, not only what changed; to compare their cost");
     run->option_defaults()->group("Run");
-    o.frames_option = run->add_option("--frames", o.frames, "Stop after N frames")->type_name("N")
-        ->default_str("run until closed")->check(CLI::Range(1, INT32_MAX));
+    o.frames_option = run->add_option("--frames", o.frames, "Stop after N frames")
+                          ->type_name("N")
+                          ->default_str("run until closed")
+                          ->check(CLI::Range(1, INT32_MAX));
     o.seed_option = run->add_option("--seed", o.seed, "Seed the random generator, for a repeatable run")
-        ->type_name("N")->default_str("from the clock");
-    run->add_option("--set", r.sets, "Change a setting for this run only; repeatable")->type_name("KEY=VALUE")
+                        ->type_name("N")
+                        ->default_str("from the clock");
+    run->add_option("--set", r.sets, "Change a setting for this run only; repeatable")
+        ->type_name("KEY=VALUE")
         ->allow_extra_args(false);
     run->add_option("--settings", r.settings_file, "Read the settings from FILE; /dev/null gives the defaults")
-        ->type_name("FILE")->default_str("the stored settings")->check(CLI::ExistingFile);
-    run->add_option("--add-on", r.addon_path, "Load another screen-saver add-on")->type_name("PATH")
+        ->type_name("FILE")
+        ->default_str("the stored settings")
+        ->check(CLI::ExistingFile);
+    run->add_option("--add-on", r.addon_path, "Load another screen-saver add-on")
+        ->type_name("PATH")
         ->default_str("Moteswarm, installed with the program");
 }
 

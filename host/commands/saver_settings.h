@@ -13,5 +13,4 @@ class AddOn;
 // value the saver refuses, stored or set, is replaced by its default, and a
 // screen saver must still run: that is warned about, naming the key, the
 // value and what the saver accepts.
-BMessage settings_for_run(const AddOn& addon, const std::vector<std::string>& sets,
-    const std::string& settings_file);
+BMessage settings_for_run(const AddOn& addon, const std::vector<std::string>& sets, const std::string& settings_file);

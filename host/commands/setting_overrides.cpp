@@ -37,8 +37,8 @@ BMessage module_state(const AddOn& addon, BMessage settings)
     return state;
 }
 
-BMessage apply_overrides(const BMessage& settings, const BMessage& state,
-    const std::vector<SettingOverride>& overrides, const std::string& addon_path)
+BMessage apply_overrides(const BMessage& settings, const BMessage& state, const std::vector<SettingOverride>& overrides,
+    const std::string& addon_path)
 {
     BMessage result = settings;
     for (const SettingOverride& o : overrides) {

@@ -27,8 +27,8 @@ BMessage module_state(const AddOn& addon, BMessage settings = BMessage());
 // float inside (see within_range). Throws InputError, listing the module's
 // keys with their types, for a key that `state` lacks or a value that is not
 // of its type.
-BMessage apply_overrides(const BMessage& settings, const BMessage& state,
-    const std::vector<SettingOverride>& overrides, const std::string& addon_path);
+BMessage apply_overrides(const BMessage& settings, const BMessage& state, const std::vector<SettingOverride>& overrides,
+    const std::string& addon_path);
 
 // A value that the saver did not take as it was given.
 struct Replacement {

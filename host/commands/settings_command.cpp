@@ -25,8 +25,7 @@ void print_settings(const AddOn& addon, const std::filesystem::path& path, const
     const std::string text = "# " + path.string() + status + "\n" + write_settings_text("", table, state);
     errno = 0;
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
-        throw std::runtime_error(std::string("cannot write the settings to standard output: ")
-            + std::strerror(errno));
+        throw std::runtime_error(std::string("cannot write the settings to standard output: ") + std::strerror(errno));
 }
 
 // Says what the saver will not use of what is stored.
@@ -63,8 +62,8 @@ int change(const AddOn& addon, const std::filesystem::path& path, const std::vec
     // The listing that confirms the change has nowhere to go: store nothing
     // rather than store and report a failure.
     if (fcntl(STDOUT_FILENO, F_GETFD) < 0)
-        throw std::runtime_error(std::string("cannot write the settings to standard output: ") + std::strerror(errno)
-            + "; nothing stored");
+        throw std::runtime_error(
+            std::string("cannot write the settings to standard output: ") + std::strerror(errno) + "; nothing stored");
     const BMessage types = module_state(addon);
     BMessage accepted;
     update_settings(path, addon.path(), types, [&](const StoredSettings& stored) {
@@ -98,8 +97,8 @@ int reset(const std::filesystem::path& path, const std::string& addon_path)
 int run_settings(const SettingsRequest& request)
 {
     const std::string addon_path = request.addon_path.empty() ? default_addon_path() : request.addon_path;
-    const std::filesystem::path path = request.settings_file.empty()
-        ? settings_path_for(addon_path) : std::filesystem::path(request.settings_file);
+    const std::filesystem::path path = request.settings_file.empty() ? settings_path_for(addon_path)
+                                                                     : std::filesystem::path(request.settings_file);
     if (request.reset)
         return reset(path, addon_path);
     const AddOn addon(addon_path);

@@ -56,7 +56,4 @@ void ConfigSdlWindow::handle_events()
         fPixels->follow_resize(nullptr);
 }
 
-void ConfigSdlWindow::present()
-{
-    fPixels->present(WindowDisplay::Overlay { nullptr, 0, 0 });
-}
+void ConfigSdlWindow::present() { fPixels->present(WindowDisplay::Overlay { nullptr, 0, 0 }); }

@@ -11,23 +11,21 @@
 
 namespace {
 
-std::string module_name(const AddOn& addon)
-{
-    return std::filesystem::path(addon.path()).filename().string();
-}
+std::string module_name(const AddOn& addon) { return std::filesystem::path(addon.path()).filename().string(); }
 
 bool same_field(const BMessage& a, const BMessage& b, const char* name)
 {
     type_code type_a, type_b;
     int32 count_a, count_b;
-    if (a.GetInfo(name, &type_a, &count_a) != B_OK || b.GetInfo(name, &type_b, &count_b) != B_OK
-        || type_a != type_b || count_a != count_b)
+    if (a.GetInfo(name, &type_a, &count_a) != B_OK || b.GetInfo(name, &type_b, &count_b) != B_OK || type_a != type_b
+        || count_a != count_b)
         return false;
     for (int32 i = 0; i < count_a; i++) {
         const void *data_a, *data_b;
         ssize_t size_a, size_b;
-        if (a.FindData(name, type_a, i, &data_a, &size_a) != B_OK || b.FindData(name, type_b, i, &data_b, &size_b) != B_OK
-            || size_a != size_b || std::memcmp(data_a, data_b, size_t(size_a)) != 0)
+        if (a.FindData(name, type_a, i, &data_a, &size_a) != B_OK
+            || b.FindData(name, type_b, i, &data_b, &size_b) != B_OK || size_a != size_b
+            || std::memcmp(data_a, data_b, size_t(size_a)) != 0)
             return false;
     }
     return true;
@@ -64,8 +62,7 @@ std::optional<std::string> warning_line(const StoredSettings& stored)
 } // namespace
 
 ConfigSession::ConfigSession(const AddOn& addon, std::filesystem::path settings_path)
-    : fAddOn(addon),
-      fPath(std::move(settings_path)),
+    : fAddOn(addon), fPath(std::move(settings_path)),
       fStored(load_settings(fPath, addon.path(), [&addon] { return module_state(addon); }))
 {
     BMessage settings = fStored.message;
@@ -82,15 +79,9 @@ ConfigSession::ConfigSession(const AddOn& addon, std::filesystem::path settings_
     }
 }
 
-ConfigSession::~ConfigSession()
-{
-    end();
-}
+ConfigSession::~ConfigSession() { end(); }
 
-void ConfigSession::show(emulation::Display& display)
-{
-    emulation::show(*fWindow, &display);
-}
+void ConfigSession::show(emulation::Display& display) { emulation::show(*fWindow, &display); }
 
 void ConfigSession::tick()
 {

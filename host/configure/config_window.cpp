@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr uint32 done_pressed = 0x646f6e65; // 'done'
+constexpr uint32 done_pressed = 0x646f6e65;   // 'done'
 constexpr uint32 replace_ticked = 0x7265706c; // 'repl'
 
 constexpr float margin = 10;
@@ -58,18 +58,17 @@ public:
 
 ConfigWindow::ConfigWindow(const std::string& module_name, const std::optional<std::string>& problem)
     : BWindow(BRect(0, 0, window_width - 1, window_height(problem.has_value()) - 1),
-          (module_name + " settings").c_str(), B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE)
+        (module_name + " settings").c_str(), B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE)
 {
-    auto* monitor = new PreviewFrame(BRect(margin - 1, margin - 1, margin + preview_width,
-        margin + preview_height));
+    auto* monitor = new PreviewFrame(BRect(margin - 1, margin - 1, margin + preview_width, margin + preview_height));
     fPreview = new BView(BRect(1, 1, preview_width, preview_height), "preview", B_FOLLOW_NONE, B_WILL_DRAW);
     fPreview->SetViewColor(B_TRANSPARENT_COLOR);
     monitor->AddChild(fPreview);
     AddChild(monitor);
 
     const float panel_left = margin + preview_width + margin;
-    fPanelHost = new BView(BRect(panel_left, margin, panel_left + panel_width - 1, margin + panel_height - 1),
-        "panel", B_FOLLOW_ALL, B_WILL_DRAW);
+    fPanelHost = new BView(BRect(panel_left, margin, panel_left + panel_width - 1, margin + panel_height - 1), "panel",
+        B_FOLLOW_ALL, B_WILL_DRAW);
     fPanelHost->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
     AddChild(fPanelHost);
 
@@ -87,20 +86,17 @@ ConfigWindow::ConfigWindow(const std::string& module_name, const std::optional<s
         return;
     const float line = line_height();
     const float below = top + height + margin;
-    fWarning = new BStringView(BRect(margin, below, window_width - margin - 1, below + line),
-        "warning", problem->c_str());
+    fWarning = new BStringView(BRect(margin, below, window_width - margin - 1, below + line), "warning",
+        problem->c_str());
     fWarning->SetHighColor(warning_color);
     AddChild(fWarning);
-    fReplace = new BCheckBox(BRect(margin, below + line, window_width - margin - 1, below + 2 * line),
-        "replace", "Replace the unreadable settings file when closing", new BMessage(replace_ticked));
+    fReplace = new BCheckBox(BRect(margin, below + line, window_width - margin - 1, below + 2 * line), "replace",
+        "Replace the unreadable settings file when closing", new BMessage(replace_ticked));
     AddChild(fReplace);
     fReplace->SetTarget(this);
 }
 
-bool ConfigWindow::replace_chosen() const
-{
-    return fReplace != nullptr && fReplace->Value() == B_CONTROL_ON;
-}
+bool ConfigWindow::replace_chosen() const { return fReplace != nullptr && fReplace->Value() == B_CONTROL_ON; }
 
 void ConfigWindow::MessageReceived(BMessage* message)
 {
@@ -113,8 +109,7 @@ void ConfigWindow::MessageReceived(BMessage* message)
 void ConfigWindow::DispatchMessage(BMessage* message, BHandler* handler)
 {
     const char* bytes;
-    if (message->what == B_KEY_DOWN && message->FindString("bytes", &bytes) == B_OK
-        && bytes[0] == B_ESCAPE) {
+    if (message->what == B_KEY_DOWN && message->FindString("bytes", &bytes) == B_OK && bytes[0] == B_ESCAPE) {
         request_close();
         return;
     }

@@ -65,8 +65,8 @@ std::optional<BMessage> kits_input(const SDL_Event& e)
         if (e.button.button != SDL_BUTTON_LEFT)
             return std::nullopt;
         const uint32 what = e.type == SDL_MOUSEBUTTONDOWN ? B_MOUSE_DOWN : B_MOUSE_UP;
-        return emulation::mouse_message(what, BPoint(float(e.button.x), float(e.button.y)),
-            B_PRIMARY_MOUSE_BUTTON, kits_modifiers(SDL_GetModState()));
+        return emulation::mouse_message(what, BPoint(float(e.button.x), float(e.button.y)), B_PRIMARY_MOUSE_BUTTON,
+            kits_modifiers(SDL_GetModState()));
     }
     case SDL_MOUSEMOTION:
         return emulation::mouse_message(B_MOUSE_MOVED, BPoint(float(e.motion.x), float(e.motion.y)),
@@ -79,7 +79,6 @@ std::optional<BMessage> kits_input(const SDL_Event& e)
         return emulation::key_message(e.type == SDL_KEYDOWN ? B_KEY_DOWN : B_KEY_UP, bytes,
             kits_modifiers(e.key.keysym.mod));
     }
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
 }

@@ -78,7 +78,8 @@ void ChangedTiles::find_written_tiles(const emulation::FrameBuffer& frame, int32
             fNextWritten++;
         for (size_t w = fNextWritten; w < fWritten.size() && fWritten[w].begin < row_end; w++) {
             const size_t first = (std::max(fWritten[w].begin, row_begin) - row_begin) / span_bytes;
-            const size_t end = std::min((std::min(fWritten[w].end, row_end) - row_begin + span_bytes - 1) / span_bytes, fColumns);
+            const size_t end = std::min((std::min(fWritten[w].end, row_end) - row_begin + span_bytes - 1) / span_bytes,
+                fColumns);
             if (first >= end)
                 continue;
             const size_t bytes = std::min(end * span_bytes, row_bytes) - first * span_bytes;

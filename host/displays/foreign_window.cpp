@@ -9,8 +9,7 @@ constexpr int32 fps_margin = 8;
 
 } // namespace
 
-ForeignWindow::ForeignWindow(std::optional<unsigned long> window, const Options& options)
-    : fWatch(window)
+ForeignWindow::ForeignWindow(std::optional<unsigned long> window, const Options& options) : fWatch(window)
 {
     try {
         fPixels.emplace(fWatch.id(), options.access);

@@ -9,10 +9,7 @@
 
 namespace {
 
-bool is_set(const char* value)
-{
-    return value != nullptr && *value != '\0';
-}
+bool is_set(const char* value) { return value != nullptr && *value != '\0'; }
 
 // The driver to ask SDL for; null when SDL_VIDEODRIVER chooses.
 const char* driver_to_use()

@@ -16,8 +16,8 @@ constexpr int32 fps_margin = 8;
 SDL_Window* open_window(const WindowOptions& o)
 {
     const Uint32 flags = o.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_RESIZABLE;
-    SDL_Window* window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-        o.width, o.height, flags);
+    SDL_Window* window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, o.width,
+        o.height, flags);
     if (window == nullptr)
         throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
     if (o.fullscreen)
@@ -52,8 +52,7 @@ std::set<int> keys_down()
 } // namespace
 
 SdlWindow::SdlWindow(const WindowOptions& options)
-    : fWindow(open_window(options)),
-      fQuit(options.fullscreen ? QuitInput::Mode::screen_saver : QuitInput::Mode::window)
+    : fWindow(open_window(options)), fQuit(options.fullscreen ? QuitInput::Mode::screen_saver : QuitInput::Mode::window)
 {
     try {
         try {

@@ -44,8 +44,7 @@ namespace HWY_NAMESPACE {
 // XXH3_64bits past 240 bytes, in this instruction set's loop.
 XXH64_hash_t hash_long(const void* input, size_t len, XXH64_hash_t, const xxh_u8*, size_t)
 {
-    return XXH3_hashLong_64b_internal(input, len, XXH3_kSecret, sizeof(XXH3_kSecret), LONG_ACCUMULATE,
-        LONG_SCRAMBLE);
+    return XXH3_hashLong_64b_internal(input, len, XXH3_kSecret, sizeof(XXH3_kSecret), LONG_ACCUMULATE, LONG_SCRAMBLE);
 }
 
 #undef LONG_ACCUMULATE
@@ -56,10 +55,7 @@ HWY_INLINE uint64 hash(const uint8* bytes, size_t size)
     return XXH3_64bits_internal(bytes, size, 0, XXH3_kSecret, sizeof(XXH3_kSecret), hash_long);
 }
 
-uint64 hash_row(const uint8* row, size_t row_bytes)
-{
-    return hash(row, row_bytes);
-}
+uint64 hash_row(const uint8* row, size_t row_bytes) { return hash(row, row_bytes); }
 
 void hash_spans(const uint8* row, size_t row_bytes, size_t span_bytes, uint64* hashes)
 {
@@ -81,10 +77,7 @@ namespace span_hashes {
 HWY_EXPORT(hash_row);
 HWY_EXPORT(hash_spans);
 
-uint64 best_hash_row(const uint8* row, size_t row_bytes)
-{
-    return HWY_DYNAMIC_DISPATCH(hash_row)(row, row_bytes);
-}
+uint64 best_hash_row(const uint8* row, size_t row_bytes) { return HWY_DYNAMIC_DISPATCH(hash_row)(row, row_bytes); }
 
 void best_hash_spans(const uint8* row, size_t row_bytes, size_t span_bytes, uint64* hashes)
 {
@@ -93,10 +86,7 @@ void best_hash_spans(const uint8* row, size_t row_bytes, size_t span_bytes, uint
 
 } // namespace span_hashes
 
-uint64 hash_row(const uint8* row, size_t row_bytes)
-{
-    return span_hashes::best_hash_row(row, row_bytes);
-}
+uint64 hash_row(const uint8* row, size_t row_bytes) { return span_hashes::best_hash_row(row, row_bytes); }
 
 void hash_spans(const uint8* row, size_t row_bytes, size_t span_bytes, uint64* hashes)
 {

@@ -40,8 +40,8 @@ const WindowPixels::Layout& SurfacePixels::take()
         throw std::runtime_error("the window has no pixels: " + no_surface_reason());
     // SDL converts into no palette.
     if (SDL_ISPIXELFORMAT_INDEXED(fSurface->format->format))
-        throw std::runtime_error(std::string("the window's pixels are in a palette, ")
-            + SDL_GetPixelFormatName(fSurface->format->format));
+        throw std::runtime_error(
+            std::string("the window's pixels are in a palette, ") + SDL_GetPixelFormatName(fSurface->format->format));
     SDL_FillRect(fSurface, nullptr, SDL_MapRGB(fSurface->format, 0, 0, 0));
     fLayout = Layout { fSurface->w, fSurface->h, fSurface->format->format, fSurface->pitch,
         static_cast<uint8*>(fSurface->pixels) };

@@ -46,22 +46,15 @@ void registry_global_remove(void*, wl_registry*, uint32_t) {}
 
 const wl_registry_listener registry_listener { registry_global, registry_global_remove };
 
-void buffer_release(void* data, wl_buffer*)
-{
-    static_cast<WaylandPixels::Buffer*>(data)->held = false;
-}
+void buffer_release(void* data, wl_buffer*) { static_cast<WaylandPixels::Buffer*>(data)->held = false; }
 
 const wl_buffer_listener buffer_listener { buffer_release };
 
-void frame_callback_done(void* data, wl_callback*, uint32_t)
-{
-    static_cast<WaylandPixels*>(data)->frame_done();
-}
+void frame_callback_done(void* data, wl_callback*, uint32_t) { static_cast<WaylandPixels*>(data)->frame_done(); }
 
 const wl_callback_listener frame_listener { frame_callback_done };
 
-template <typename T>
-T* on_queue(T* proxy, wl_event_queue* queue)
+template <typename T> T* on_queue(T* proxy, wl_event_queue* queue)
 {
     T* wrapper = static_cast<T*>(wl_proxy_create_wrapper(proxy));
     if (wrapper == nullptr)
@@ -95,10 +88,7 @@ WaylandPixels::WaylandPixels(wl_display* display, wl_surface* surface, SDL_Windo
     }
 }
 
-WaylandPixels::~WaylandPixels()
-{
-    release();
-}
+WaylandPixels::~WaylandPixels() { release(); }
 
 void WaylandPixels::release()
 {

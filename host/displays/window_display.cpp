@@ -23,15 +23,9 @@ SDL_Rect sdl_rect(const clipping_rect& r)
     return SDL_Rect { r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1 };
 }
 
-int32 bytes_per_pixel(uint32_t sdl_format)
-{
-    return SDL_BYTESPERPIXEL(sdl_format);
-}
+int32 bytes_per_pixel(uint32_t sdl_format) { return SDL_BYTESPERPIXEL(sdl_format); }
 
-int64 area_of(const clipping_rect& r)
-{
-    return int64(r.right - r.left + 1) * (r.bottom - r.top + 1);
-}
+int64 area_of(const clipping_rect& r) { return int64(r.right - r.left + 1) * (r.bottom - r.top + 1); }
 
 } // namespace
 
@@ -117,9 +111,10 @@ bool WindowDisplay::place_overlay(const Overlay& overlay, clipping_rect* area)
     fUnderOverlay.resize(row_bytes * size_t(r.bottom - r.top + 1));
     for (int32 y = r.top; y <= r.bottom; y++)
         std::memcpy(&fUnderOverlay[row_bytes * size_t(y - r.top)], surface_at(r.left, y), row_bytes);
-    const uint8* from = image.RowAt(r.top - overlay.top) + int64(r.left - overlay.left) * emulation::pixel_size(image.Format());
-    SDL_ConvertPixels(r.right - r.left + 1, r.bottom - r.top + 1, sdl_format(image.Format()), from,
-        image.BytesPerRow(), w.format, surface_at(r.left, r.top), w.pitch);
+    const uint8* from = image.RowAt(r.top - overlay.top)
+        + int64(r.left - overlay.left) * emulation::pixel_size(image.Format());
+    SDL_ConvertPixels(r.right - r.left + 1, r.bottom - r.top + 1, sdl_format(image.Format()), from, image.BytesPerRow(),
+        w.format, surface_at(r.left, r.top), w.pitch);
     *area = r;
     return true;
 }

@@ -54,8 +54,7 @@ namespace {
 
 // A page written that is not yet registered, or memory the kernel cannot
 // protect (shared memory needs this feature too), would go untold.
-constexpr __u64 needed_features = UFFD_FEATURE_WP_ASYNC | UFFD_FEATURE_WP_UNPOPULATED
-    | UFFD_FEATURE_WP_HUGETLBFS_SHMEM;
+constexpr __u64 needed_features = UFFD_FEATURE_WP_ASYNC | UFFD_FEATURE_WP_UNPOPULATED | UFFD_FEATURE_WP_HUGETLBFS_SHMEM;
 
 int open_userfaultfd()
 {

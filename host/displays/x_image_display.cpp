@@ -242,7 +242,8 @@ void XImageDisplay::make_image(int width, int height)
         image->image = XShmCreateImage(d, visual, unsigned(fDepth), ZPixmap, nullptr, &image->shm, unsigned(width),
             unsigned(height));
         if (image->image != nullptr) {
-            image->shm.shmid = shmget(IPC_PRIVATE, size_t(image->image->bytes_per_line) * size_t(height), IPC_CREAT | 0600);
+            image->shm.shmid = shmget(IPC_PRIVATE, size_t(image->image->bytes_per_line) * size_t(height),
+                IPC_CREAT | 0600);
             void* memory = image->shm.shmid >= 0 ? shmat(image->shm.shmid, nullptr, 0) : reinterpret_cast<void*>(-1);
             if (memory != reinterpret_cast<void*>(-1)) {
                 image->shm.shmaddr = image->image->data = static_cast<char*>(memory);

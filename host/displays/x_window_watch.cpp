@@ -22,8 +22,8 @@ int note_error(Display*, XErrorEvent* error)
     // Once the window is destroyed, every request on it fails with one of
     // these until the run ends, and what was made for it (a GC freed after
     // its creation failed) fails after them.
-    const bool about_window = error->resourceid == watched_window.load()
-        || error->error_code == BadWindow || error->error_code == BadDrawable;
+    const bool about_window = error->resourceid == watched_window.load() || error->error_code == BadWindow
+        || error->error_code == BadDrawable;
     if (about_window || window_gone)
         window_gone = true;
     else
@@ -84,10 +84,7 @@ XWindowWatch::XWindowWatch(std::optional<unsigned long> id)
     XSetErrorHandler(note_error);
 }
 
-XWindowWatch::~XWindowWatch()
-{
-    XCloseDisplay(display_of(fDisplay));
-}
+XWindowWatch::~XWindowWatch() { XCloseDisplay(display_of(fDisplay)); }
 
 bool XWindowWatch::poll()
 {

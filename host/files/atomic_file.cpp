@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <stdexcept>
@@ -158,10 +158,7 @@ std::filesystem::path followed_links(const std::filesystem::path& name, int* des
     throw failure("cannot follow", name.string(), ELOOP);
 }
 
-void AtomicFile::remove_stale(const std::filesystem::path& target)
-{
-    remove_stale_temporaries(target);
-}
+void AtomicFile::remove_stale(const std::filesystem::path& target) { remove_stale_temporaries(target); }
 
 mode_t AtomicFile::new_file_mode()
 {
@@ -260,10 +257,7 @@ void AtomicFile::prepare()
     fail("cannot write", EEXIST);
 }
 
-void AtomicFile::commit()
-{
-    commit_all({ this });
-}
+void AtomicFile::commit() { commit_all({ this }); }
 
 void AtomicFile::commit_all(const std::vector<AtomicFile*>& files)
 {
@@ -301,7 +295,4 @@ void AtomicFile::commit_all(const std::vector<AtomicFile*>& files)
         sync_directory(file->fTarget.parent_path());
 }
 
-void AtomicFile::fail(const std::string& what, int error) const
-{
-    throw failure(what, fShown, error);
-}
+void AtomicFile::fail(const std::string& what, int error) const { throw failure(what, fShown, error); }

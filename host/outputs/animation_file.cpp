@@ -99,8 +99,8 @@ AnimationFile::AnimationFile(int32 width, int32 height) : fEncoding(std::make_un
     if (!WebPConfigInit(&e.config) || !WebPConfigLosslessPreset(&e.config, lossless_level))
         throw std::runtime_error("the WebP library does not match its headers");
     if (width < 1 || height < 1 || width > WEBP_MAX_DIMENSION || height > WEBP_MAX_DIMENSION)
-        throw std::runtime_error("cannot make a WebP animation of " + std::to_string(width) + " x "
-            + std::to_string(height) + " pixels");
+        throw std::runtime_error(
+            "cannot make a WebP animation of " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
     e.width = width;
     e.height = height;
     e.previous.assign(size_t(width) * height, 0);

@@ -110,6 +110,6 @@ void AnimationSpool::flush()
 
 void AnimationSpool::fail(int error)
 {
-    throw std::runtime_error("cannot keep the animation in a temporary file in " + temporary_directory() + ": "
-        + std::strerror(error));
+    throw std::runtime_error(
+        "cannot keep the animation in a temporary file in " + temporary_directory() + ": " + std::strerror(error));
 }

@@ -7,15 +7,11 @@ namespace {
 constexpr uint32 opaque = 0xff000000u;
 constexpr uint32 two_byte_pixels = 1u << 16;
 
-uint32 word(rgb_color c)
-{
-    return opaque | uint32(c.red) << 16 | uint32(c.green) << 8 | c.blue;
-}
+uint32 word(rgb_color c) { return opaque | uint32(c.red) << 16 | uint32(c.green) << 8 | c.blue; }
 
 } // namespace
 
-ScreenPixels::ScreenPixels(color_space format)
-    : fFormat(format), fPixelSize(emulation::pixel_size(format))
+ScreenPixels::ScreenPixels(color_space format) : fFormat(format), fPixelSize(emulation::pixel_size(format))
 {
     if (fPixelSize != 2)
         return;

@@ -38,8 +38,8 @@ int32 run_paced(TickPacer& pacer, HostClock::duration tick, std::optional<int32>
     return f;
 }
 
-int32 run_live(SaverRunner& runner, BScreenSaver& saver, LiveOutput& output, TickPacer& pacer,
-    const LivePlan& plan, const std::function<bool()>& stop_requested)
+int32 run_live(SaverRunner& runner, BScreenSaver& saver, LiveOutput& output, TickPacer& pacer, const LivePlan& plan,
+    const std::function<bool()>& stop_requested)
 {
     const RetraceFromPacer retrace(output.display(), pacer);
     runner.start(saver, plan.seed, plan.access);
@@ -50,5 +50,6 @@ int32 run_live(SaverRunner& runner, BScreenSaver& saver, LiveOutput& output, Tic
             [&](int32 f) {
                 output.before_drawing();
                 runner.draw(f);
-            }, [&] { output.present(); } });
+            },
+            [&] { output.present(); } });
 }

@@ -63,5 +63,5 @@ inline std::optional<HostClock::duration> tick_of(std::optional<int64_t> delay_u
 // free to write, Draw, present. The display's retrace is the
 // pacer's next tick, so that a saver which waits for the retrace draws on the
 // tick. The saver never sleeps. Returns the number of frames drawn.
-int32 run_live(SaverRunner& runner, BScreenSaver& saver, LiveOutput& output, TickPacer& pacer,
-    const LivePlan& plan, const std::function<bool()>& stop_requested);
+int32 run_live(SaverRunner& runner, BScreenSaver& saver, LiveOutput& output, TickPacer& pacer, const LivePlan& plan,
+    const std::function<bool()>& stop_requested);

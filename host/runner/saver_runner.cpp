@@ -8,10 +8,7 @@
 
 namespace {
 
-BRect covering(const emulation::FrameBuffer& pixels)
-{
-    return BRect(0, 0, pixels.Width() - 1, pixels.Height() - 1);
-}
+BRect covering(const emulation::FrameBuffer& pixels) { return BRect(0, 0, pixels.Width() - 1, pixels.Height() - 1); }
 
 } // namespace
 
@@ -21,10 +18,7 @@ SaverRunner::SaverRunner(emulation::Display& display)
     emulation::attach(&fView, &fDisplay);
 }
 
-SaverRunner::~SaverRunner()
-{
-    emulation::attach(&fView, nullptr);
-}
+SaverRunner::~SaverRunner() { emulation::attach(&fView, nullptr); }
 
 void SaverRunner::start(BScreenSaver& saver, std::optional<unsigned> seed, FrameBufferAccess access)
 {
@@ -41,15 +35,9 @@ void SaverRunner::start(BScreenSaver& saver, std::optional<unsigned> seed, Frame
     }
 }
 
-void SaverRunner::draw(int32 frame)
-{
-    fSaver->Draw(&fView, frame);
-}
+void SaverRunner::draw(int32 frame) { fSaver->Draw(&fView, frame); }
 
-void SaverRunner::stop()
-{
-    fSaver->StopSaver();
-}
+void SaverRunner::stop() { fSaver->StopSaver(); }
 
 void SaverRunner::pixels_leaving()
 {

@@ -26,8 +26,8 @@ std::vector<SettingRow> rows()
     std::vector<SettingRow> table;
     for (const SettingDescription& s : setting_descriptions) {
         const bool flag = s.kind == SettingKind::bool_value;
-        table.push_back({ s.key, type_text(s.kind), flag ? (s.default_value != 0 ? "true" : "false")
-                                                         : shortest_text(s.default_value),
+        table.push_back({ s.key, type_text(s.kind),
+            flag ? (s.default_value != 0 ? "true" : "false") : shortest_text(s.default_value),
             flag ? "true or false" : shortest_text(s.low) + " to " + shortest_text(s.high) });
     }
     return table;

@@ -110,8 +110,7 @@ bool storable_type(type_code type)
     return false;
 }
 
-std::string value_to_text(const BMessage& message, const std::string& name, type_code type,
-    int32 index)
+std::string value_to_text(const BMessage& message, const std::string& name, type_code type, int32 index)
 {
     const void* data;
     ssize_t size;
@@ -123,13 +122,13 @@ std::string value_to_text(const BMessage& message, const std::string& name, type
     case B_FLOAT_TYPE: return shortest(raw_value<float>(data));
     case B_DOUBLE_TYPE: return shortest(raw_value<double>(data));
     case B_BOOL_TYPE: return raw_value<bool>(data) ? "true" : "false";
-    case B_STRING_TYPE: return std::string(static_cast<const char*>(data), strnlen(static_cast<const char*>(data), size_t(size)));
+    case B_STRING_TYPE:
+        return std::string(static_cast<const char*>(data), strnlen(static_cast<const char*>(data), size_t(size)));
     default: return {};
     }
 }
 
-bool add_value_from_text(BMessage& message, const std::string& name, type_code type,
-    const std::string& text)
+bool add_value_from_text(BMessage& message, const std::string& name, type_code type, const std::string& text)
 {
     switch (type) {
     case B_INT32_TYPE: {
@@ -154,7 +153,6 @@ bool add_value_from_text(BMessage& message, const std::string& name, type_code t
     }
     case B_STRING_TYPE:
         return text.find('\0') == std::string::npos && message.AddString(name.c_str(), text.c_str()) == B_OK;
-    default:
-        return false;
+    default: return false;
     }
 }

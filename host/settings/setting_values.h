@@ -16,10 +16,8 @@ bool storable_type(type_code type);
 // in decimal within the type's range, floats as strtod reads them (rounded
 // once, to the type), bools as true, false, 1 or 0, strings as they are.
 // False when the text is not such a value or the field holds another type.
-bool add_value_from_text(BMessage& message, const std::string& name, type_code type,
-    const std::string& text);
+bool add_value_from_text(BMessage& message, const std::string& name, type_code type, const std::string& text);
 
 // The index-th value of a field, in the shortest form that add_value_from_text
 // reads back to the same bits; empty when there is no such value.
-std::string value_to_text(const BMessage& message, const std::string& name, type_code type,
-    int32 index);
+std::string value_to_text(const BMessage& message, const std::string& name, type_code type, int32 index);

@@ -177,7 +177,8 @@ ReadSettings read_settings_text(std::string_view text, const std::string& addon,
     for (int32 i = 0; types.GetInfo(B_ANY_TYPE, i, &name, &type) == B_OK; i++) {
         const TomlIndex node = document.find_index(table, name);
         if (node != TomlDocument::root && !add_values(read.message, name, type, document, node))
-            read.warnings.push_back(std::string(name) + " = " + document.value_text(node) + " is not " + type_name(type));
+            read.warnings.push_back(
+                std::string(name) + " = " + document.value_text(node) + " is not " + type_name(type));
     }
     return read;
 }

@@ -100,10 +100,7 @@ WriterLock::WriterLock(const std::filesystem::path& target)
     }
 }
 
-WriterLock::~WriterLock()
-{
-    close(fFd);
-}
+WriterLock::~WriterLock() { close(fFd); }
 
 void replace_file(const std::filesystem::path& target, const std::string& text)
 {

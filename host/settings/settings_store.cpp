@@ -34,10 +34,7 @@ std::filesystem::path config_home()
     return std::filesystem::path(home) / ".config";
 }
 
-std::string table_name(const std::string& addon_path)
-{
-    return std::filesystem::path(addon_path).filename().string();
-}
+std::string table_name(const std::string& addon_path) { return std::filesystem::path(addon_path).filename().string(); }
 
 std::optional<std::string> earlier_form_notice(const std::filesystem::path& path)
 {
@@ -46,8 +43,9 @@ std::optional<std::string> earlier_form_notice(const std::filesystem::path& path
     std::error_code error;
     if (path.extension() != settings_suffix || !std::filesystem::exists(earlier, error))
         return std::nullopt;
-    return earlier.string() + " holds settings in the form of earlier versions, which is no longer read; "
-                              "store them again with 'moteswarm settings --set KEY=VALUE'";
+    return earlier.string()
+        + " holds settings in the form of earlier versions, which is no longer read; "
+          "store them again with 'moteswarm settings --set KEY=VALUE'";
 }
 
 StoredSettings parse_stored(const FileText& file, const std::filesystem::path& path, const std::string& addon_path,

@@ -8,7 +8,4 @@ inline bool toml_bare_key_character(char c)
 }
 
 // Forbidden in strings and comments: every control character but tab.
-inline bool toml_control(unsigned char c)
-{
-    return (c < 0x20 && c != '\t') || c == 0x7F;
-}
+inline bool toml_control(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; }

@@ -122,10 +122,7 @@ private:
         }
     }
 
-    std::string quoted(const std::string& key) const
-    {
-        return "'" + TomlDocument::key_text(key) + "'";
-    }
+    std::string quoted(const std::string& key) const { return "'" + TomlDocument::key_text(key) + "'"; }
 
     TomlIndex new_table(TomlIndex parent, const std::string& name, size_t where)
     {
@@ -326,8 +323,8 @@ private:
     {
         const size_t start = p;
         const auto token_char = [](char c) {
-            return toml_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '+'
-                || c == '-' || c == '.' || c == ':';
+            return toml_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '+' || c == '-'
+                || c == '.' || c == ':';
         };
         while (p < s.size() && token_char(s[p]))
             p++;
@@ -492,4 +489,3 @@ std::pair<int, int> TomlDocument::place(std::string_view text, size_t offset)
     }
     return { line, column };
 }
-

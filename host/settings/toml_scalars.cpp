@@ -134,10 +134,7 @@ bool decimal_valid(std::string_view body, bool* is_float)
 
 } // namespace
 
-bool toml_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool toml_digit(char c) { return c >= '0' && c <= '9'; }
 
 size_t toml_invalid_utf8(std::string_view s)
 {
@@ -185,11 +182,7 @@ void toml_append_utf8(std::string& out, char32_t c)
     }
 }
 
-
-bool toml_date(std::string_view text)
-{
-    return text.size() == 10 && date_valid(text);
-}
+bool toml_date(std::string_view text) { return text.size() == 10 && date_valid(text); }
 
 std::string toml_number_or_datetime(std::string_view token, TomlNode& n)
 {
@@ -207,8 +200,7 @@ std::string toml_number_or_datetime(std::string_view token, TomlNode& n)
     const std::string_view body = token.substr(sign ? 1 : 0);
     if (body == "inf" || body == "nan") {
         n.kind = TomlKind::floating;
-        n.floating = body == "inf" ? std::numeric_limits<double>::infinity()
-                                   : std::numeric_limits<double>::quiet_NaN();
+        n.floating = body == "inf" ? std::numeric_limits<double>::infinity() : std::numeric_limits<double>::quiet_NaN();
         if (token[0] == '-')
             n.floating = -n.floating;
         return {};

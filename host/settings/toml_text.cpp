@@ -88,17 +88,11 @@ void append_scalar(std::string& out, const TomlNode& n)
 }
 
 // Written under a header of its own rather than as a value.
-bool section_node(const TomlNode& n)
-{
-    return (n.kind == TomlKind::table && !n.inline_table) || n.table_array;
-}
+bool section_node(const TomlNode& n) { return (n.kind == TomlKind::table && !n.inline_table) || n.table_array; }
 
 } // namespace
 
-TomlDocument::TomlDocument()
-{
-    fNodes.emplace_back();
-}
+TomlDocument::TomlDocument() { fNodes.emplace_back(); }
 
 TomlIndex TomlDocument::find_index(TomlIndex table, const std::string& key) const
 {

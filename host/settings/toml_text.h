@@ -14,10 +14,7 @@
 // keys are not kept: tables are written with their keys in byte order.
 
 struct TomlError : std::runtime_error {
-    TomlError(const std::string& what, int line, int column)
-        : std::runtime_error(what), line(line), column(column)
-    {
-    }
+    TomlError(const std::string& what, int line, int column) : std::runtime_error(what), line(line), column(column) {}
     int line;
     int column;
 };
@@ -40,7 +37,7 @@ struct TomlNode {
     int64_t integer = 0;
     double floating = 0;
     bool boolean = false;
-    std::string text; // a string's value, a date-time as written
+    std::string text;                         // a string's value, a date-time as written
     std::map<std::string, TomlIndex> members; // a table's
     std::vector<TomlIndex> elements;          // an array's
 };

@@ -22,7 +22,4 @@ void BHandler::SetName(const char* name)
     fHasName = name != nullptr;
 }
 
-const char* BHandler::Name() const
-{
-    return fHasName ? fName.c_str() : nullptr;
-}
+const char* BHandler::Name() const { return fHasName ? fName.c_str() : nullptr; }

@@ -5,8 +5,7 @@
 
 BInvoker::BInvoker() = default;
 
-BInvoker::BInvoker(BMessage* message, const BHandler* handler, const BLooper* looper)
-    : fMessage(message)
+BInvoker::BInvoker(BMessage* message, const BHandler* handler, const BLooper* looper) : fMessage(message)
 {
     // Not through the table: a subclass is not built yet.
     BInvoker::SetTarget(handler, looper);

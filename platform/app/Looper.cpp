@@ -2,10 +2,7 @@
 
 #include <algorithm>
 
-BLooper::BLooper(const char* name) : BHandler(name)
-{
-    AddHandler(this);
-}
+BLooper::BLooper(const char* name) : BHandler(name) { AddHandler(this); }
 
 BLooper::~BLooper()
 {
@@ -61,10 +58,7 @@ status_t BLooper::PostMessage(uint32 command)
     return PostMessage(&message);
 }
 
-void BLooper::DispatchMessage(BMessage* message, BHandler* handler)
-{
-    handler->MessageReceived(message);
-}
+void BLooper::DispatchMessage(BMessage* message, BHandler* handler) { handler->MessageReceived(message); }
 
 bool BLooper::next(Envelope& out, bool wait)
 {

@@ -45,8 +45,7 @@ status_t BMessage::AddData(const char* name, type_code type, const void* data, s
     return B_OK;
 }
 
-status_t BMessage::FindData(const char* name, type_code type, int32 index, const void** data,
-    ssize_t* numBytes) const
+status_t BMessage::FindData(const char* name, type_code type, int32 index, const void** data, ssize_t* numBytes) const
 {
     const Field* field = find_field(name);
     if (field == nullptr)
@@ -63,20 +62,17 @@ status_t BMessage::FindData(const char* name, type_code type, int32 index, const
     return B_OK;
 }
 
-status_t BMessage::FindData(const char* name, type_code type, const void** data,
-    ssize_t* numBytes) const
+status_t BMessage::FindData(const char* name, type_code type, const void** data, ssize_t* numBytes) const
 {
     return FindData(name, type, 0, data, numBytes);
 }
 
-template <typename T>
-status_t BMessage::add_value(const char* name, type_code type, const T& value)
+template <typename T> status_t BMessage::add_value(const char* name, type_code type, const T& value)
 {
     return AddData(name, type, &value, sizeof(T));
 }
 
-template <typename T>
-status_t BMessage::find_value(const char* name, type_code type, int32 index, T* value) const
+template <typename T> status_t BMessage::find_value(const char* name, type_code type, int32 index, T* value) const
 {
     const void* data;
     ssize_t size;
@@ -90,8 +86,7 @@ status_t BMessage::find_value(const char* name, type_code type, int32 index, T* 
     return B_OK;
 }
 
-template <typename T>
-status_t BMessage::replace_value(const char* name, type_code type, const T& value)
+template <typename T> status_t BMessage::replace_value(const char* name, type_code type, const T& value)
 {
     Field* field = find_field(name);
     if (field == nullptr)
@@ -120,22 +115,37 @@ status_t BMessage::AddString(const char* name, const char* value)
 }
 
 status_t BMessage::FindBool(const char* name, bool* value) const { return FindBool(name, 0, value); }
-status_t BMessage::FindBool(const char* name, int32 index, bool* value) const { return find_value(name, B_BOOL_TYPE, index, value); }
+status_t BMessage::FindBool(const char* name, int32 index, bool* value) const
+{
+    return find_value(name, B_BOOL_TYPE, index, value);
+}
 status_t BMessage::FindInt32(const char* name, int32* value) const { return FindInt32(name, 0, value); }
-status_t BMessage::FindInt32(const char* name, int32 index, int32* value) const { return find_value(name, B_INT32_TYPE, index, value); }
+status_t BMessage::FindInt32(const char* name, int32 index, int32* value) const
+{
+    return find_value(name, B_INT32_TYPE, index, value);
+}
 status_t BMessage::FindInt64(const char* name, int64* value) const { return FindInt64(name, 0, value); }
-status_t BMessage::FindInt64(const char* name, int32 index, int64* value) const { return find_value(name, B_INT64_TYPE, index, value); }
+status_t BMessage::FindInt64(const char* name, int32 index, int64* value) const
+{
+    return find_value(name, B_INT64_TYPE, index, value);
+}
 status_t BMessage::FindFloat(const char* name, float* value) const { return FindFloat(name, 0, value); }
-status_t BMessage::FindFloat(const char* name, int32 index, float* value) const { return find_value(name, B_FLOAT_TYPE, index, value); }
+status_t BMessage::FindFloat(const char* name, int32 index, float* value) const
+{
+    return find_value(name, B_FLOAT_TYPE, index, value);
+}
 status_t BMessage::FindDouble(const char* name, double* value) const { return FindDouble(name, 0, value); }
-status_t BMessage::FindDouble(const char* name, int32 index, double* value) const { return find_value(name, B_DOUBLE_TYPE, index, value); }
-status_t BMessage::FindPointer(const char* name, void** value) const { return find_value(name, B_POINTER_TYPE, 0, value); }
+status_t BMessage::FindDouble(const char* name, int32 index, double* value) const
+{
+    return find_value(name, B_DOUBLE_TYPE, index, value);
+}
+status_t BMessage::FindPointer(const char* name, void** value) const
+{
+    return find_value(name, B_POINTER_TYPE, 0, value);
+}
 status_t BMessage::FindPoint(const char* name, BPoint* value) const { return find_value(name, B_POINT_TYPE, 0, value); }
 
-status_t BMessage::FindString(const char* name, const char** value) const
-{
-    return FindString(name, 0, value);
-}
+status_t BMessage::FindString(const char* name, const char** value) const { return FindString(name, 0, value); }
 
 status_t BMessage::FindString(const char* name, int32 index, const char** value) const
 {
@@ -167,10 +177,7 @@ status_t BMessage::MakeEmpty()
     return B_OK;
 }
 
-bool BMessage::IsEmpty() const
-{
-    return fFields.empty();
-}
+bool BMessage::IsEmpty() const { return fFields.empty(); }
 
 int32 BMessage::CountNames(type_code type) const
 {
@@ -182,8 +189,7 @@ int32 BMessage::CountNames(type_code type) const
     return count;
 }
 
-status_t BMessage::GetInfo(type_code type, int32 index, char** nameFound, type_code* typeFound,
-    int32* countFound) const
+status_t BMessage::GetInfo(type_code type, int32 index, char** nameFound, type_code* typeFound, int32* countFound) const
 {
     if (index < 0)
         return B_BAD_INDEX;
@@ -233,15 +239,9 @@ void BMessage::PrintToStream() const
                 std::memcpy(&f, v.data(), sizeof f);
                 std::printf("float %.9g\n", static_cast<double>(f));
                 break;
-            case B_BOOL_TYPE:
-                std::printf("bool %s\n", v[0] ? "true" : "false");
-                break;
-            case B_STRING_TYPE:
-                std::printf("string \"%s\"\n", v.c_str());
-                break;
-            default:
-                std::printf("0x%08" PRIx32 ", %zu bytes\n", field.type, v.size());
-                break;
+            case B_BOOL_TYPE: std::printf("bool %s\n", v[0] ? "true" : "false"); break;
+            case B_STRING_TYPE: std::printf("string \"%s\"\n", v.c_str()); break;
+            default: std::printf("0x%08" PRIx32 ", %zu bytes\n", field.type, v.size()); break;
             }
         }
     }

@@ -20,8 +20,7 @@ public:
     virtual ~BMessage();
 
     status_t AddData(const char* name, type_code type, const void* data, ssize_t numBytes);
-    status_t FindData(const char* name, type_code type, int32 index, const void** data,
-        ssize_t* numBytes) const;
+    status_t FindData(const char* name, type_code type, int32 index, const void** data, ssize_t* numBytes) const;
     status_t FindData(const char* name, type_code type, const void** data, ssize_t* numBytes) const;
 
     status_t AddBool(const char* name, bool value);
@@ -76,8 +75,7 @@ private:
     const Field* find_field(const char* name) const;
     Field* find_field(const char* name);
     template <typename T> status_t add_value(const char* name, type_code type, const T& value);
-    template <typename T>
-    status_t find_value(const char* name, type_code type, int32 index, T* value) const;
+    template <typename T> status_t find_value(const char* name, type_code type, int32 index, T* value) const;
     template <typename T> status_t replace_value(const char* name, type_code type, const T& value);
 
     std::vector<Field> fFields;

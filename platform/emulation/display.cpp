@@ -27,20 +27,14 @@ void remove_display(Display* d)
 
 } // namespace
 
-Display::Display(FrameBuffer pixels) : fPixels(std::move(pixels))
-{
-    add_display(this);
-}
+Display::Display(FrameBuffer pixels) : fPixels(std::move(pixels)) { add_display(this); }
 
 Display::Display(int32 width, int32 height, color_space format, int32 bytes_per_row)
     : Display(FrameBuffer(width, height, format, bytes_per_row))
 {
 }
 
-Display::~Display()
-{
-    remove_display(this);
-}
+Display::~Display() { remove_display(this); }
 
 void Display::SetPixels(FrameBuffer pixels)
 {

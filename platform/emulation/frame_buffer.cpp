@@ -25,8 +25,8 @@ int32 checked_stride(int32 width, int32 height, color_space format, int32 bytes_
     if (bytes_per_row == 0)
         return static_cast<int32>(tight);
     if (bytes_per_row < tight)
-        throw std::invalid_argument("bytes per row " + std::to_string(bytes_per_row)
-            + " is less than " + std::to_string(tight));
+        throw std::invalid_argument(
+            "bytes per row " + std::to_string(bytes_per_row) + " is less than " + std::to_string(tight));
     return bytes_per_row;
 }
 
@@ -37,11 +37,9 @@ FrameBuffer::FrameBuffer(int32 width, int32 height, color_space format, int32 by
 {
 }
 
-FrameBuffer::FrameBuffer(int32 width, int32 height, color_space format, int32 bytes_per_row,
-    uint8* bits, bool own)
-    : fWidth(width), fHeight(height),
-      fBytesPerRow(checked_stride(width, height, format, bytes_per_row)), fFormat(format),
-      fPixelSize(pixel_size(format))
+FrameBuffer::FrameBuffer(int32 width, int32 height, color_space format, int32 bytes_per_row, uint8* bits, bool own)
+    : fWidth(width), fHeight(height), fBytesPerRow(checked_stride(width, height, format, bytes_per_row)),
+      fFormat(format), fPixelSize(pixel_size(format))
 {
     if (own) {
         fOwned.reset(new uint8[SizeInBytes()]());
@@ -52,8 +50,7 @@ FrameBuffer::FrameBuffer(int32 width, int32 height, color_space format, int32 by
     fBits = bits;
 }
 
-FrameBuffer FrameBuffer::Wrap(int32 width, int32 height, color_space format, int32 bytes_per_row,
-    uint8* bits)
+FrameBuffer FrameBuffer::Wrap(int32 width, int32 height, color_space format, int32 bytes_per_row, uint8* bits)
 {
     return FrameBuffer(width, height, format, bytes_per_row, bits, false);
 }
@@ -66,8 +63,8 @@ FrameBuffer FrameBuffer::CopyOf(const FrameBuffer& other)
 }
 
 FrameBuffer::FrameBuffer(FrameBuffer&& other) noexcept
-    : fWidth(other.fWidth), fHeight(other.fHeight), fBytesPerRow(other.fBytesPerRow),
-      fFormat(other.fFormat), fPixelSize(other.fPixelSize), fOwned(std::move(other.fOwned)), fBits(std::exchange(other.fBits, nullptr))
+    : fWidth(other.fWidth), fHeight(other.fHeight), fBytesPerRow(other.fBytesPerRow), fFormat(other.fFormat),
+      fPixelSize(other.fPixelSize), fOwned(std::move(other.fOwned)), fBits(std::exchange(other.fBits, nullptr))
 {
 }
 
@@ -83,10 +80,7 @@ FrameBuffer& FrameBuffer::operator=(FrameBuffer&& other) noexcept
     return *this;
 }
 
-int32 FrameBuffer::BitsPerPixel() const
-{
-    return bits_per_pixel(fFormat);
-}
+int32 FrameBuffer::BitsPerPixel() const { return bits_per_pixel(fFormat); }
 
 direct_buffer_info FrameBuffer::Describe(direct_buffer_state state) const
 {

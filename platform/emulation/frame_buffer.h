@@ -20,8 +20,7 @@ public:
 
     // Wraps `bits`, which must hold height rows of bytes_per_row bytes and
     // outlive the wrapper. Throws as the constructor does, and for null bits.
-    static FrameBuffer Wrap(int32 width, int32 height, color_space format, int32 bytes_per_row,
-        uint8* bits);
+    static FrameBuffer Wrap(int32 width, int32 height, color_space format, int32 bytes_per_row, uint8* bits);
     // New memory of its own holding the same bytes, laid out the same way.
     static FrameBuffer CopyOf(const FrameBuffer& other);
 
@@ -50,8 +49,7 @@ public:
     rgb_color PixelAt(int32 x, int32 y) const;
 
 private:
-    FrameBuffer(int32 width, int32 height, color_space format, int32 bytes_per_row, uint8* bits,
-        bool own);
+    FrameBuffer(int32 width, int32 height, color_space format, int32 bytes_per_row, uint8* bits, bool own);
 
     int32 fWidth;
     int32 fHeight;

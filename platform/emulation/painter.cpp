@@ -12,8 +12,8 @@ namespace {
 
 rgb_color average(rgb_color a, rgb_color b)
 {
-    return rgb_color { static_cast<uint8>((a.red + b.red) >> 1),
-        static_cast<uint8>((a.green + b.green) >> 1), static_cast<uint8>((a.blue + b.blue) >> 1), 255 };
+    return rgb_color { static_cast<uint8>((a.red + b.red) >> 1), static_cast<uint8>((a.green + b.green) >> 1),
+        static_cast<uint8>((a.blue + b.blue) >> 1), 255 };
 }
 
 } // namespace
@@ -26,8 +26,8 @@ void blend_area(FrameBuffer& target, clipping_rect r, rgb_color color)
         color);
 }
 
-void Painter::fill_pattern(const SpanRows& s, clipping_rect r, const pattern& p, rgb_color high,
-    rgb_color low, drawing_mode mode)
+void Painter::fill_pattern(const SpanRows& s, clipping_rect r, const pattern& p, rgb_color high, rgb_color low,
+    drawing_mode mode)
 {
     uint8 high_bytes[4];
     uint8 low_bytes[4];

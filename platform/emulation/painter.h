@@ -37,10 +37,7 @@ public:
     {
     }
     // Clipped to `clip` from the start; `clip` lies within the buffer.
-    Painter(FrameBuffer& target, TileGrid* drawn, clipping_rect clip)
-        : fTarget(target), fClip(clip), fDrawn(drawn)
-    {
-    }
+    Painter(FrameBuffer& target, TileGrid* drawn, clipping_rect clip) : fTarget(target), fClip(clip), fDrawn(drawn) {}
 
     void AddClipRect(clipping_rect rect) { fClip = intersection(fClip, rect); }
     clipping_rect ClipRect() const { return fClip; }
@@ -74,15 +71,13 @@ public:
 
     // Lines, outlines and text (painter_lines.cpp), through the same clip.
     // A line is one pixel wide, both ends included.
-    void StrokeLine(int32 x0, int32 y0, int32 x1, int32 y1, const pattern& p, rgb_color high,
-        rgb_color low, drawing_mode mode);
-    // The edge pixels of the rectangle that FillRect would fill.
-    void StrokeRect(clipping_rect area, const pattern& p, rgb_color high, rgb_color low,
+    void StrokeLine(int32 x0, int32 y0, int32 x1, int32 y1, const pattern& p, rgb_color high, rgb_color low,
         drawing_mode mode);
+    // The edge pixels of the rectangle that FillRect would fill.
+    void StrokeRect(clipping_rect area, const pattern& p, rgb_color high, rgb_color low, drawing_mode mode);
     // Anti-aliased text (text/text_painter.h): `x` is the left end of the
     // baseline, `y` the row it lies on. Returns the pen's x after the string.
-    double DrawString(double x, int32 y, std::string_view utf8, fonts::Style style, float size,
-        rgb_color color);
+    double DrawString(double x, int32 y, std::string_view utf8, fonts::Style style, float size, rgb_color color);
 
 private:
     static uint64 pattern_bits(const pattern& p)
@@ -92,8 +87,8 @@ private:
         return bits;
     }
     // Pixel by pixel, any pattern, in any format.
-    static void fill_pattern(const SpanRows& rows, clipping_rect r, const pattern& p, rgb_color high,
-        rgb_color low, drawing_mode mode);
+    static void fill_pattern(const SpanRows& rows, clipping_rect r, const pattern& p, rgb_color high, rgb_color low,
+        drawing_mode mode);
 
     FrameBuffer& fTarget;
     clipping_rect fClip;

@@ -5,12 +5,12 @@
 
 namespace emulation {
 
-void Painter::StrokeLine(int32 x, int32 y, int32 x1, int32 y1, const pattern& p, rgb_color high,
-    rgb_color low, drawing_mode mode)
+void Painter::StrokeLine(int32 x, int32 y, int32 x1, int32 y1, const pattern& p, rgb_color high, rgb_color low,
+    drawing_mode mode)
 {
     if (x == x1 || y == y1) {
-        FillRect(clipping_rect { std::min(x, x1), std::min(y, y1), std::max(x, x1), std::max(y, y1) },
-            p, high, low, mode);
+        FillRect(clipping_rect { std::min(x, x1), std::min(y, y1), std::max(x, x1), std::max(y, y1) }, p, high, low,
+            mode);
         return;
     }
     // Bresenham: each pixel is a fill of its own, so patterns and blending
@@ -36,8 +36,7 @@ void Painter::StrokeLine(int32 x, int32 y, int32 x1, int32 y1, const pattern& p,
     }
 }
 
-void Painter::StrokeRect(clipping_rect r, const pattern& p, rgb_color high, rgb_color low,
-    drawing_mode mode)
+void Painter::StrokeRect(clipping_rect r, const pattern& p, rgb_color high, rgb_color low, drawing_mode mode)
 {
     if (r.left > r.right || r.top > r.bottom)
         return;
@@ -51,8 +50,7 @@ void Painter::StrokeRect(clipping_rect r, const pattern& p, rgb_color high, rgb_
     FillRect(clipping_rect { r.right, r.top + 1, r.right, r.bottom - 1 }, p, high, low, mode);
 }
 
-double Painter::DrawString(double x, int32 y, std::string_view utf8, fonts::Style style, float size,
-    rgb_color color)
+double Painter::DrawString(double x, int32 y, std::string_view utf8, fonts::Style style, float size, rgb_color color)
 {
     // Text is rare on a saver's screen: all of the clip counts as drawn.
     if (fDrawn != nullptr)

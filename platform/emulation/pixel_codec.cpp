@@ -20,10 +20,8 @@ bool is_supported(color_space format)
     case B_RGB24:
     case B_RGB16:
     case B_RGB15:
-    case B_RGBA15:
-        return true;
-    default:
-        return false;
+    case B_RGBA15: return true;
+    default: return false;
     }
 }
 
@@ -40,10 +38,8 @@ int32 bits_per_pixel(color_space format)
 {
     switch (format) {
     case B_RGB15:
-    case B_RGBA15:
-        return 15;
-    default:
-        return pixel_size(format) * 8;
+    case B_RGBA15: return 15;
+    default: return pixel_size(format) * 8;
     }
 }
 
@@ -53,15 +49,11 @@ rgb_color decode_pixel(color_space format, const uint8* p)
     switch (format) {
     case B_RGB32:
     case B_RGBA32:
-    case B_RGB24:
-        return rgb_color { p[2], p[1], p[0], 255 };
-    case B_RGB16:
-        return rgb_color { widen5(value >> 11 & 31), widen6(value >> 5 & 63), widen5(value & 31), 255 };
+    case B_RGB24: return rgb_color { p[2], p[1], p[0], 255 };
+    case B_RGB16: return rgb_color { widen5(value >> 11 & 31), widen6(value >> 5 & 63), widen5(value & 31), 255 };
     case B_RGB15:
-    case B_RGBA15:
-        return rgb_color { widen5(value >> 10 & 31), widen5(value >> 5 & 31), widen5(value & 31), 255 };
-    default:
-        return rgb_color { 0, 0, 0, 255 };
+    case B_RGBA15: return rgb_color { widen5(value >> 10 & 31), widen5(value >> 5 & 31), widen5(value & 31), 255 };
+    default: return rgb_color { 0, 0, 0, 255 };
     }
 }
 

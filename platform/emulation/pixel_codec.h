@@ -16,7 +16,7 @@ namespace emulation {
 // (v << 2) | (v >> 4); alpha reads as 255.
 
 bool is_supported(color_space format);
-int32 pixel_size(color_space format); // 0 when unsupported
+int32 pixel_size(color_space format);     // 0 when unsupported
 int32 bits_per_pixel(color_space format); // 15 for the 15-bit formats
 
 namespace codec {
@@ -51,23 +51,16 @@ inline void store_low_first(uint32 value, int32 bytes, uint8* out)
     uint32 value;
     switch (format) {
     case B_RGB32:
-    case B_RGBA32:
-        store_low_first(c.blue | uint32(c.green) << 8 | uint32(c.red) << 16, 4, out);
-        return 4;
+    case B_RGBA32: store_low_first(c.blue | uint32(c.green) << 8 | uint32(c.red) << 16, 4, out); return 4;
     case B_RGB24:
         out[0] = c.blue;
         out[1] = c.green;
         out[2] = c.red;
         return 3;
-    case B_RGB16:
-        value = five(c.red) << 11 | six(c.green) << 5 | five(c.blue);
-        break;
+    case B_RGB16: value = five(c.red) << 11 | six(c.green) << 5 | five(c.blue); break;
     case B_RGB15:
-    case B_RGBA15:
-        value = five(c.red) << 10 | five(c.green) << 5 | five(c.blue);
-        break;
-    default:
-        return 0;
+    case B_RGBA15: value = five(c.red) << 10 | five(c.green) << 5 | five(c.blue); break;
+    default: return 0;
     }
     store_low_first(value, 2, out);
     return 2;

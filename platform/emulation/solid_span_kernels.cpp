@@ -55,16 +55,10 @@ HWY_INLINE u8x16 load(const uint8* p)
     return v;
 }
 
-HWY_INLINE void store(uint8* p, const u8x16& v)
-{
-    std::memcpy(p, &v, chunk);
-}
+HWY_INLINE void store(uint8* p, const u8x16& v) { std::memcpy(p, &v, chunk); }
 
 // (a + b) / 2 rounded down, bytewise, without carrying into the next byte.
-HWY_INLINE u8x16 average_bytes(u8x16 a, u8x16 b)
-{
-    return (a & b) + ((a ^ b) >> 1);
-}
+HWY_INLINE u8x16 average_bytes(u8x16 a, u8x16 b) { return (a & b) + ((a ^ b) >> 1); }
 
 // The same in a word of 4 or 8 bytes, carries between bytes masked off.
 template <typename W> inline void average_word(uint8* at, const uint8* colour, const uint8* kept)
@@ -261,9 +255,8 @@ inline void store_words(uint8* at, u16x8 v)
 
 template <bool six_bit_green> HWY_NOINLINE void blend_words(const SpanRows& s, rgb_color c)
 {
-    const auto blend = [c]<typename T>(T v) HWY_ATTR {
-        return six_bit_green ? blend_565<T>(v, c) : blend_555<T>(v, c);
-    };
+    const auto blend = [c]<typename T>(T v)
+                           HWY_ATTR { return six_bit_green ? blend_565<T>(v, c) : blend_555<T>(v, c); };
 #if HWY_MAX_BYTES >= 32
     if (s.row_bytes > chunk && s.row_bytes <= wide) {
         // Rows of 9 to 16 pixels: the two chunks, read before either is
@@ -368,13 +361,10 @@ HWY_NOINLINE void blend_bytes4_wide(const SpanRows& s, rgb_color c)
 void blend_rows(const SpanRows& s, rgb_color color)
 {
     switch (s.format) {
-    case B_RGB16:
-        return blend_words<true>(s, color);
+    case B_RGB16: return blend_words<true>(s, color);
     case B_RGB15:
-    case B_RGBA15:
-        return blend_words<false>(s, color);
-    case B_RGB24:
-        return blend_bytes<3>(s, color);
+    case B_RGBA15: return blend_words<false>(s, color);
+    case B_RGB24: return blend_bytes<3>(s, color);
     default:
 #if HWY_MAX_BYTES >= 32
         if (s.row_bytes >= wide)
@@ -459,10 +449,7 @@ std::atomic<const hwy::ChosenTarget*> chosen_target { nullptr };
 #define SPAN_KERNEL(name) (*HWY_DISPATCH_TABLE(name)[chosen().GetIndex()])
 #endif
 
-void blend_solid(const SpanRows& span, rgb_color color)
-{
-    SPAN_KERNEL(blend_rows)(span, color);
-}
+void blend_solid(const SpanRows& span, rgb_color color) { SPAN_KERNEL(blend_rows)(span, color); }
 
 void fill_solid_rows4(uint8* first, int32 row_bytes, int32 stride, int32 rows, uint32 pixel)
 {

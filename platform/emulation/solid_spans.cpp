@@ -12,10 +12,7 @@ namespace {
 
 constexpr int32 chunk = 16;
 
-inline void store(uint8* p, const u8x16& v)
-{
-    std::memcpy(p, &v, chunk);
-}
+inline void store(uint8* p, const u8x16& v) { std::memcpy(p, &v, chunk); }
 
 // Rows shorter than one store: pixel by pixel.
 void fill_narrow(const SpanRows& s, const uint8* pixel, int32 size)
@@ -69,8 +66,7 @@ void fill_solid_any(uint8* first, int32 row_bytes, int32 stride, int32 rows, uin
         return fill_narrow(s, pixel, size);
     const Pattern p(pixel, size);
     switch (size) {
-    case 4:
-        return fill_rows<4>(s, p);
+    case 4: return fill_rows<4>(s, p);
     case 3:
         return with_chunks(s.row_bytes, [&]<int32 chunks>() {
             if constexpr (chunks == 0)
@@ -78,8 +74,7 @@ void fill_solid_any(uint8* first, int32 row_bytes, int32 stride, int32 rows, uin
             else
                 fill_three_byte_rows<chunks>(s, p);
         });
-    default:
-        return fill_rows<2>(s, p);
+    default: return fill_rows<2>(s, p);
     }
 }
 

@@ -47,23 +47,19 @@ template <typename F> [[gnu::always_inline]] inline void with_chunks(int32 row_b
 {
     constexpr int32 chunk = 16;
     switch (row_bytes < chunk ? 0 : (row_bytes + chunk - 1) / chunk) {
-    case 1:
-        return f.template operator()<1>();
-    case 2:
-        return f.template operator()<2>();
-    case 3:
-        return f.template operator()<3>();
-    case 4:
-        return f.template operator()<4>();
-    default:
-        return f.template operator()<0>();
+    case 1: return f.template operator()<1>();
+    case 2: return f.template operator()<2>();
+    case 3: return f.template operator()<3>();
+    case 4: return f.template operator()<4>();
+    default: return f.template operator()<0>();
     }
 }
 
 // Rows of `chunks` 16-byte stores, the last ending at the row's end; it
 // starts at a whole pixel, so where it overlaps the one before it holds the
 // same bytes.
-template <int32 chunks> [[gnu::always_inline]] inline void fill_chunks(uint8* row, int32 row_bytes, int32 stride, int32 rows, uint32 word)
+template <int32 chunks>
+[[gnu::always_inline]] inline void fill_chunks(uint8* row, int32 row_bytes, int32 stride, int32 rows, uint32 word)
 {
     constexpr int32 chunk = 16;
     typedef uint32 u32x4 __attribute__((vector_size(16)));
@@ -89,8 +85,7 @@ template <int32 chunks> [[gnu::always_inline]] inline void fill_chunks(uint8* ro
         return; // no screen holds such a format
     uint32 word;
     std::memcpy(&word, pixel, 4);
-    if (size == 3 && std::endian::native == std::endian::little && s.row_bytes >= chunk
-        && s.row_bytes <= 2 * chunk) {
+    if (size == 3 && std::endian::native == std::endian::little && s.row_bytes >= chunk && s.row_bytes <= 2 * chunk) {
         // Two stores a row, from phase 0 and from the last store's phase.
         uint64 words[3];
         three_byte_words(pixel, words);
@@ -115,12 +110,13 @@ template <int32 chunks> [[gnu::always_inline]] inline void fill_chunks(uint8* ro
         std::memcpy(&half, pixel, 2);
         word = half | uint32(half) << 16; // the same two bytes twice, in any byte order
     }
-    with_chunks(s.row_bytes, [&]<int32 chunks>() __attribute__((always_inline)) {
-        if constexpr (chunks == 0)
-            fill_solid_any(s.first, s.row_bytes, s.stride, s.rows, word, size);
-        else
-            fill_chunks<chunks>(s.first, s.row_bytes, s.stride, s.rows, word);
-    });
+    with_chunks(
+        s.row_bytes, [&]<int32 chunks>() __attribute__((always_inline)) {
+            if constexpr (chunks == 0)
+                fill_solid_any(s.first, s.row_bytes, s.stride, s.rows, word, size);
+            else
+                fill_chunks<chunks>(s.first, s.row_bytes, s.stride, s.rows, word);
+        });
 }
 
 // Each pixel averaged with `color`, channel by channel, as the painter's rule

@@ -7,18 +7,14 @@ namespace emulation {
 
 namespace {
 
-int32 shift_for(int32 side)
-{
-    return std::has_single_bit(uint32(side)) ? std::countr_zero(uint32(side)) : -1;
-}
+int32 shift_for(int32 side) { return std::has_single_bit(uint32(side)) ? std::countr_zero(uint32(side)) : -1; }
 
 } // namespace
 
 TileGrid::TileGrid(int32 width, int32 height, int32 tile_width, int32 tile_height)
     : fWidth(width), fHeight(height), fTileWidth(tile_width), fTileHeight(tile_height),
       fColumns((width + tile_width - 1) / tile_width), fColumnShift(shift_for(tile_width)),
-      fRowShift(shift_for(tile_height)),
-      fMarked(size_t(fColumns) * size_t((height + tile_height - 1) / tile_height), 0)
+      fRowShift(shift_for(tile_height)), fMarked(size_t(fColumns) * size_t((height + tile_height - 1) / tile_height), 0)
 {
 }
 

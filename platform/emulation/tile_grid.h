@@ -61,8 +61,8 @@ private:
     int32 fTileWidth;
     int32 fTileHeight;
     int32 fColumns;
-    int32 fColumnShift; // log2 of the tile width, or -1
-    int32 fRowShift;    // log2 of the tile height, or -1
+    int32 fColumnShift;         // log2 of the tile width, or -1
+    int32 fRowShift;            // log2 of the tile height, or -1
     std::vector<uint8> fMarked; // row of tiles by row
     bool fAny = false;
     std::vector<clipping_rect> fTaken;

@@ -25,8 +25,7 @@ void show(BWindow& window, Display* display);
 std::vector<BRect> update(BWindow& window);
 
 // Input as the window expects it: `where` in the window's coordinates.
-BMessage mouse_message(uint32 what, BPoint where, uint32 buttons = B_PRIMARY_MOUSE_BUTTON,
-    uint32 modifiers = 0);
+BMessage mouse_message(uint32 what, BPoint where, uint32 buttons = B_PRIMARY_MOUSE_BUTTON, uint32 modifiers = 0);
 // `bytes` is the key's UTF-8 text or one of the key bytes (B_TAB, B_ESCAPE,
 // B_LEFT_ARROW, ...).
 BMessage key_message(uint32 what, const char* bytes, uint32 modifiers = 0);

@@ -13,8 +13,7 @@ constexpr float padding_y = 10;
 
 } // namespace
 
-BButton::BButton(BRect frame, const char* name, const char* label, BMessage* message,
-    uint32 resizingMode, uint32 flags)
+BButton::BButton(BRect frame, const char* name, const char* label, BMessage* message, uint32 resizingMode, uint32 flags)
     : BControl(frame, name, label, message, resizingMode, flags)
 {
 }
@@ -51,15 +50,9 @@ void BButton::Draw(BRect)
     draw_focus_mark(x, baseline, width);
 }
 
-void BButton::MouseDown(BPoint)
-{
-    fPress.Down(*this);
-}
+void BButton::MouseDown(BPoint) { fPress.Down(*this); }
 
-void BButton::MouseMoved(BPoint where, uint32, const BMessage*)
-{
-    fPress.Moved(*this, where);
-}
+void BButton::MouseMoved(BPoint where, uint32, const BMessage*) { fPress.Moved(*this, where); }
 
 void BButton::MouseUp(BPoint where)
 {

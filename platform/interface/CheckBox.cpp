@@ -12,8 +12,8 @@ constexpr float label_gap = 6;
 
 } // namespace
 
-BCheckBox::BCheckBox(BRect frame, const char* name, const char* label, BMessage* message,
-    uint32 resizingMode, uint32 flags)
+BCheckBox::BCheckBox(BRect frame, const char* name, const char* label, BMessage* message, uint32 resizingMode,
+    uint32 flags)
     : BControl(frame, name, label, message, resizingMode, flags)
 {
 }
@@ -75,15 +75,9 @@ void BCheckBox::toggle()
     Invoke();
 }
 
-void BCheckBox::MouseDown(BPoint)
-{
-    fPress.Down(*this);
-}
+void BCheckBox::MouseDown(BPoint) { fPress.Down(*this); }
 
-void BCheckBox::MouseMoved(BPoint where, uint32, const BMessage*)
-{
-    fPress.Moved(*this, where);
-}
+void BCheckBox::MouseMoved(BPoint where, uint32, const BMessage*) { fPress.Moved(*this, where); }
 
 void BCheckBox::MouseUp(BPoint where)
 {

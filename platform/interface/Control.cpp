@@ -4,10 +4,9 @@
 
 #include <InterfaceDefs.h>
 
-BControl::BControl(BRect frame, const char* name, const char* label, BMessage* message,
-    uint32 resizingMode, uint32 flags)
-    : BView(frame, name, resizingMode, flags), BInvoker(message, nullptr),
-      fLabel(label ? label : "")
+BControl::BControl(BRect frame, const char* name, const char* label, BMessage* message, uint32 resizingMode,
+    uint32 flags)
+    : BView(frame, name, resizingMode, flags), BInvoker(message, nullptr), fLabel(label ? label : "")
 {
 }
 

@@ -13,8 +13,7 @@ enum {
 // A view that holds a value and tells its target when the user changes it.
 class BControl : public BView, public BInvoker {
 public:
-    BControl(BRect frame, const char* name, const char* label, BMessage* message,
-        uint32 resizingMode, uint32 flags);
+    BControl(BRect frame, const char* name, const char* label, BMessage* message, uint32 resizingMode, uint32 flags);
     ~BControl() override;
 
     // Takes the parent's view colour, so that the control sits on its panel.

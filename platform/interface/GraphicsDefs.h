@@ -60,5 +60,4 @@ struct clipping_rect {
 };
 
 // Bytes of one pixel of `space`; false for a format the screen cannot hold.
-bool get_pixel_size_for(color_space space, size_t* pixelChunk, size_t* rowAlignment,
-    size_t* pixelsPerChunk);
+bool get_pixel_size_for(color_space space, size_t* pixelChunk, size_t* rowAlignment, size_t* pixelsPerChunk);

@@ -30,10 +30,7 @@ public:
     constexpr BPoint LeftTop() const { return BPoint(left, top); }
     constexpr BPoint RightBottom() const { return BPoint(right, bottom); }
 
-    constexpr bool Contains(BPoint p) const
-    {
-        return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom;
-    }
+    constexpr bool Contains(BPoint p) const { return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom; }
 
     constexpr BRect& Set(float l, float t, float r, float b)
     {

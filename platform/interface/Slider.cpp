@@ -21,10 +21,10 @@ constexpr float triangle_height = 6;
 
 } // namespace
 
-BSlider::BSlider(BRect frame, const char* name, const char* label, BMessage* message,
-    int32 minValue, int32 maxValue, thumb_style thumbType, uint32 resizingMode, uint32 flags)
-    : BControl(frame, name, label, message, resizingMode, flags), fMin(minValue),
-      fMax(std::max(minValue, maxValue)), fStyle(thumbType)
+BSlider::BSlider(BRect frame, const char* name, const char* label, BMessage* message, int32 minValue, int32 maxValue,
+    thumb_style thumbType, uint32 resizingMode, uint32 flags)
+    : BControl(frame, name, label, message, resizingMode, flags), fMin(minValue), fMax(std::max(minValue, maxValue)),
+      fStyle(thumbType)
 {
     BControl::SetValue(fMin);
 }
@@ -114,8 +114,7 @@ BRect BSlider::ThumbFrame() const
     if (fStyle == B_TRIANGLE_THUMB)
         return BRect(centre - triangle_height, band + bar_bottom - 1, centre + triangle_height,
             band + bar_bottom - 1 + triangle_height);
-    return BRect(centre - thumb_half_width, band + thumb_top, centre + thumb_half_width,
-        band + thumb_bottom);
+    return BRect(centre - thumb_half_width, band + thumb_top, centre + thumb_half_width, band + thumb_bottom);
 }
 
 BRect BSlider::HashMarksFrame() const

@@ -30,9 +30,8 @@ enum thumb_style {
 // release, or a key, sends the slider's own message.
 class BSlider : public BControl {
 public:
-    BSlider(BRect frame, const char* name, const char* label, BMessage* message, int32 minValue,
-        int32 maxValue, thumb_style thumbType = B_BLOCK_THUMB,
-        uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
+    BSlider(BRect frame, const char* name, const char* label, BMessage* message, int32 minValue, int32 maxValue,
+        thumb_style thumbType = B_BLOCK_THUMB, uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
         uint32 flags = B_NAVIGABLE | B_WILL_DRAW | B_FRAME_EVENTS);
     ~BSlider() override;
 
@@ -95,6 +94,6 @@ private:
     std::string fMaxLabel;
     std::unique_ptr<BMessage> fModification;
     bool fTracking = false;
-    float fGrabOffset = 0;      // pointer minus thumb centre when the drag began
+    float fGrabOffset = 0; // pointer minus thumb centre when the drag began
     float fPressPosition = 0;
 };

@@ -50,7 +50,8 @@ void BSlider::draw_hash_marks()
     const BRect marks = HashMarksFrame();
     SetHighColor(ui_color(B_SHADOW_COLOR));
     for (int32 i = 0; i < fHashMarkCount; i++) {
-        const float x = fHashMarkCount == 1 ? bar.left + bar.Width() / 2
+        const float x = fHashMarkCount == 1
+            ? bar.left + bar.Width() / 2
             : std::floor(bar.left + bar.Width() * float(i) / float(fHashMarkCount - 1) + 0.5f);
         if (fHashMarks & B_HASH_MARKS_TOP)
             StrokeLine(BPoint(x, marks.top + 1), BPoint(x, marks.top + 4));
@@ -86,8 +87,8 @@ bool BSlider::follow_pointer(float x)
     const BRect bar = BarFrame();
     if (!(bar.Width() > 0))
         return false;
-    const float position = std::clamp(
-        static_cast<float>(double(x - fGrabOffset - bar.left) / double(bar.Width())), 0.0f, 1.0f);
+    const float position = std::clamp(static_cast<float>(double(x - fGrabOffset - bar.left) / double(bar.Width())),
+        0.0f, 1.0f);
     if (position == fPosition)
         return false;
     SetPosition(position);
@@ -138,22 +139,12 @@ void BSlider::KeyDown(const char* bytes, int32 numBytes)
     float position;
     switch (bytes[0]) {
     case B_LEFT_ARROW:
-    case B_DOWN_ARROW:
-        position = static_cast<float>(double(fPosition) - step);
-        break;
+    case B_DOWN_ARROW: position = static_cast<float>(double(fPosition) - step); break;
     case B_RIGHT_ARROW:
-    case B_UP_ARROW:
-        position = static_cast<float>(double(fPosition) + step);
-        break;
-    case B_HOME:
-        position = 0;
-        break;
-    case B_END:
-        position = 1;
-        break;
-    default:
-        BControl::KeyDown(bytes, numBytes);
-        return;
+    case B_UP_ARROW: position = static_cast<float>(double(fPosition) + step); break;
+    case B_HOME: position = 0; break;
+    case B_END: position = 1; break;
+    default: BControl::KeyDown(bytes, numBytes); return;
     }
     position = std::clamp(position, 0.0f, 1.0f);
     if (position == fPosition)

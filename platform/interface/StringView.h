@@ -8,8 +8,8 @@
 // alignment, with the baseline at the font's ascent.
 class BStringView : public BView {
 public:
-    BStringView(BRect frame, const char* name, const char* text,
-        uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP, uint32 flags = B_WILL_DRAW);
+    BStringView(BRect frame, const char* name, const char* text, uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
+        uint32 flags = B_WILL_DRAW);
     ~BStringView() override;
 
     // Takes the parent's view colour.

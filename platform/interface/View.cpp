@@ -31,8 +31,7 @@ int4 nearest(float4 v)
 // (0, 0) lies at `origin` on the display.
 clipping_rect on_display(BRect r, BPoint origin)
 {
-    const int4 edges = nearest(float4 { r.left + origin.x, r.top + origin.y, r.right + origin.x,
-        r.bottom + origin.y });
+    const int4 edges = nearest(float4 { r.left + origin.x, r.top + origin.y, r.right + origin.x, r.bottom + origin.y });
     return clipping_rect { edges[0], edges[1], edges[2], edges[3] };
 }
 
@@ -103,10 +102,7 @@ void BView::GetPreferredSize(float* width, float* height)
         *height = fFrame.Height();
 }
 
-void BView::MessageReceived(BMessage* message)
-{
-    BHandler::MessageReceived(message);
-}
+void BView::MessageReceived(BMessage* message) { BHandler::MessageReceived(message); }
 
 void BView::AddChild(BView* child, BView* before)
 {
@@ -137,10 +133,7 @@ bool BView::RemoveChild(BView* child)
     return true;
 }
 
-bool BView::RemoveSelf()
-{
-    return fParent != nullptr && fParent->RemoveChild(this);
-}
+bool BView::RemoveSelf() { return fParent != nullptr && fParent->RemoveChild(this); }
 
 BView* BView::ChildAt(int32 index) const
 {
@@ -160,10 +153,7 @@ BView* BView::FindView(const char* name) const
     return nullptr;
 }
 
-BRect BView::Bounds() const
-{
-    return BRect(0, 0, fFrame.Width(), fFrame.Height());
-}
+BRect BView::Bounds() const { return BRect(0, 0, fFrame.Width(), fFrame.Height()); }
 
 void BView::MoveTo(float x, float y)
 {
@@ -296,8 +286,8 @@ void BView::FillRect(BRect rect, pattern p)
     uint64 bits;
     std::memcpy(&bits, p.data, sizeof bits);
     const Placement* at = fPlacement ? &*fPlacement : nullptr;
-    if (at == nullptr || at->display_generation != at->display->Generation()
-        || (bits != 0 && bits != ~uint64(0)) || (at->window != nullptr && at->window->fInPass))
+    if (at == nullptr || at->display_generation != at->display->Generation() || (bits != 0 && bits != ~uint64(0))
+        || (at->window != nullptr && at->window->fInPass))
         return fill_through_painter(rect, p);
     const clipping_rect r = on_display_within(rect, Bounds(), at->origin, at->clip);
     if (r.left > r.right || r.top > r.bottom)

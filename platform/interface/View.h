@@ -178,8 +178,8 @@ private:
         emulation::Display* display;
         uint32 display_generation; // the display's Generation() when worked out
         const BWindow* window;
-        BPoint origin;             // as origin() gives it
-        clipping_rect clip;        // the view, its ancestors and the pixels; not a pass
+        BPoint origin;      // as origin() gives it
+        clipping_rect clip; // the view, its ancestors and the pixels; not a pass
     };
     // Null when the view draws nowhere: not attached, or no display.
     inline const Placement* placement() const;
@@ -201,7 +201,7 @@ private:
     bool fAttached = false;
     emulation::Display* fDisplay = nullptr; // only on an attached root
     mutable std::optional<Placement> fPlacement;
-    BWindow* fWindow = nullptr;             // only on a window's top view
+    BWindow* fWindow = nullptr; // only on a window's top view
     BPoint fPen;
 
     static rgb_color whole(rgb_color c)

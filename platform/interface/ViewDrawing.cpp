@@ -8,10 +8,7 @@
 
 namespace {
 
-int32 nearest(float v)
-{
-    return static_cast<int32>(std::floor(v + 0.5f));
-}
+int32 nearest(float v) { return static_cast<int32>(std::floor(v + 0.5f)); }
 
 } // namespace
 
@@ -32,14 +29,11 @@ void BView::StrokeLine(BPoint start, BPoint end, pattern p)
     if (!target)
         return;
     const BPoint at = origin();
-    target->StrokeLine(nearest(start.x + at.x), nearest(start.y + at.y), nearest(end.x + at.x),
-        nearest(end.y + at.y), p, fHighColor, fLowColor, fDrawingMode);
+    target->StrokeLine(nearest(start.x + at.x), nearest(start.y + at.y), nearest(end.x + at.x), nearest(end.y + at.y),
+        p, fHighColor, fLowColor, fDrawingMode);
 }
 
-void BView::StrokeLine(BPoint end, pattern p)
-{
-    StrokeLine(fPen, end, p);
-}
+void BView::StrokeLine(BPoint end, pattern p) { StrokeLine(fPen, end, p); }
 
 void BView::StrokeRect(BRect r, pattern p)
 {
@@ -47,8 +41,8 @@ void BView::StrokeRect(BRect r, pattern p)
     if (!target || !r.IsValid())
         return;
     const BPoint at = origin();
-    target->StrokeRect(clipping_rect { nearest(r.left + at.x), nearest(r.top + at.y),
-                           nearest(r.right + at.x), nearest(r.bottom + at.y) },
+    target->StrokeRect(clipping_rect { nearest(r.left + at.x), nearest(r.top + at.y), nearest(r.right + at.x),
+                           nearest(r.bottom + at.y) },
         p, fHighColor, fLowColor, fDrawingMode);
 }
 
@@ -65,7 +59,4 @@ void BView::DrawString(const char* string, BPoint where)
         fFont.Face() == B_BOLD_FACE ? fonts::Style::bold : fonts::Style::plain, fFont.Size(), fHighColor);
 }
 
-void BView::DrawString(const char* string)
-{
-    DrawString(string, fPen);
-}
+void BView::DrawString(const char* string) { DrawString(string, fPen); }

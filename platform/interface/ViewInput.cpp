@@ -58,10 +58,7 @@ void BView::Invalidate(BRect rect)
         window->invalidate(visible);
 }
 
-void BView::Invalidate()
-{
-    Invalidate(Bounds());
-}
+void BView::Invalidate() { Invalidate(Bounds()); }
 
 void BView::ResizeToPreferred()
 {
@@ -71,22 +68,10 @@ void BView::ResizeToPreferred()
     ResizeTo(width, height);
 }
 
-BPoint BView::ConvertToParent(BPoint point) const
-{
-    return BPoint(point.x + fFrame.left, point.y + fFrame.top);
-}
+BPoint BView::ConvertToParent(BPoint point) const { return BPoint(point.x + fFrame.left, point.y + fFrame.top); }
 
-BPoint BView::ConvertFromParent(BPoint point) const
-{
-    return BPoint(point.x - fFrame.left, point.y - fFrame.top);
-}
+BPoint BView::ConvertFromParent(BPoint point) const { return BPoint(point.x - fFrame.left, point.y - fFrame.top); }
 
-BRect BView::ConvertToParent(BRect rect) const
-{
-    return rect.OffsetBy(fFrame.left, fFrame.top);
-}
+BRect BView::ConvertToParent(BRect rect) const { return rect.OffsetBy(fFrame.left, fFrame.top); }
 
-BRect BView::ConvertFromParent(BRect rect) const
-{
-    return rect.OffsetBy(-fFrame.left, -fFrame.top);
-}
+BRect BView::ConvertFromParent(BRect rect) const { return rect.OffsetBy(-fFrame.left, -fFrame.top); }

@@ -75,40 +75,19 @@ BWindow::~BWindow()
     delete fTop;
 }
 
-void BWindow::AddChild(BView* child, BView* before)
-{
-    fTop->AddChild(child, before);
-}
+void BWindow::AddChild(BView* child, BView* before) { fTop->AddChild(child, before); }
 
-bool BWindow::RemoveChild(BView* child)
-{
-    return fTop->RemoveChild(child);
-}
+bool BWindow::RemoveChild(BView* child) { return fTop->RemoveChild(child); }
 
-int32 BWindow::CountChildren() const
-{
-    return fTop->CountChildren();
-}
+int32 BWindow::CountChildren() const { return fTop->CountChildren(); }
 
-BView* BWindow::ChildAt(int32 index) const
-{
-    return fTop->ChildAt(index);
-}
+BView* BWindow::ChildAt(int32 index) const { return fTop->ChildAt(index); }
 
-BView* BWindow::FindView(const char* name) const
-{
-    return fTop->FindView(name);
-}
+BView* BWindow::FindView(const char* name) const { return fTop->FindView(name); }
 
-BView* BWindow::FindView(BPoint point) const
-{
-    return Bounds().Contains(point) ? view_at(fTop, point) : nullptr;
-}
+BView* BWindow::FindView(BPoint point) const { return Bounds().Contains(point) ? view_at(fTop, point) : nullptr; }
 
-bool BWindow::QuitRequested()
-{
-    return true;
-}
+bool BWindow::QuitRequested() { return true; }
 
 void BWindow::set_display(emulation::Display* display)
 {
@@ -203,8 +182,7 @@ void BWindow::key(BMessage* message)
         return;
     int32 modifiers = 0;
     message->FindInt32("modifiers", &modifiers);
-    if (message->what == B_KEY_DOWN && bytes[0] == B_TAB
-        && (modifiers & (B_COMMAND_KEY | B_CONTROL_KEY)) == 0) {
+    if (message->what == B_KEY_DOWN && bytes[0] == B_TAB && (modifiers & (B_COMMAND_KEY | B_CONTROL_KEY)) == 0) {
         navigate((modifiers & B_SHIFT_KEY) != 0);
         return;
     }
@@ -222,20 +200,14 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
     switch (message->what) {
     case B_MOUSE_DOWN:
     case B_MOUSE_UP:
-    case B_MOUSE_MOVED:
-        mouse(message);
-        break;
+    case B_MOUSE_MOVED: mouse(message); break;
     case B_KEY_DOWN:
-    case B_KEY_UP:
-        key(message);
-        break;
+    case B_KEY_UP: key(message); break;
     case B_QUIT_REQUESTED:
         // Whether the window then closes is the host's business.
         QuitRequested();
         break;
-    default:
-        BLooper::DispatchMessage(message, handler);
-        break;
+    default: BLooper::DispatchMessage(message, handler); break;
     }
 }
 

@@ -42,8 +42,7 @@ inline constexpr uint32 B_CURRENT_WORKSPACE = 0;
 // emulation/window_host.h), on the host's thread.
 class BWindow : public BLooper {
 public:
-    BWindow(BRect frame, const char* title, window_type type, uint32 flags,
-        uint32 workspace = B_CURRENT_WORKSPACE);
+    BWindow(BRect frame, const char* title, window_type type, uint32 flags, uint32 workspace = B_CURRENT_WORKSPACE);
     ~BWindow() override; // detaches and deletes its views
 
     void AddChild(BView* child, BView* before = nullptr);
@@ -91,10 +90,10 @@ private:
     uint32 fFlags;
     BView* fTop;
     BView* fFocus = nullptr;
-    BView* fGrab = nullptr;       // takes every pointer event until the buttons go up
+    BView* fGrab = nullptr; // takes every pointer event until the buttons go up
     BView* fUnderPointer = nullptr;
     emulation::Display* fDisplay = nullptr;
-    std::vector<BRect> fInvalid;  // window coordinates
+    std::vector<BRect> fInvalid; // window coordinates
     bool fInPass = false;
-    BRect fPassClip;              // what the view drawing now may touch
+    BRect fPassClip; // what the view drawing now may touch
 };

@@ -4,15 +4,9 @@ BScreenSaver::BScreenSaver(BMessage*, image_id) {}
 
 BScreenSaver::~BScreenSaver() = default;
 
-status_t BScreenSaver::InitCheck()
-{
-    return B_OK;
-}
+status_t BScreenSaver::InitCheck() { return B_OK; }
 
-status_t BScreenSaver::StartSaver(BView*, bool)
-{
-    return B_OK;
-}
+status_t BScreenSaver::StartSaver(BView*, bool) { return B_OK; }
 
 void BScreenSaver::StopSaver() {}
 
@@ -30,10 +24,7 @@ void BScreenSaver::SupplyInfo(BMessage*) const {}
 
 void BScreenSaver::ModulesChanged(const BMessage*) {}
 
-status_t BScreenSaver::SaveState(BMessage*) const
-{
-    return B_ERROR;
-}
+status_t BScreenSaver::SaveState(BMessage*) const { return B_ERROR; }
 
 void BScreenSaver::SetLoop(int32 onCount, int32 offCount)
 {

@@ -23,12 +23,6 @@ void BLocker::Unlock()
     fMutex.unlock();
 }
 
-bool BLocker::IsLocked() const
-{
-    return fOwner.load(std::memory_order_relaxed) == std::this_thread::get_id();
-}
+bool BLocker::IsLocked() const { return fOwner.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
 
-int32 BLocker::CountLocks() const
-{
-    return IsLocked() ? fCount : 0;
-}
+int32 BLocker::CountLocks() const { return IsLocked() ? fCount : 0; }

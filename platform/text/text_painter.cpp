@@ -16,8 +16,8 @@ uint8 mix(uint8 from, uint8 to, uint32 coverage)
 }
 
 // Callers must do clipping: `area` lies in the canvas and in the glyph.
-void blend_glyph(emulation::FrameBuffer& canvas, const clipping_rect& area, const Glyph& glyph, int32 gx,
-    int32 gy, rgb_color color)
+void blend_glyph(emulation::FrameBuffer& canvas, const clipping_rect& area, const Glyph& glyph, int32 gx, int32 gy,
+    rgb_color color)
 {
     assert(area.left >= 0 && area.top >= 0 && area.right < canvas.Width() && area.bottom < canvas.Height()
         && "glyph area outside the frame buffer");
@@ -43,8 +43,8 @@ void blend_glyph(emulation::FrameBuffer& canvas, const clipping_rect& area, cons
 
 } // namespace
 
-double draw_string(emulation::FrameBuffer& canvas, clipping_rect clip, Style style, float size, double x,
-    int32 y, std::string_view utf8, rgb_color color)
+double draw_string(emulation::FrameBuffer& canvas, clipping_rect clip, Style style, float size, double x, int32 y,
+    std::string_view utf8, rgb_color color)
 {
     clip.left = std::max(clip.left, 0);
     clip.top = std::max(clip.top, 0);

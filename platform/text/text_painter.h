@@ -14,7 +14,7 @@ namespace fonts {
 // `y` the row the baseline lies on, in the frame buffer's pixels; nothing is drawn
 // outside `clip` (edges included) or the buffer. Returns the pen's x after
 // the string. Views draw text through emulation::Painter::DrawString.
-double draw_string(emulation::FrameBuffer& canvas, clipping_rect clip, Style style, float size, double x,
-    int32 y, std::string_view utf8, rgb_color color);
+double draw_string(emulation::FrameBuffer& canvas, clipping_rect clip, Style style, float size, double x, int32 y,
+    std::string_view utf8, rgb_color color);
 
 } // namespace fonts

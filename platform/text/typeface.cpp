@@ -29,10 +29,7 @@ constexpr float fallback_leading = 0.125f;
 constexpr double fallback_advance = 0.5;
 
 // FreeType sizes are 26.6 fixed point.
-FT_F26Dot6 to_26_6(float size)
-{
-    return static_cast<FT_F26Dot6>(std::lround(double(size) * 64));
-}
+FT_F26Dot6 to_26_6(float size) { return static_cast<FT_F26Dot6>(std::lround(double(size) * 64)); }
 
 } // namespace
 
@@ -62,7 +59,8 @@ struct Typeface::Face {
             face = nullptr;
             std::fprintf(stderr,
                 "moteswarm: warning: cannot load the font %s (package fonts-dejavu-core); "
-                "text is not drawn\n", path);
+                "text is not drawn\n",
+                path);
             return;
         }
         units_per_em = face->units_per_EM;
@@ -127,10 +125,7 @@ Typeface& Typeface::Get(Style style)
     return style == Style::bold ? bold_face : plain_face;
 }
 
-bool Typeface::IsLoaded() const
-{
-    return fFace->face != nullptr;
-}
+bool Typeface::IsLoaded() const { return fFace->face != nullptr; }
 
 LineMetrics Typeface::Metrics(float size) const
 {

@@ -34,8 +34,8 @@ std::vector<Spark> crowd(unsigned seed, int32 count)
         sparks.push_back(placed(x, y, vel, std::rand() % 6 == 0 ? 0 : std::rand() % 1500 + 500));
     }
     if (count >= 8) {
-        sparks[3].pos = sparks[1].pos; // coincident: no push
-        sparks[6].pos = Vect2D(sparks[5].pos.x + 100, sparks[5].pos.y); // exactly at the range for gravity 1
+        sparks[3].pos = sparks[1].pos;                                           // coincident: no push
+        sparks[6].pos = Vect2D(sparks[5].pos.x + 100, sparks[5].pos.y);          // exactly at the range for gravity 1
         sparks[7].pos = Vect2D(sparks[2].pos.x + 0.5f, sparks[2].pos.y - 0.25f); // very close
     }
     return sparks;
@@ -58,10 +58,10 @@ TEST_P(InteractionLanes, SameBitsAsThePairLoop)
             interact_with(InteractionKernel::pair_loop, expected.data(), count, gravity, range_sq);
             interact_with(InteractionKernel::lanes, actual.data(), count, gravity, range_sq);
             for (int32 i = 0; i < count; i++) {
-                ASSERT_TRUE(same_bits(actual[i].vel.x, expected[i].vel.x)
-                    && same_bits(actual[i].vel.y, expected[i].vel.y))
-                    << "spark " << i << ": (" << actual[i].vel.x << ", " << actual[i].vel.y
-                    << ") instead of (" << expected[i].vel.x << ", " << expected[i].vel.y << ")";
+                ASSERT_TRUE(
+                    same_bits(actual[i].vel.x, expected[i].vel.x) && same_bits(actual[i].vel.y, expected[i].vel.y))
+                    << "spark " << i << ": (" << actual[i].vel.x << ", " << actual[i].vel.y << ") instead of ("
+                    << expected[i].vel.x << ", " << expected[i].vel.y << ")";
             }
         }
     }
@@ -88,10 +88,9 @@ TEST_P(InteractionLanes, SameBitsAtTheEdges)
         interact_with(InteractionKernel::pair_loop, expected.data(), 24, gravity, range_sq);
         interact_with(InteractionKernel::lanes, actual.data(), 24, gravity, range_sq);
         for (int32 i = 0; i < 24; i++) {
-            ASSERT_TRUE(same_bits(actual[i].vel.x, expected[i].vel.x)
-                && same_bits(actual[i].vel.y, expected[i].vel.y))
-                << "spark " << i << ": (" << actual[i].vel.x << ", " << actual[i].vel.y
-                << ") instead of (" << expected[i].vel.x << ", " << expected[i].vel.y << ")";
+            ASSERT_TRUE(same_bits(actual[i].vel.x, expected[i].vel.x) && same_bits(actual[i].vel.y, expected[i].vel.y))
+                << "spark " << i << ": (" << actual[i].vel.x << ", " << actual[i].vel.y << ") instead of ("
+                << expected[i].vel.x << ", " << expected[i].vel.y << ")";
         }
     }
 }

@@ -9,10 +9,7 @@
 
 namespace {
 
-float range_for(float gravity)
-{
-    return frame_geometry(1023, 767, gravity).interaction_range_sq;
-}
+float range_for(float gravity) { return frame_geometry(1023, 767, gravity).interaction_range_sq; }
 
 } // namespace
 
@@ -37,8 +34,7 @@ TEST(Interaction, PushesWeightedByThePartnersLife)
         { 0, 1000, 1000, { 0, 0 }, { 0, 0 } },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "gravity " << c.gravity << " lives " << c.life_a << ", "
-                                        << c.life_b);
+        SCOPED_TRACE(testing::Message() << "gravity " << c.gravity << " lives " << c.life_a << ", " << c.life_b);
         Spark sparks[] = { placed(500, 500, { 0, 0 }, c.life_a), placed(510, 500, { 0, 0 }, c.life_b) };
         interact(sparks, 2, c.gravity, range_for(c.gravity));
         EXPECT_EQ(sparks[0].vel, c.vel_a);
@@ -69,8 +65,8 @@ TEST(Interaction, RangeIncludesItsEdge)
         { -3, 173.205093f, 0, false },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << std::setprecision(9) << "gravity " << c.gravity << " d ("
-                                        << c.dx << ", " << c.dy << ")");
+        SCOPED_TRACE(testing::Message() << std::setprecision(9) << "gravity " << c.gravity << " d (" << c.dx << ", "
+                                        << c.dy << ")");
         // From the origin the differences are exactly dx and dy.
         Spark sparks[] = { placed(0, 0), placed(c.dx, c.dy) };
         interact(sparks, 2, c.gravity, range_for(c.gravity));

@@ -32,8 +32,7 @@ Draws replay(unsigned seed)
     return d;
 }
 
-Spark spawned(unsigned seed, int32 trail_length = default_trail, float width = width_1024,
-    float height = height_768)
+Spark spawned(unsigned seed, int32 trail_length = default_trail, float width = width_1024, float height = height_768)
 {
     Spark s;
     std::srand(seed);

@@ -76,8 +76,7 @@ TEST(FrameGeometry, InteractionRangeIsSquaredAndSignless)
         float range_sq;
     };
     for (const Case c : { Case { -3, 30000 }, Case { 1, 10000 }, Case { -1, 10000 }, Case { 0, 0 } }) {
-        EXPECT_EQ(frame_geometry(1023, 767, c.gravity).interaction_range_sq, c.range_sq)
-            << "gravity " << c.gravity;
+        EXPECT_EQ(frame_geometry(1023, 767, c.gravity).interaction_range_sq, c.range_sq) << "gravity " << c.gravity;
     }
 }
 
@@ -142,8 +141,7 @@ TEST(UpdateSpark, MapsTheFieldOntoTheView)
         { 1152, 864, { 1000, 1000 }, { 1151, 862 } },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " at "
-                                        << testing::PrintToString(c.pos));
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " at " << testing::PrintToString(c.pos));
         // At rest on the field a spark stays where it is.
         Spark s = placed(c.pos.x, c.pos.y);
         update_spark(s, screen_geometry(c.width, c.height), no_addresses);
@@ -224,8 +222,8 @@ TEST(UpdateSpark, SteersOnlyOffTheField)
     for (const Case& c : cases) {
         Spark s = placed(c.pos.x, c.pos.y, Vect2D(0, 2));
         update_spark(s, g, no_addresses);
-        EXPECT_EQ(s.vel != Vect2D(0, 2), c.steered) << testing::PrintToString(c.pos) << " -> "
-                                                    << testing::PrintToString(s.vel);
+        EXPECT_EQ(s.vel != Vect2D(0, 2), c.steered)
+            << testing::PrintToString(c.pos) << " -> " << testing::PrintToString(s.vel);
     }
 
     Spark leaving = placed(999, 500, Vect2D(2, 0));

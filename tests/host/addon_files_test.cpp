@@ -48,16 +48,17 @@ TEST_P(AddOnRefusal, BeforeDlopenSeesIt)
 {
     const std::filesystem::path file = path("Broken");
     copy_probe(file, GetParam().change);
-    const Outcome o = run({ "render", "--add-on", file.string(), "--size", "8x8", "--frames", "1", "--png",
-        path("o.png").string() });
+    const Outcome o = run(
+        { "render", "--add-on", file.string(), "--size", "8x8", "--frames", "1", "--png", path("o.png").string() });
     EXPECT_EQ(o.status, 2) << o.err << " signal " << o.signal;
     EXPECT_NE(o.err.find("add-on " + file.string() + " is not a loadable shared object: " + GetParam().said),
-        std::string::npos) << o.err;
+        std::string::npos)
+        << o.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, AddOnRefusal,
-    testing::Values(BadFile { "TruncatedInItsSegments", [](std::string& b) { b.resize(loaded_size(b) / 2); },
-                        "it is truncated" },
+    testing::Values(
+        BadFile { "TruncatedInItsSegments", [](std::string& b) { b.resize(loaded_size(b) / 2); }, "it is truncated" },
         BadFile { "TruncatedToItsHeader", [](std::string& b) { b.resize(sizeof(ElfW(Ehdr))); }, "it is truncated" },
         BadFile { "NotElf", [](std::string& b) { b = "#!/bin/sh\n"; }, "it is not an ELF file" },
         BadFile { "AnotherMachine",
@@ -66,8 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Files, AddOnRefusal,
                 header->e_machine = header->e_machine == EM_AARCH64 ? EM_X86_64 : EM_AARCH64;
             },
             "it is built for another kind of machine" },
-        BadFile { "AProgram",
-            [](std::string& b) { reinterpret_cast<ElfW(Ehdr)*>(b.data())->e_type = ET_EXEC; },
+        BadFile { "AProgram", [](std::string& b) { reinterpret_cast<ElfW(Ehdr)*>(b.data())->e_type = ET_EXEC; },
             "it is an ELF file but not a shared object" }),
     [](const testing::TestParamInfo<BadFile>& info) { return info.param.name; });
 
@@ -77,13 +77,13 @@ TEST_F(AddOnFiles, BareNameIsTheFileHere)
 {
     copy_probe(path("MySaver"));
     const std::vector<std::string> args { "settings", "--settings", "/dev/null", "--add-on" };
-    const Outcome here = wait_program(start(args + std::vector<std::string> { "MySaver" }, {},
-        Streams { "", -1, false, path("").string() }));
+    const Outcome here = wait_program(
+        start(args + std::vector<std::string> { "MySaver" }, {}, Streams { "", -1, false, path("").string() }));
     EXPECT_EQ(here.status, 0) << here.err;
     EXPECT_NE(here.out.find("[MySaver]"), std::string::npos) << here.out;
 
-    const Outcome system = wait_program(start(args + std::vector<std::string> { "libm.so.6" }, {},
-        Streams { "", -1, false, path("").string() }));
+    const Outcome system = wait_program(
+        start(args + std::vector<std::string> { "libm.so.6" }, {}, Streams { "", -1, false, path("").string() }));
     EXPECT_EQ(system.status, 2);
     EXPECT_NE(system.err.find("add-on libm.so.6: No such file or directory"), std::string::npos) << system.err;
 }

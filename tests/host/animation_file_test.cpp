@@ -56,10 +56,12 @@ TEST(AnimationFileTest, DecodedFramesAreTheScreens)
         { "the far corner", { fill(0x00202020), dot(6, 4, 0x00ffffff), dot(6, 4, 0x00000000) } },
         { "a change undone", { dot(1, 1, 0x00ff0000), dot(1, 1, 0x00000000), dot(1, 1, 0x00ff0000) } },
         { "every pixel", { fill(0x00ffffff), fill(0x00000000), fill(0x00808080) } },
-        { "two distant pixels", { unchanged, [](const emulation::FrameBuffer& s) {
-                                     set_pixel(s, 0, 0, 0x0000ff00);
-                                     set_pixel(s, 6, 4, 0x000000ff);
-                                 } } },
+        { "two distant pixels",
+            { unchanged,
+                [](const emulation::FrameBuffer& s) {
+                    set_pixel(s, 0, 0, 0x0000ff00);
+                    set_pixel(s, 6, 4, 0x000000ff);
+                } } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -50,8 +50,8 @@ private:
     bool fSkip = false;
 };
 
-#define SKIP_WITHOUT_PAGES()                                                                 \
-    if (skip())                                                                              \
+#define SKIP_WITHOUT_PAGES()                                                                                           \
+    if (skip())                                                                                                        \
     GTEST_SKIP() << "this kernel does not tell written pages"
 
 } // namespace
@@ -74,8 +74,7 @@ TEST_P(ChangedTilesTest, ReportsWholeTilesOfWhatChangedSinceTheLastCollect)
     dot(frame, 2 * tw - 1, th - 1);
     dot(frame, width - 1, height - 1);
     dot(frame, 2 * tw, 0, 0); // the same black it was: no change
-    EXPECT_EQ(text(tiles.collect(frame)),
-        rect(0, 0, 2 * tw - 1, th - 1) + rect(3 * tw, 2 * th, width - 1, height - 1));
+    EXPECT_EQ(text(tiles.collect(frame)), rect(0, 0, 2 * tw - 1, th - 1) + rect(3 * tw, 2 * th, width - 1, height - 1));
 }
 
 TEST_P(ChangedTilesTest, StartsAfreshWhenForgottenOrReshaped)
@@ -185,8 +184,8 @@ TEST_P(ChangedTilesTest, FindsChangesOnEveryPageOfLongRows)
         const int32 left = x / tw * tw, top = y / th * th;
         return rect(left, top, std::min(left + tw, wide) - 1, std::min(top + th, tall) - 1);
     };
-    for (const auto& [x, y] : { std::pair { 0, 0 }, std::pair { 700, 1 }, std::pair { 1023, th }, std::pair { 1024, th },
-             std::pair { 1500, 2 * th + 3 }, std::pair { wide - 1, tall - 1 } }) {
+    for (const auto& [x, y] : { std::pair { 0, 0 }, std::pair { 700, 1 }, std::pair { 1023, th },
+             std::pair { 1024, th }, std::pair { 1500, 2 * th + 3 }, std::pair { wide - 1, tall - 1 } }) {
         dot(frame, x, y);
         EXPECT_EQ(text(tiles.collect(frame)), tile_at(x, y)) << x << "," << y;
     }
@@ -219,7 +218,8 @@ TEST_P(ChangedTilesTest, FindsEachFramesChangeFrameAfterFrame)
         }
         dot(frame, x, y, uint8(f + 1));
         const int32 left = x / tw * tw, top = y / th * th;
-        EXPECT_EQ(text(tiles.collect(frame)), rect(left, top, std::min(left + tw, wide) - 1, std::min(top + th, tall) - 1))
+        EXPECT_EQ(text(tiles.collect(frame)),
+            rect(left, top, std::min(left + tw, wide) - 1, std::min(top + th, tall) - 1))
             << "frame " << f;
     }
 }
@@ -236,8 +236,8 @@ INSTANTIATE_TEST_SUITE_P(Finding, ChangedTilesTest,
 TEST(WrittenPages, TellsThePagesWrittenSinceTheLastLookCutToTheBlock)
 {
     const size_t page = size_t(sysconf(_SC_PAGESIZE));
-    const std::unique_ptr<uint8, decltype(&std::free)> memory(
-        static_cast<uint8*>(std::aligned_alloc(page, 8 * page)), &std::free);
+    const std::unique_ptr<uint8, decltype(&std::free)> memory(static_cast<uint8*>(std::aligned_alloc(page, 8 * page)),
+        &std::free);
     // A block that starts and ends within pages.
     uint8* block = memory.get() + page + 100;
     const size_t bytes = 5 * page;

@@ -37,10 +37,7 @@ protected:
     std::filesystem::path settings() const { return path("Moteswarm.settings"); }
 
     ConfigWindow& window() { return session->window(); }
-    template <typename T> T* find(const char* name)
-    {
-        return dynamic_cast<T*>(window().FindView(name));
-    }
+    template <typename T> T* find(const char* name) { return dynamic_cast<T*>(window().FindView(name)); }
     // A point of a view in the window's coordinates.
     static BPoint in_window(const BView* view, BPoint p)
     {
@@ -162,8 +159,8 @@ TEST_F(Configure, PreviewThatCannotStartIsReported)
         open(PROBE_ADDON_PATH);
         ADD_FAILURE() << "opened";
     } catch (const InputError& e) {
-        EXPECT_NE(std::string(e.what()).find(std::string("add-on ") + PROBE_ADDON_PATH
-                      + ": the saver's StartSaver reports B_ERROR"),
+        EXPECT_NE(std::string(e.what()).find(
+                      std::string("add-on ") + PROBE_ADDON_PATH + ": the saver's StartSaver reports B_ERROR"),
             std::string::npos)
             << e.what();
     }
@@ -228,7 +225,8 @@ TEST_F(Configure, DoneClosesAndTheSaverGoesAfterItsPanel)
     unsetenv("PROBE_LOG");
     const std::string calls = read_file(log);
     EXPECT_NE(calls.find("start config attached 1\nstart preview 1 bounds 0,0,319,239 attached 1\ndraw 0"),
-        std::string::npos) << calls;
+        std::string::npos)
+        << calls;
     EXPECT_NE(calls.find("stop config\nstop\npanel deleted\ndelete\n"), std::string::npos) << calls;
     EXPECT_EQ(calls.find("direct"), std::string::npos) << calls; // a preview goes through the view only
     EXPECT_TRUE(std::filesystem::exists(settings()));

@@ -13,8 +13,10 @@ protected:
     std::vector<std::string> calls(const std::vector<std::string>& args)
     {
         const std::string log = path("probe.log").string();
-        const Outcome o = run(std::vector<std::string> { "render", "--add-on", PROBE_ADDON_PATH, "--raw",
-            path("out.raw").string() } + args, { { "PROBE_LOG", log } });
+        const Outcome o = run(
+            std::vector<std::string> { "render", "--add-on", PROBE_ADDON_PATH, "--raw", path("out.raw").string() }
+                + args,
+            { { "PROBE_LOG", log } });
         EXPECT_EQ(o.status, 0) << o.err;
         std::vector<std::string> lines;
         std::istringstream in(read_file(log));

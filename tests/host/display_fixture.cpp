@@ -39,10 +39,7 @@ std::map<std::string, std::string> DisplayTest::display_env(std::map<std::string
     return more;
 }
 
-Outcome DisplayTest::x_window(const std::vector<std::string>& args)
-{
-    return run(args, display_env(), X_WINDOW_TOOL);
-}
+Outcome DisplayTest::x_window(const std::vector<std::string>& args) { return run(args, display_env(), X_WINDOW_TOOL); }
 
 std::string DisplayTest::create_window(int width, int height, const std::string& kind)
 {

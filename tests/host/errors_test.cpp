@@ -28,8 +28,8 @@ const std::vector<BadRun> bad_runs {
         { "not a loadable shared object" } },
     { "add-on without factory", { "render", "--add-on", FACTORYLESS_ADDON_PATH, "--png", output }, 2,
         { FACTORYLESS_ADDON_PATH, "has no instantiate_screen_saver" } },
-    { "factory returns null", { "render", "--add-on", PROBE_ADDON_PATH, "--png", output }, 2,
-        { "returned no saver" }, { { "PROBE_REFUSE", "1" } } },
+    { "factory returns null", { "render", "--add-on", PROBE_ADDON_PATH, "--png", output }, 2, { "returned no saver" },
+        { { "PROBE_REFUSE", "1" } } },
     { "factory throws", { "render", "--add-on", PROBE_ADDON_PATH, "--png", output }, 2,
         { PROBE_ADDON_PATH, "instantiate_screen_saver failed: the probe was told to throw" },
         { { "PROBE_THROW", "1" } } },
@@ -75,8 +75,8 @@ const std::vector<BadRun> bad_runs {
     // here is the path that must not appear).
     { "configure without a display", { "configure", "--settings", output }, 1, { "cannot open the display" },
         { { "DISPLAY", "" }, { "SDL_VIDEODRIVER", "x11" } } },
-    { "output that cannot be written", { "render", "--size", "8x8", "--frames", "1", "--png", "/nonexistent/o.png" },
-        1, { "/nonexistent/o.png" } },
+    { "output that cannot be written", { "render", "--size", "8x8", "--frames", "1", "--png", "/nonexistent/o.png" }, 1,
+        { "/nonexistent/o.png" } },
 };
 
 // "--set and --reset" -> SetAndReset: a case's name as the test's.
@@ -120,8 +120,8 @@ using Errors = HostTest;
 
 TEST_F(Errors, HelpOnEveryCommand)
 {
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>> {
-             { "--help" }, { "render", "--help" }, { "settings", "--help" }, { "configure", "--help" } }) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>> { { "--help" },
+             { "render", "--help" }, { "settings", "--help" }, { "configure", "--help" } }) {
         const Outcome o = run(args);
         EXPECT_EQ(o.status, 0) << args[0];
         EXPECT_NE(o.out.find("Usage: moteswarm"), std::string::npos) << o.out;
@@ -143,7 +143,8 @@ TEST_F(Errors, CorruptSettingsFileIsLeftAlone)
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.err.find(file.string() + ":4:14:"), std::string::npos) << o.err;
     EXPECT_EQ(read_file(file), corrupt);
-    EXPECT_EQ(read_file(png), render(std::vector<std::string> { "--seed", "5", "--settings", "/dev/null" } + small_screen));
+    EXPECT_EQ(read_file(png),
+        render(std::vector<std::string> { "--seed", "5", "--settings", "/dev/null" } + small_screen));
 
     const Outcome shown = run({ "settings" });
     EXPECT_EQ(shown.status, 0) << shown.err;

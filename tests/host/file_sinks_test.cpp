@@ -6,9 +6,9 @@
 #include <functional>
 
 #include "cli/stop_signals.h"
+#include "emulation/frame_buffer.h"
 #include "host_fixture.h"
 #include "outputs/file_sinks.h"
-#include "emulation/frame_buffer.h"
 
 namespace {
 

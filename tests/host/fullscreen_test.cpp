@@ -19,10 +19,7 @@ struct FullscreenCase {
     std::vector<std::string> args;
 };
 
-void PrintTo(const FullscreenCase& c, std::ostream* out)
-{
-    *out << c.what;
-}
+void PrintTo(const FullscreenCase& c, std::ostream* out) { *out << c.what; }
 
 class Fullscreen : public DisplayTest, public testing::WithParamInterface<FullscreenCase> {};
 
@@ -42,8 +39,8 @@ TEST_P(Fullscreen, CoversTheScreenAndMovesUntilAKeyIsPressed)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_TRUE(ready);
-    const Started saver = start(std::vector<std::string> { "run", "--fullscreen", "--settings", "/dev/null" }
-        + GetParam().args);
+    const Started saver = start(
+        std::vector<std::string> { "run", "--fullscreen", "--settings", "/dev/null" } + GetParam().args);
     const bool covered = wait_for_top_window("320x240+0+0");
     const Outcome top = x_window({ "top" });
     EXPECT_TRUE(covered) << top.out << top.err << read_file(saver.scratch / "stderr");
@@ -59,8 +56,7 @@ TEST_P(Fullscreen, CoversTheScreenAndMovesUntilAKeyIsPressed)
         }
         EXPECT_EQ(distinct.size(), 3u) << "the window stopped moving";
         EXPECT_EQ(x_window({ "key" }).status, 0);
-    }
-    else
+    } else
         kill(saver.pid, SIGKILL); // it may hang in SDL, waiting to be mapped
     const Outcome o = wait(saver);
     EXPECT_EQ(o.status, 0) << o.err;

@@ -40,7 +40,7 @@ struct PixelCase {
     Target target;
     std::vector<std::string> hack_args;   // the settings as the daemon passes them
     std::vector<std::string> render_args; // the same for render
-    std::vector<std::string> stored = {};  // settings --set before the run
+    std::vector<std::string> stored = {}; // settings --set before the run
 };
 
 // Settings that differ from the defaults in every key, as configure or
@@ -72,10 +72,7 @@ const std::vector<PixelCase> pixel_cases {
         { "--set", "num_sparks=40", "--set", "trail_length=8" } },
 };
 
-void PrintTo(const PixelCase& c, std::ostream* out)
-{
-    *out << c.what;
-}
+void PrintTo(const PixelCase& c, std::ostream* out) { *out << c.what; }
 
 class HackPixels : public DisplayTest, public testing::WithParamInterface<PixelCase> {};
 
@@ -230,9 +227,11 @@ TEST_F(HackDisplay, ResizedWindowGetsNewFrameBuffers)
     EXPECT_EQ(o.err, "");
     const std::string calls = read_file(log);
     // Each new frame buffer comes after the old one was taken away.
-    EXPECT_NE(calls.find("direct stop on another thread bpr 480 bpp 32 format 0x8 window 0,0,119,89"), std::string::npos)
+    EXPECT_NE(calls.find("direct stop on another thread bpr 480 bpp 32 format 0x8 window 0,0,119,89"),
+        std::string::npos)
         << calls;
-    EXPECT_NE(calls.find("direct stop on another thread bpr 640 bpp 32 format 0x8 window 0,0,159,99"), std::string::npos)
+    EXPECT_NE(calls.find("direct stop on another thread bpr 640 bpp 32 format 0x8 window 0,0,159,99"),
+        std::string::npos)
         << calls;
 }
 
@@ -269,8 +268,8 @@ namespace {
 // XRGB at depth 24, RGB565 at depth 16.
 TEST_F(HackDisplay, SaverDrawsInTheWindowsOwnFormat)
 {
-    for (const auto& [depth, described] : { std::pair { 24, "bpr 1280 bpp 32 format 0x8" },
-             std::pair { 16, "bpr 640 bpp 16 format 0x5" } }) {
+    for (const auto& [depth, described] :
+        { std::pair { 24, "bpr 1280 bpp 32 format 0x8" }, std::pair { 16, "bpr 640 bpp 16 format 0x5" } }) {
         start_server(400, 300, depth);
         const std::string id = create_window(320, 180);
         const std::filesystem::path log = path("probe-" + std::to_string(depth) + ".log");
@@ -278,7 +277,8 @@ TEST_F(HackDisplay, SaverDrawsInTheWindowsOwnFormat)
             display_env({ { "PROBE_LOG", log.string() } }));
         EXPECT_EQ(o.status, 0) << o.err;
         EXPECT_NE(read_file(log).find(std::string("direct start on another thread ") + described), std::string::npos)
-            << depth << "\n" << read_file(log);
+            << depth << "\n"
+            << read_file(log);
     }
 }
 
@@ -364,10 +364,7 @@ struct ExposeCase {
     int depth = 24;
 };
 
-void PrintTo(const ExposeCase& c, std::ostream* out)
-{
-    *out << c.what;
-}
+void PrintTo(const ExposeCase& c, std::ostream* out) { *out << c.what; }
 
 class ExposedWindow : public DisplayTest, public testing::WithParamInterface<ExposeCase> {};
 
@@ -429,10 +426,7 @@ struct ConvertedCase {
     std::vector<std::string> render_args;
 };
 
-void PrintTo(const ConvertedCase& c, std::ostream* out)
-{
-    *out << c.what;
-}
+void PrintTo(const ConvertedCase& c, std::ostream* out) { *out << c.what; }
 
 class ConvertedDepth : public DisplayTest, public testing::WithParamInterface<ConvertedCase> {};
 
@@ -445,10 +439,7 @@ uint32_t value_at(const std::string& bytes, size_t pixel, int size)
 }
 
 // An 8-bit channel widened to 10 bits, its top bits repeated below.
-uint32_t ten_bits(uint32_t c)
-{
-    return c << 2 | c >> 6;
-}
+uint32_t ten_bits(uint32_t c) { return c << 2 | c >> 6; }
 
 // Where the window's pixels are in no format of the saver's, the host's
 // screen is converted into them: at depth 30 each channel widened to its
@@ -564,10 +555,7 @@ const std::vector<EndCase> end_cases {
     { "through the view", { "--no-direct", "--frames", "5" }, false },
 };
 
-void PrintTo(const EndCase& c, std::ostream* out)
-{
-    *out << c.what;
-}
+void PrintTo(const EndCase& c, std::ostream* out) { *out << c.what; }
 
 class HackEnd : public DisplayTest, public testing::WithParamInterface<EndCase> {};
 

@@ -40,8 +40,10 @@ TEST_F(HackOptions, EachRunSaysWhatWasWrong)
         { "delay not a number", { "--root", "-delay", "soon" }, 2, { "--delay", "soon" } },
         { "visual without a name", { "--root", "-visual" }, 2, { "--visual" } },
         // Past the options: each of the framework's is taken.
-        { "framework options", { "-root", "-install", "-noinstall", "-mono", "-visual", "default", "-fps", "-no-fps",
-            "-delay", "20000", "-defaults" }, 1, { "DISPLAY is not set" } },
+        { "framework options",
+            { "-root", "-install", "-noinstall", "-mono", "-visual", "default", "-fps", "-no-fps", "-delay", "20000",
+                "-defaults" },
+            1, { "DISPLAY is not set" } },
         // Past the options, the settings are made before the display is opened.
         { "sparks the module refuses", { "--root", "--num-sparks", "1000" }, 1,
             { "num_sparks=1000: the saver accepts 2 to 512 and uses 16 instead", "display" } },

@@ -83,7 +83,8 @@ TEST_F(Images, AnimationHoldsEveryFrame)
     constexpr int frames = 60;
     constexpr int side_w = 64, side_h = 48;
     const std::vector<std::string> args { "--size", "64x48", "--no-direct", "--seed", "4", "--format", "rgb16" };
-    const std::string webp = render(args + std::vector<std::string> { "--frames", std::to_string(frames) }, "--animation");
+    const std::string webp = render(args + std::vector<std::string> { "--frames", std::to_string(frames) },
+        "--animation");
 
     WebPAnimDecoderOptions options;
     ASSERT_TRUE(WebPAnimDecoderOptionsInit(&options));
@@ -108,7 +109,8 @@ TEST_F(Images, AnimationHoldsEveryFrame)
         std::vector<uint8> rgb;
         for (int i = 0; i < side_w * side_h; i++)
             rgb.insert(rgb.end(), { rgba[i * 4], rgba[i * 4 + 1], rgba[i * 4 + 2] });
-        const Rgb8 png = decode_png(render(args + std::vector<std::string> { "--frames", std::to_string(decoded) }, "--png"));
+        const Rgb8 png = decode_png(
+            render(args + std::vector<std::string> { "--frames", std::to_string(decoded) }, "--png"));
         EXPECT_EQ(rgb, png.pixels) << "frame " << decoded;
     }
     EXPECT_EQ(decoded, frames);
@@ -139,8 +141,8 @@ TEST_F(Images, AnimationMemoryDoesNotGrowWithFrames)
     };
     const long short_run = peak_kb(frames);
     const long long_run = peak_kb(4 * frames);
-    EXPECT_LE(long_run, short_run + margin_kb) << frames << " frames: " << short_run << " KB; " << 4 * frames
-                                               << " frames: " << long_run << " KB";
+    EXPECT_LE(long_run, short_run + margin_kb)
+        << frames << " frames: " << short_run << " KB; " << 4 * frames << " frames: " << long_run << " KB";
 }
 
 // Frames that never change are still one frame a tick: the encoder, which

@@ -52,8 +52,7 @@ private:
 
 class TestOutput : public LiveOutput {
 public:
-    TestOutput(FakeClock& clock, int32 frames_before_quit = -1)
-        : fClock(clock), fFramesBeforeQuit(frames_before_quit)
+    TestOutput(FakeClock& clock, int32 frames_before_quit = -1) : fClock(clock), fFramesBeforeQuit(frames_before_quit)
     {
     }
     emulation::Display& display() override { return fDisplay; }
@@ -149,15 +148,17 @@ TEST(LiveRun, EndsWhenTheOutputOrAStopSaysSo)
         SaverRunner runner(output.display());
         TickPacer pacer(clock);
         TimedSaver saver(clock, { 1ms }, true);
-        EXPECT_EQ(run_live(runner, saver, output, pacer, LivePlan { std::nullopt, std::nullopt,
-            FrameBufferAccess::view_only }, [] { return false; }), 3);
+        EXPECT_EQ(run_live(runner, saver, output, pacer,
+                      LivePlan { std::nullopt, std::nullopt, FrameBufferAccess::view_only }, [] { return false; }),
+            3);
         EXPECT_TRUE(saver.stopped);
     }
     PacedRun run;
     TimedSaver saver(run.clock, { 1ms }, true);
     int checks = 0;
     EXPECT_EQ(run_live(run.runner, saver, run.output, run.pacer,
-        LivePlan { std::nullopt, std::nullopt, FrameBufferAccess::direct }, [&] { return ++checks > 4; }), 4);
+                  LivePlan { std::nullopt, std::nullopt, FrameBufferAccess::direct }, [&] { return ++checks > 4; }),
+        4);
     EXPECT_TRUE(saver.stopped);
     EXPECT_EQ(saver.drawn_at.size(), 4u);
 }

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -55,8 +55,8 @@ TEST_F(Outputs, FailedRunLeavesFilesAsTheyWere)
         { "the same file through a link", { "--png", png, "--raw", path("link").string() }, 2, "are the same file" },
         { "two outputs to standard output", { "--png", "-", "--raw", "-" }, 2, "are the same stream" },
         { "standard output by two names", { "--png", "-", "--raw", "/dev/stdout" }, 2, "are the same stream" },
-        { "a new file and a link to it", { "--png", path("new.png").string(), "--raw", path("dangling").string() },
-            2, "are the same file" },
+        { "a new file and a link to it", { "--png", path("new.png").string(), "--raw", path("dangling").string() }, 2,
+            "are the same file" },
     };
     write_file(png, "old");
     std::filesystem::create_symlink(png, path("link"));
@@ -84,8 +84,8 @@ TEST_F(Outputs, StandardOutputByAnyName)
         ASSERT_EQ(stat(log.c_str(), &before), 0);
         const int fd = open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
         ASSERT_GE(fd, 0);
-        const Outcome o
-            = wait_program(start(tiny_run + std::vector<std::string> { "--png", name }, {}, Streams { "", fd, false, "" }));
+        const Outcome o = wait_program(
+            start(tiny_run + std::vector<std::string> { "--png", name }, {}, Streams { "", fd, false, "" }));
         close(fd);
         EXPECT_EQ(o.status, 0) << o.err;
         const std::string text = read_file(log);
@@ -130,8 +130,8 @@ protected:
     void expect_refused_before_drawing(const std::filesystem::path& output, const std::string& said)
     {
         const std::filesystem::path log = path("probe.log");
-        const Outcome o = run({ "render", "--add-on", PROBE_ADDON_PATH, "--size", "8x8", "--frames", "2", "--raw",
-                                  output.string() },
+        const Outcome o = run(
+            { "render", "--add-on", PROBE_ADDON_PATH, "--size", "8x8", "--frames", "2", "--raw", output.string() },
             { { "PROBE_LOG", log.string() } });
         EXPECT_EQ(o.status, 1) << o.err;
         EXPECT_NE(o.err.find("cannot write " + output.string() + ": " + said), std::string::npos) << o.err;
@@ -195,10 +195,9 @@ TEST_F(Outputs, StopSignalWhileAnOutputBlocks)
         int pipe_ends[2];
         ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);
         // Four bytes a pixel: far more than a pipe holds.
-        const std::vector<std::string> args = c.fifo
-            ? tiny_run + std::vector<std::string> { "--raw", fifo.string() }
-            : std::vector<std::string> { "render", "--settings", "/dev/null", "--size", "1024x1024", "--frames", "1",
-                  "--raw", "-" };
+        const std::vector<std::string> args = c.fifo ? tiny_run + std::vector<std::string> { "--raw", fifo.string() }
+                                                     : std::vector<std::string> { "render", "--settings", "/dev/null",
+                                                           "--size", "1024x1024", "--frames", "1", "--raw", "-" };
         const Started started = start(args, {}, c.fifo ? Streams {} : Streams { "", pipe_ends[1], false, "" });
         close(pipe_ends[1]);
         while (!blocked_in(started.pid, c.fifo ? SYS_openat : SYS_write))
@@ -223,8 +222,8 @@ TEST_F(Outputs, StaleTemporariesAreRemoved)
     write_file(held, "being written");
     const int fd = open(held.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(flock(fd, LOCK_EX), 0);
-    const Outcome failed
-        = run(tiny_run + std::vector<std::string> { "--png", path("o.png").string(), "--raw", "/nonexistent/o.raw" });
+    const Outcome failed = run(
+        tiny_run + std::vector<std::string> { "--png", path("o.png").string(), "--raw", "/nonexistent/o.raw" });
     EXPECT_EQ(failed.status, 1) << failed.err;
     EXPECT_FALSE(std::filesystem::exists(stale));
     const Outcome o = run(tiny_run + std::vector<std::string> { "--png", path("o.png").string() });
@@ -262,8 +261,8 @@ TEST_F(Outputs, StandardOutput)
 
     int pipe_ends[2];
     ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);
-    const Started started
-        = start(tiny_run + std::vector<std::string> { "--raw", "-" }, {}, Streams { "", pipe_ends[1], false, "" });
+    const Started started = start(tiny_run + std::vector<std::string> { "--raw", "-" }, {},
+        Streams { "", pipe_ends[1], false, "" });
     close(pipe_ends[1]);
     close(pipe_ends[0]);
     const Outcome closed = wait_program(started);

@@ -70,8 +70,9 @@ public:
         // As a saver seeds itself; the host's seed must come after this.
         std::srand(1);
         const BRect b = view->Bounds();
-        log("start preview " + std::to_string(preview) + " bounds " + rect({ int32(b.left), int32(b.top),
-            int32(b.right), int32(b.bottom) }) + " attached " + std::to_string(view->IsAttached()));
+        log("start preview " + std::to_string(preview) + " bounds "
+            + rect({ int32(b.left), int32(b.top), int32(b.right), int32(b.bottom) }) + " attached "
+            + std::to_string(view->IsAttached()));
         return std::getenv("PROBE_START_ERROR") != nullptr ? B_ERROR : B_OK;
     }
 
@@ -109,8 +110,8 @@ public:
         std::snprintf(format, sizeof format, "0x%" PRIx32, static_cast<uint32>(info->pixel_format));
         line += " bpr " + std::to_string(info->bytes_per_row) + " bpp " + std::to_string(info->bits_per_pixel)
             + " format " + format + " window " + rect(info->window_bounds) + " clip " + rect(info->clip_bounds)
-            + " list " + std::to_string(info->clip_list_count) + " " + rect(info->clip_list[0])
-            + " layout " + std::to_string(info->layout) + " orientation " + std::to_string(info->orientation);
+            + " list " + std::to_string(info->clip_list_count) + " " + rect(info->clip_list[0]) + " layout "
+            + std::to_string(info->layout) + " orientation " + std::to_string(info->orientation);
         log(line);
         fLastBits = bits;
         fBits = stop ? nullptr : bits;

@@ -190,9 +190,9 @@ TEST_F(Terminal, AnotherMessageStartsOnALineOfItsOwn)
 
 TEST_F(Terminal, QuietOrDumbDrawsNothing)
 {
-    for (const auto& [mode, term] : { std::pair { ProgressMode::quiet, "xterm" },
-             std::pair { ProgressMode::normal, "dumb" }, std::pair { ProgressMode::normal, "" },
-             std::pair { ProgressMode::quiet, "dumb" } }) {
+    for (const auto& [mode, term] :
+        { std::pair { ProgressMode::quiet, "xterm" }, std::pair { ProgressMode::normal, "dumb" },
+            std::pair { ProgressMode::normal, "" }, std::pair { ProgressMode::quiet, "dumb" } }) {
         ProgressBar bar("rendering", 400, mode, terminal_fd, term, no_ticks);
         bar.update(200);
         bar.finish();

@@ -16,12 +16,18 @@ struct Layout {
 
 // Every format, each with a tight row and with a padded one.
 constexpr Layout layouts[] = {
-    { "rgb32", 4, 0 }, { "rgb32", 4, 1100 },
-    { "rgba32", 4, 0 }, { "rgba32", 4, 1028 },
-    { "rgb24", 3, 0 }, { "rgb24", 3, 771 },
-    { "rgb16", 2, 0 }, { "rgb16", 2, 520 },
-    { "rgb15", 2, 0 }, { "rgb15", 2, 513 },
-    { "rgba15", 2, 0 }, { "rgba15", 2, 600 },
+    { "rgb32", 4, 0 },
+    { "rgb32", 4, 1100 },
+    { "rgba32", 4, 0 },
+    { "rgba32", 4, 1028 },
+    { "rgb24", 3, 0 },
+    { "rgb24", 3, 771 },
+    { "rgb16", 2, 0 },
+    { "rgb16", 2, 520 },
+    { "rgb15", 2, 0 },
+    { "rgb15", 2, 513 },
+    { "rgba15", 2, 0 },
+    { "rgba15", 2, 600 },
 };
 
 constexpr int width = 256;

@@ -16,10 +16,7 @@ struct RunCase {
     std::vector<std::string> render_args;
 };
 
-void PrintTo(const RunCase& c, std::ostream* out)
-{
-    *out << c.what;
-}
+void PrintTo(const RunCase& c, std::ostream* out) { *out << c.what; }
 
 // The bytes of a render in B_RGB32 as a window of depth 30 holds them: each
 // channel widened to 10 bits, its top bits repeated below.

@@ -21,13 +21,14 @@ std::vector<Slider> sliders(const std::string& xml)
 {
     std::vector<Slider> found;
     const std::regex number(R"(<number[^>]*>)");
-    const std::regex arg(R"re(arg="(--[a-z-]+) %")re"), low(R"re(low="([^"]+)")re"),
-        high(R"re(high="([^"]+)")re"), fallback(R"re(default="([^"]+)")re");
+    const std::regex arg(R"re(arg="(--[a-z-]+) %")re"), low(R"re(low="([^"]+)")re"), high(R"re(high="([^"]+)")re"),
+        fallback(R"re(default="([^"]+)")re");
     for (auto it = std::sregex_iterator(xml.begin(), xml.end(), number); it != std::sregex_iterator(); ++it) {
         const std::string tag = it->str();
         std::smatch a, l, h, d;
         EXPECT_TRUE(std::regex_search(tag, a, arg) && std::regex_search(tag, l, low) && std::regex_search(tag, h, high)
-            && std::regex_search(tag, d, fallback)) << tag;
+            && std::regex_search(tag, d, fallback))
+            << tag;
         found.push_back({ a[1], l[1], h[1], d[1] });
     }
     return found;
@@ -65,8 +66,8 @@ TEST_F(ScreenSaverFiles, SlidersMatchTheModule)
     EXPECT_EQ(delay.option, "--delay");
     EXPECT_EQ(delay.fallback, "25000");
     found.pop_back();
-    const std::map<std::string, std::string> keys {
-        { "--num-sparks", "num_sparks" }, { "--trail-length", "trail_length" }, { "--gravity", "gravity" } };
+    const std::map<std::string, std::string> keys { { "--num-sparks", "num_sparks" },
+        { "--trail-length", "trail_length" }, { "--gravity", "gravity" } };
     const Outcome defaults = run({ "settings", "--settings", "/dev/null" });
     ASSERT_EQ(defaults.status, 0) << defaults.err;
     for (const Slider& s : found) {

@@ -30,11 +30,11 @@ TEST_F(Settings, RoundTripThroughTheModule)
 {
     const Outcome first = run({ "settings" });
     EXPECT_EQ(first.status, 0) << first.err;
-    EXPECT_EQ(first.out, "# " + stored_file(config_dir()).string() + " (none stored: the saver's defaults)\n"
-            + default_table);
+    EXPECT_EQ(first.out,
+        "# " + stored_file(config_dir()).string() + " (none stored: the saver's defaults)\n" + default_table);
 
-    const Outcome stored = run({ "settings", "--set", "num_sparks=40", "--set", "gravity=0.1", "--set",
-        "blending=true" });
+    const Outcome stored = run(
+        { "settings", "--set", "num_sparks=40", "--set", "gravity=0.1", "--set", "blending=true" });
     EXPECT_EQ(stored.status, 0) << stored.err;
     EXPECT_EQ(stored.err, "");
     const std::string file = read_file(stored_file(config_dir()));
@@ -48,8 +48,10 @@ TEST_F(Settings, RoundTripThroughTheModule)
     EXPECT_EQ(shown.out, "# " + stored_file(config_dir()).string() + "\n" + file);
 
     const std::vector<std::string> seeded = std::vector<std::string> { "--seed", "9" } + small_screen;
-    EXPECT_EQ(render(seeded), render(seeded + std::vector<std::string> { "--settings", "/dev/null", "--set",
-        "num_sparks=40", "--set", "gravity=0.1", "--set", "blending=true" }));
+    EXPECT_EQ(render(seeded),
+        render(seeded
+            + std::vector<std::string> { "--settings", "/dev/null", "--set", "num_sparks=40", "--set", "gravity=0.1",
+                "--set", "blending=true" }));
     EXPECT_NE(render(seeded), render(seeded + std::vector<std::string> { "--settings", "/dev/null" }));
 
     const Outcome reset = run({ "settings", "--reset" });
@@ -89,11 +91,12 @@ TEST_F(Settings, RefusedValueStoresNothing)
     }
 
     // For one run, a refused value is replaced by the default, with a warning.
-    const Outcome one_run = run({ "render", "--size", "8x8", "--frames", "1", "--set", "num_sparks=1000", "--png",
-        path("o.png").string() });
+    const Outcome one_run = run(
+        { "render", "--size", "8x8", "--frames", "1", "--set", "num_sparks=1000", "--png", path("o.png").string() });
     EXPECT_EQ(one_run.status, 0) << one_run.err;
     EXPECT_NE(one_run.err.find("warning: num_sparks=1000: the saver accepts 2 to 512 and uses 16 instead"),
-        std::string::npos) << one_run.err;
+        std::string::npos)
+        << one_run.err;
 }
 
 // A file as a person might write it: integers for floats, a key the saver
@@ -134,9 +137,10 @@ INSTANTIATE_TEST_SUITE_P(Settings, ConfigHomeFallback,
 TEST_F(Settings, HandWrittenFile)
 {
     std::filesystem::create_directories(config_dir());
-    write_file(stored_file(config_dir()), "# mine\n[Moteswarm]\nnum_sparks = 3\ngravity = -6\n"
-                                          "trail_length = 2.5\nblending = 1\ncolour = \"deep red\"\n"
-                                          "[Other]\nspeed = 3\n");
+    write_file(stored_file(config_dir()),
+        "# mine\n[Moteswarm]\nnum_sparks = 3\ngravity = -6\n"
+        "trail_length = 2.5\nblending = 1\ncolour = \"deep red\"\n"
+        "[Other]\nspeed = 3\n");
     const Outcome shown = run({ "settings" });
     EXPECT_EQ(shown.status, 0) << shown.err;
     EXPECT_NE(shown.out.find("gravity = -6.0\nnum_sparks = 3\ntrail_length = 24\n"), std::string::npos) << shown.out;
@@ -145,8 +149,9 @@ TEST_F(Settings, HandWrittenFile)
     EXPECT_NE(shown.err.find("blending = 1 is not bool"), std::string::npos) << shown.err;
 
     const std::vector<std::string> seeded = std::vector<std::string> { "--seed", "9" } + small_screen;
-    const std::string three = render(seeded + std::vector<std::string> { "--settings", "/dev/null", "--set",
-        "num_sparks=3", "--set", "gravity=-6" }, "--raw", true);
+    const std::string three = render(seeded
+            + std::vector<std::string> { "--settings", "/dev/null", "--set", "num_sparks=3", "--set", "gravity=-6" },
+        "--raw", true);
     EXPECT_EQ(render(seeded, "--raw", true), three);
     EXPECT_NE(render(seeded + std::vector<std::string> { "--set", "num_sparks=50" }, "--raw", true), three);
     EXPECT_EQ(run({ "settings" }).out, shown.out) << "a --set on render must not be stored";
@@ -161,8 +166,8 @@ TEST_F(Settings, HandWrittenFile)
 // keeps them all: exact floats and doubles, strings that need quoting.
 TEST_F(Settings, EveryTypeRoundTrips)
 {
-    const std::vector<std::string> sets { "count=7", "big=-9007199254740993", "ratio=3.40282347e+38",
-        "precise=0.1", "on=1", "title=a \"quoted\" #title\twith tab" };
+    const std::vector<std::string> sets { "count=7", "big=-9007199254740993", "ratio=3.40282347e+38", "precise=0.1",
+        "on=1", "title=a \"quoted\" #title\twith tab" };
     std::vector<std::string> args { "settings", "--add-on", PROBE_ADDON_PATH };
     for (const std::string& s : sets)
         args = args + std::vector<std::string> { "--set", s };
@@ -306,7 +311,9 @@ TEST_F(Settings, FailedWriteKeepsTheStoredFile)
 
     struct rlimit old_limit;
     getrlimit(RLIMIT_FSIZE, &old_limit);
-    const struct rlimit small { 4096, old_limit.rlim_max };
+    const struct rlimit small {
+        4096, old_limit.rlim_max
+    };
     // Inherited by the child: writes past 4 KiB fail with EFBIG.
     std::signal(SIGXFSZ, SIG_IGN);
     setrlimit(RLIMIT_FSIZE, &small);
@@ -315,7 +322,8 @@ TEST_F(Settings, FailedWriteKeepsTheStoredFile)
     std::signal(SIGXFSZ, SIG_DFL);
     EXPECT_EQ(limited.status, 1);
     EXPECT_NE(limited.err.find("cannot write " + stored_file(config_dir()).string() + ": File too large"),
-        std::string::npos) << limited.err;
+        std::string::npos)
+        << limited.err;
     EXPECT_EQ(read_file(stored_file(config_dir())), stored);
 
     if (geteuid() != 0) {
@@ -347,7 +355,8 @@ TEST_F(Settings, SetStoresOnlyWhatCanBeReadBack)
     EXPECT_EQ(read_file(stored_file(config_dir())), full);
 
     std::filesystem::remove(stored_file(config_dir()));
-    const Outcome closed = wait_program(start({ "settings", "--set", "num_sparks=5" }, {}, Streams { "", -1, true, "" }));
+    const Outcome closed = wait_program(
+        start({ "settings", "--set", "num_sparks=5" }, {}, Streams { "", -1, true, "" }));
     EXPECT_EQ(closed.status, 1);
     EXPECT_NE(closed.err.find("nothing stored"), std::string::npos) << closed.err;
     EXPECT_FALSE(std::filesystem::exists(stored_file(config_dir())));
@@ -376,8 +385,9 @@ TEST_F(Settings, AnyKeyIsKept)
     EXPECT_EQ(shown.status, 0);
     EXPECT_EQ(shown.err, "");
     ASSERT_EQ(run({ "settings", "--settings", file.string(), "--set", "num_sparks=3" }).status, 0);
-    EXPECT_EQ(read_file(file), "[Moteswarm]\n\"A'1\" = 2\nblending = false\n\"caf\u00e9\" = 1\ngravity = -3.0\n"
-                               "num_sparks = 3\ntitle = 'caf\u00e9'\ntrail_length = 24\n");
+    EXPECT_EQ(read_file(file),
+        "[Moteswarm]\n\"A'1\" = 2\nblending = false\n\"caf\u00e9\" = 1\ngravity = -3.0\n"
+        "num_sparks = 3\ntitle = 'caf\u00e9'\ntrail_length = 24\n");
 }
 
 // A key or a table header of 140,000 dotted parts, or arrays nested as deep,
@@ -396,12 +406,14 @@ TEST_F(Settings, DeepStructuresOnASmallStack)
     const std::vector<Case> cases {
         { "dotted key", "[Moteswarm]\nnum_sparks = 40\n" + parts + " = 1\n", false },
         { "header", "[Moteswarm]\nnum_sparks = 40\n[" + parts + "]\nk = 1\n", true },
-        { "nested arrays", "[Moteswarm]\nnum_sparks = 40\nk = " + std::string(200000, '[') + std::string(200000, ']')
-                + "\n", false },
+        { "nested arrays",
+            "[Moteswarm]\nnum_sparks = 40\nk = " + std::string(200000, '[') + std::string(200000, ']') + "\n", false },
     };
     struct rlimit old_limit;
     getrlimit(RLIMIT_STACK, &old_limit);
-    const struct rlimit small { 1 << 20, old_limit.rlim_max };
+    const struct rlimit small {
+        1 << 20, old_limit.rlim_max
+    };
     std::filesystem::create_directories(config_dir());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

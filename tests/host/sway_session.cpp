@@ -61,10 +61,7 @@ std::string SwaySession::missing_tools()
     return missing.empty() ? missing : missing + " not installed (scripts/install-deps.sh installs them)";
 }
 
-const char* SwaySession::setpriv()
-{
-    return "/usr/bin/setpriv";
-}
+const char* SwaySession::setpriv() { return "/usr/bin/setpriv"; }
 
 std::vector<std::string> SwaySession::as_user(const std::vector<std::string>& command)
 {

@@ -29,8 +29,9 @@ TEST_P(TomlRewrite, WritesTheDocumentBackInItsOneForm)
 
 INSTANTIATE_TEST_SUITE_P(Documents, TomlRewrite,
     testing::Values(Rewritten { "Empty", "# nothing\n\n", "" },
-        Rewritten { "SortedWithFloatsAndStrings", "[M]\nz = 1\ngravity = -6e0\n"
-                                                  "title = \"a 'b'\"\nname = \"x\\ty\"\nf = 1e3\n",
+        Rewritten { "SortedWithFloatsAndStrings",
+            "[M]\nz = 1\ngravity = -6e0\n"
+            "title = \"a 'b'\"\nname = \"x\\ty\"\nf = 1e3\n",
             "[M]\nf = 1000.0\ngravity = -6.0\nname = 'x\ty'\ntitle = \"a 'b'\"\nz = 1\n" },
         Rewritten { "Numbers",
             "a = 0x1F\nb = 0o17\nc = 0b101\nd = 1_000\ne = +inf\nf = -nan\ng = 5e-324\nh = -0.0\ni = 17e-0193\n",
@@ -76,22 +77,15 @@ INSTANTIATE_TEST_SUITE_P(Faults, TomlRefusal,
     testing::Values(Refused { "DuplicateKey", "a = 1\na = 2\n", 2, 1 },
         Refused { "TableTwice", "[t]\n[u]\n[t]\n", 3, 1 },
         Refused { "DottedThenHeader", "[t]\na.b = 1\n[t.a]\n", 3, 1 },
-        Refused { "InlineExtended", "a = {}\n[a]\n", 2, 1 },
-        Refused { "ValueAsTable", "a = 1\na.b = 2\n", 2, 1 },
-        Refused { "NoValue", "a =\n", 1, 4 },
-        Refused { "TwoOnALine", "a = 1 b = 2\n", 1, 7 },
+        Refused { "InlineExtended", "a = {}\n[a]\n", 2, 1 }, Refused { "ValueAsTable", "a = 1\na.b = 2\n", 2, 1 },
+        Refused { "NoValue", "a =\n", 1, 4 }, Refused { "TwoOnALine", "a = 1 b = 2\n", 1, 7 },
         Refused { "BadNumber", "[x]\nn = 01\n", 2, 5 },
         Refused { "IntegerOverflow", "n = 9223372036854775808\n", 1, 5 },
-        Refused { "FloatOverflow", "n = 1e400\n", 1, 5 },
-        Refused { "BadDate", "d = 2023-02-29\n", 1, 5 },
-        Refused { "UnclosedString", "s = \"abc\n", 1, 5 },
-        Refused { "ControlInString", "s = 'a\x01'\n", 1, 7 },
-        Refused { "BadEscape", "s = \"\\q\"\n", 1, 6 },
-        Refused { "Surrogate", "s = \"\\uD800\"\n", 1, 6 },
-        Refused { "InvalidUtf8", "# \xc3\n", 1, 3 },
-        Refused { "LoneCarriageReturn", "a = 1\r", 1, 6 },
-        Refused { "TrailingCommaInline", "a = { b = 1, }\n", 1, 14 },
-        Refused { "UnclosedArray", "a = [1, 2\n", 2, 1 },
+        Refused { "FloatOverflow", "n = 1e400\n", 1, 5 }, Refused { "BadDate", "d = 2023-02-29\n", 1, 5 },
+        Refused { "UnclosedString", "s = \"abc\n", 1, 5 }, Refused { "ControlInString", "s = 'a\x01'\n", 1, 7 },
+        Refused { "BadEscape", "s = \"\\q\"\n", 1, 6 }, Refused { "Surrogate", "s = \"\\uD800\"\n", 1, 6 },
+        Refused { "InvalidUtf8", "# \xc3\n", 1, 3 }, Refused { "LoneCarriageReturn", "a = 1\r", 1, 6 },
+        Refused { "TrailingCommaInline", "a = { b = 1, }\n", 1, 14 }, Refused { "UnclosedArray", "a = [1, 2\n", 2, 1 },
         Refused { "CharacterAfterAccent", "\"caf\xc3\xa9\" x = 1\n", 1, 8 }),
     [](const testing::TestParamInfo<Refused>& info) { return info.param.name; });
 
@@ -142,15 +136,15 @@ TEST_P(TomlDepth, CostsNoStack)
 INSTANTIATE_TEST_SUITE_P(Structures, TomlDepth,
     testing::Values(Deep { "DottedKey", [](const std::string& parts) { return "[M]\n" + parts + " = 1\n"; } },
         Deep { "Header", [](const std::string& parts) { return "[" + parts + "]\nk = 1\n"; } },
-        Deep { "NestedArrays", [](const std::string&) {
-                  return "a = " + std::string(140000, '[') + std::string(140000, ']') + "\n";
-              } },
-        Deep { "NestedInlineTables", [](const std::string&) {
-                  std::string open, close;
-                  for (int i = 0; i < 100000; i++)
-                      open += "{a=", close += "}";
-                  return "x = " + open + "1" + close + "\n";
-              } }),
+        Deep { "NestedArrays",
+            [](const std::string&) { return "a = " + std::string(140000, '[') + std::string(140000, ']') + "\n"; } },
+        Deep { "NestedInlineTables",
+            [](const std::string&) {
+                std::string open, close;
+                for (int i = 0; i < 100000; i++)
+                    open += "{a=", close += "}";
+                return "x = " + open + "1" + close + "\n";
+            } }),
     [](const testing::TestParamInfo<Deep>& info) { return info.param.name; });
 
 } // namespace

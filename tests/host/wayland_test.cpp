@@ -82,10 +82,7 @@ protected:
     {
         return start_as_user(std::vector<std::string> { sway->program() } + args);
     }
-    Outcome run_as_user(const std::vector<std::string>& command)
-    {
-        return wait_program(start_as_user(command));
-    }
+    Outcome run_as_user(const std::vector<std::string>& command) { return wait_program(start_as_user(command)); }
 
     // The output's pixels, R, G, B; empty when grim fails.
     std::string capture()
@@ -113,7 +110,8 @@ protected:
     // Until the window is on screen.
     bool wait_for_window()
     {
-        return capture_until([](const std::string& shown) { return shown.find_first_not_of(background) != std::string::npos; });
+        return capture_until(
+            [](const std::string& shown) { return shown.find_first_not_of(background) != std::string::npos; });
     }
 
     // Presses `key` until `started` ends, a few seconds at most: the
@@ -154,10 +152,7 @@ protected:
         return std::nullopt;
     }
 
-    Outcome swaymsg(const std::string& command)
-    {
-        return run_as_user({ "swaymsg", command });
-    }
+    Outcome swaymsg(const std::string& command) { return run_as_user({ "swaymsg", command }); }
 
     // Captures the output until it has shown `count` different frames of
     // the animation `webp` (frame k is what render draws in k frames); their
@@ -199,10 +194,7 @@ struct RunCase {
     const char* key; // that ends the run
 };
 
-void PrintTo(const RunCase& c, std::ostream* out)
-{
-    *out << c.what;
-}
+void PrintTo(const RunCase& c, std::ostream* out) { *out << c.what; }
 
 class WaylandRun : public Wayland, public testing::WithParamInterface<RunCase> {};
 
@@ -213,7 +205,8 @@ TEST_P(WaylandRun, ShowsWhatRenderDrawsFrameAfterFrame)
     const RunCase& c = GetParam();
     start_desktop(256, 160);
     const std::vector<std::string> args = std::vector<std::string> { "--size", "256x160", "--seed", "5" } + c.args;
-    const std::string webp = render(args + std::vector<std::string> { "--frames", "1200", "--settings", "/dev/null" }, "--animation");
+    const std::string webp = render(args + std::vector<std::string> { "--frames", "1200", "--settings", "/dev/null" },
+        "--animation");
     const Started saver = start_saver(std::vector<std::string> { "run" } + args + c.run_args + long_run);
     const std::vector<int> seen = frames_seen(webp, 3);
     const Outcome o = press_until_ended(saver, c.key);

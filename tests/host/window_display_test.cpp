@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "addon/addon_loader.h"
-#include "displays/sdl_window.h"
 #include "common/fake_clock.h"
+#include "displays/sdl_window.h"
 #include "runner/live_run.h"
 
 namespace {
@@ -120,8 +120,7 @@ public:
     void DirectConnected(direct_buffer_info* info) override
     {
         const bool stop = (info->buffer_state & B_DIRECT_MODE_MASK) == B_DIRECT_STOP;
-        connections.push_back({ stop, info->bits, info->bytes_per_row, info->window_bounds,
-            stop || all_black(*info) });
+        connections.push_back({ stop, info->bits, info->bytes_per_row, info->window_bounds, stop || all_black(*info) });
         fInfo = stop ? std::nullopt : std::optional<direct_buffer_info>(*info);
     }
     void Draw(BView* view, int32) override
@@ -208,8 +207,9 @@ TEST_F(DummyVideo, AResizeReconnectsDirectDrawing)
     std::string sizes;
     for (const Connection& c : probe.connections)
         sizes += (c.stop ? "stop " : "start ") + text(c.bounds) + (c.black ? "" : " not black") + ", ";
-    EXPECT_EQ(sizes, "start 300x200, stop 300x200, start 200x100, stop 200x100, start 350x250, "
-                     "stop 350x250, start 120x90, stop 120x90, ");
+    EXPECT_EQ(sizes,
+        "start 300x200, stop 300x200, start 200x100, stop 200x100, start 350x250, "
+        "stop 350x250, start 120x90, stop 120x90, ");
     for (size_t i = 1; i < probe.connections.size(); i += 2) {
         EXPECT_EQ(probe.connections[i].bits, probe.connections[i - 1].bits) << "a stop for other pixels";
         EXPECT_GE(probe.connections[i - 1].bytes_per_row, (probe.connections[i - 1].bounds.right + 1) * 4);

@@ -181,7 +181,8 @@ TEST_P(XWindowDisplay, TheFpsOverlayIsShownButNotDrawnIntoTheSaversPixels)
     const int size = c.colour_bytes == 3 ? 4 : c.colour_bytes;
     for (int32 y = 0; y < height; y++) {
         for (int32 x = 0; x < width; x++)
-            saver_pixels.insert(saver_pixels.end(), pixels.RowAt(y) + x * size, pixels.RowAt(y) + x * size + c.colour_bytes);
+            saver_pixels.insert(saver_pixels.end(), pixels.RowAt(y) + x * size,
+                pixels.RowAt(y) + x * size + c.colour_bytes);
     }
     EXPECT_EQ(first_difference(saver_pixels, expected, c.colour_bytes), "none");
 
@@ -264,5 +265,6 @@ TEST_P(XWindowDisplay, PresentsWholeFramesWhileMostChangesThenTilesAgain)
             expected.insert(expected.end(), p.RowAt(y) + x * size, p.RowAt(y) + x * size + GetParam().colour_bytes);
     }
     EXPECT_EQ(first_difference(colour_of(read_back(window.window()), GetParam().colour_bytes), expected,
-                  GetParam().colour_bytes), "none");
+                  GetParam().colour_bytes),
+        "none");
 }

@@ -88,8 +88,7 @@ TEST_P(SliderLooks, ThumbStandsAtThePosition)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, SliderLooks,
-    testing::Values(B_RGB32, B_RGBA32, B_RGB24, B_RGB16, B_RGB15, B_RGBA15));
+INSTANTIATE_TEST_SUITE_P(Formats, SliderLooks, testing::Values(B_RGB32, B_RGBA32, B_RGB24, B_RGB16, B_RGB15, B_RGBA15));
 
 TEST(SliderLooks, LabelsAndHashMarksLieInTheirRows)
 {
@@ -111,8 +110,8 @@ TEST(SliderLooks, LabelsAndHashMarksLieInTheirRows)
     EXPECT_EQ(count(stage.screen, below_bar, ui_color(B_SHADOW_COLOR)), 5 * 4);
     const float limits_top = slider->HashMarksFrame().bottom + 1;
     const Box few = pixels_of(slider, BRect(0, limits_top, slider->StringWidth("Few"), bounds.bottom));
-    const Box many = pixels_of(slider, BRect(bounds.right - slider->StringWidth("Many"), limits_top,
-        bounds.right, bounds.bottom));
+    const Box many = pixels_of(slider,
+        BRect(bounds.right - slider->StringWidth("Many"), limits_top, bounds.right, bounds.bottom));
     EXPECT_GT(count(stage.screen, few, ui_color(B_CONTROL_TEXT_COLOR)), 5);
     EXPECT_GT(count(stage.screen, many, ui_color(B_CONTROL_TEXT_COLOR)), 5);
     EXPECT_EQ(marks(stage.screen, pixels_of(slider, bounds), false), 0);
@@ -162,8 +161,8 @@ TEST(StringViewLooks, TextInsideItsFrameByItsAlignment)
         }
         const float width = text->StringWidth("Moteswarm");
         const float expected_left = align == B_ALIGN_LEFT ? 4
-            : align == B_ALIGN_CENTER ? 4 + std::floor((91 - width) / 2)
-                                      : 4 + 91 - width;
+            : align == B_ALIGN_CENTER                     ? 4 + std::floor((91 - width) / 2)
+                                                          : 4 + 91 - width;
         // Ink starts within a pixel or two of the pen and ends short of the
         // last advance by the last glyph's side bearing.
         EXPECT_NEAR(leftmost, expected_left, 2) << align;

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr uint32 sparks_changed = 0x63767330;  // 'cvs0'
+constexpr uint32 sparks_changed = 0x63767330;   // 'cvs0'
 constexpr uint32 blending_changed = 0x63766231; // 'cvb1'
 // Only a broken delivery ever waits this long.
 constexpr auto delivery_limit = std::chrono::seconds(10);
@@ -65,8 +65,8 @@ public:
 
 BSlider make_slider(int32 min, int32 max)
 {
-    return BSlider(BRect(0, 0, 199, 40), "const:slider1", "Number of Particles", new BMessage(sparks_changed),
-        min, max);
+    return BSlider(BRect(0, 0, 199, 40), "const:slider1", "Number of Particles", new BMessage(sparks_changed), min,
+        max);
 }
 
 } // namespace

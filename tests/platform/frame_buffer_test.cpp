@@ -45,8 +45,8 @@ const FormatCase format_cases[] = {
         { 0x98, 0xb1, 0xe3, 0 }, { 0x19, 0x32, 0x64, 0 }, { 200, 100, 50, 255 } },
     { B_RGBA32, "B_RGBA32", { 0xff, 0xff, 0xff, 0 }, { 0x32, 0x64, 0xc8, 0 }, { 0xff, 0x82, 0x07, 0 },
         { 0x98, 0xb1, 0xe3, 0 }, { 0x19, 0x32, 0x64, 0 }, { 200, 100, 50, 255 } },
-    { B_RGB24, "B_RGB24", { 0xff, 0xff, 0xff }, { 0x32, 0x64, 0xc8 }, { 0xff, 0x82, 0x07 },
-        { 0x98, 0xb1, 0xe3 }, { 0x19, 0x32, 0x64 }, { 200, 100, 50, 255 } },
+    { B_RGB24, "B_RGB24", { 0xff, 0xff, 0xff }, { 0x32, 0x64, 0xc8 }, { 0xff, 0x82, 0x07 }, { 0x98, 0xb1, 0xe3 },
+        { 0x19, 0x32, 0x64 }, { 200, 100, 50, 255 } },
     { B_RGB16, "B_RGB16", { 0xff, 0xff }, { 0x06, 0xc3 }, { 0x1f, 0x04 }, { 0x72, 0xdd }, { 0x83, 0x61 },
         { 198, 97, 49, 255 } },
     { B_RGB15, "B_RGB15", { 0xff, 0x7f }, { 0x86, 0x61 }, { 0xff, 0x01 }, { 0xb2, 0x6e }, { 0xc3, 0x30 },
@@ -98,7 +98,7 @@ class ScreenFormat : public testing::TestWithParam<FormatCase> {
 protected:
     // A padded stride shows any write past a row's last pixel.
     FrameBuffer screen { tiny_width, tiny_height, GetParam().format,
-        tiny_width * emulation::pixel_size(GetParam().format) + row_padding };
+        tiny_width* emulation::pixel_size(GetParam().format) + row_padding };
 
     void mark() { ::mark(screen); }
     void fill(clipping_rect area, rgb_color high, drawing_mode mode, const pattern& p = B_SOLID_HIGH,
@@ -265,13 +265,12 @@ TEST(FrameBuffer, WrapsMemoryItDoesNotOwn)
 {
     std::vector<uint8> memory(size_t(tiny_width * 2 + row_padding) * tiny_height, 0x11);
     {
-        FrameBuffer wrapped = FrameBuffer::Wrap(tiny_width, tiny_height, B_RGB16,
-            tiny_width * 2 + row_padding, memory.data());
+        FrameBuffer wrapped = FrameBuffer::Wrap(tiny_width, tiny_height, B_RGB16, tiny_width * 2 + row_padding,
+            memory.data());
         EXPECT_FALSE(wrapped.OwnsBits());
         EXPECT_EQ(wrapped.Bits(), memory.data());
         EXPECT_EQ(wrapped.RowAt(1), memory.data() + tiny_width * 2 + row_padding);
-        emulation::Painter(wrapped).FillRect(clipping_rect { 1, 1, 1, 1 }, B_SOLID_HIGH, white, white,
-            B_OP_COPY);
+        emulation::Painter(wrapped).FillRect(clipping_rect { 1, 1, 1, 1 }, B_SOLID_HIGH, white, white, B_OP_COPY);
         const FrameBuffer moved = std::move(wrapped);
         EXPECT_EQ(moved.Bits(), memory.data());
         EXPECT_EQ(moved.PixelAt(0, 0), emulation::decode_pixel(B_RGB16, memory.data()));
@@ -296,8 +295,7 @@ TEST(Painter, ClipRectanglesOnlyNarrow)
     painter.AddClipRect(clipping_rect { -9, 1, 9, 9 });
     EXPECT_EQ(text(painter.ClipRect()), "1,1,2,1");
     painter.FillRect(whole, B_SOLID_HIGH, white, white, B_OP_COPY);
-    EXPECT_EQ(dump(screen), expected_dump(screen, clipping_rect { 1, 1, 2, 1 }, Bytes { 0xff, 0xff, 0xff, 0 },
-        zeroed));
+    EXPECT_EQ(dump(screen), expected_dump(screen, clipping_rect { 1, 1, 2, 1 }, Bytes { 0xff, 0xff, 0xff, 0 }, zeroed));
 
     EXPECT_FALSE(painter.IsClippedAway());
     painter.AddClipRect(clipping_rect { 0, 0, 0, 0 });

@@ -18,23 +18,20 @@ using emulation::Painter;
 constexpr color_space formats[] = { B_RGB32, B_RGBA32, B_RGB24, B_RGB16, B_RGB15, B_RGBA15 };
 constexpr pattern solid_high_pattern = { { 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff } };
 constexpr pattern solid_low_pattern = { { 0, 0, 0, 0, 0, 0, 0, 0 } };
-constexpr rgb_color colours[] = { { 0, 0, 0, 255 }, { 255, 255, 255, 255 }, { 200, 100, 50, 255 },
-    { 7, 129, 254, 255 }, { 1, 2, 3, 255 } };
+constexpr rgb_color colours[] = { { 0, 0, 0, 255 }, { 255, 255, 255, 255 }, { 200, 100, 50, 255 }, { 7, 129, 254, 255 },
+    { 1, 2, 3, 255 } };
 
 // The rule a pixel follows, one pixel at a time: read back wide, averaged
 // with the colour, stored as a copy stores a colour.
 void blend_one(color_space format, rgb_color c, uint8* pixel)
 {
     const rgb_color d = emulation::decode_pixel(format, pixel);
-    const rgb_color mixed { static_cast<uint8>((c.red + d.red) >> 1),
-        static_cast<uint8>((c.green + d.green) >> 1), static_cast<uint8>((c.blue + d.blue) >> 1), 255 };
+    const rgb_color mixed { static_cast<uint8>((c.red + d.red) >> 1), static_cast<uint8>((c.green + d.green) >> 1),
+        static_cast<uint8>((c.blue + d.blue) >> 1), 255 };
     emulation::encode_pixel(format, mixed, pixel);
 }
 
-std::vector<uint8> bytes_of(const FrameBuffer& b)
-{
-    return std::vector<uint8>(b.Bits(), b.Bits() + b.SizeInBytes());
-}
+std::vector<uint8> bytes_of(const FrameBuffer& b) { return std::vector<uint8>(b.Bits(), b.Bits() + b.SizeInBytes()); }
 
 } // namespace
 
@@ -53,8 +50,8 @@ TEST(SolidSpans, SixteenBitBlendFollowsTheRuleForEveryValue)
             for (int32 v = 0; v < 65536; v++)
                 blend_one(format, c, expected.data() + 2 * v);
             Painter(screen).FillRect(clipping_rect { 0, 0, 255, 255 }, solid_high_pattern, c, c, B_OP_BLEND);
-            ASSERT_EQ(bytes_of(screen), expected) << "format " << format << ", colour " << int(c.red)
-                                                  << " " << int(c.green) << " " << int(c.blue);
+            ASSERT_EQ(bytes_of(screen), expected)
+                << "format " << format << ", colour " << int(c.red) << " " << int(c.green) << " " << int(c.blue);
         }
     }
 }
@@ -81,8 +78,7 @@ constexpr Layout layouts[] = { { false, 0, 1, 3 }, { true, 0, 1, 3 }, { true, 1,
 // layout's rows, copied or blended over noise: each pixel of the rectangle as
 // the rule has it, and not one byte outside it, padding included. Direct,
 // the span fill or blend called straight; otherwise the painter's.
-void check_fill(color_space format, const Layout& layout, int32 w, drawing_mode mode, bool high,
-    bool direct = false)
+void check_fill(color_space format, const Layout& layout, int32 w, drawing_mode mode, bool high, bool direct = false)
 {
     constexpr int32 width = 44;
     constexpr int32 height = 5;
@@ -117,8 +113,8 @@ void check_fill(color_space format, const Layout& layout, int32 w, drawing_mode 
             high ? solid_high_pattern : solid_low_pattern, high ? c : other, high ? other : c, mode);
     }
     ASSERT_EQ(memory, expected) << "format " << format << ", width " << w << ", mode " << mode
-                                << (high ? ", high" : ", low") << ", stride " << stride << ", shift "
-                                << layout.shift << ", rows " << layout.top << " to " << layout.bottom
+                                << (high ? ", high" : ", low") << ", stride " << stride << ", shift " << layout.shift
+                                << ", rows " << layout.top << " to " << layout.bottom
                                 << (direct ? ", called directly" : "");
 }
 

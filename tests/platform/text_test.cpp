@@ -101,8 +101,8 @@ class TextFormats : public testing::TestWithParam<color_space> {};
 TEST_P(TextFormats, GlyphsLieOnTheBaselineInTheirColour)
 {
     FrameBuffer screen(20, 16, GetParam(), 0);
-    const double pen = fonts::draw_string(screen, clipping_rect { 0, 0, 19, 15 },
-        fonts::Style::plain, 12, 2, 12, "I", white);
+    const double pen = fonts::draw_string(screen, clipping_rect { 0, 0, 19, 15 }, fonts::Style::plain, 12, 2, 12, "I",
+        white);
     EXPECT_DOUBLE_EQ(pen, 2 + double(be_plain_font->StringWidth("I")));
 
     const clipping_rect box = lit_box(screen);
@@ -127,8 +127,7 @@ TEST_P(TextFormats, ClipKeepsEveryPixelInside)
     for (int32 y = 0; y < 16; y++) {
         for (int32 x = 0; x < 40; x++) {
             const bool in = x >= clip.left && x <= clip.right && y >= clip.top && y <= clip.bottom;
-            EXPECT_EQ(clipped.PixelAt(x, y), in ? whole.PixelAt(x, y) : black)
-                << x << "," << y;
+            EXPECT_EQ(clipped.PixelAt(x, y), in ? whole.PixelAt(x, y) : black) << x << "," << y;
             inside += in && lit(whole, x, y);
         }
     }
@@ -139,8 +138,8 @@ TEST_P(TextFormats, ClipKeepsEveryPixelInside)
 TEST_P(TextFormats, EdgesAreAntiAliased)
 {
     FrameBuffer screen(16, 16, GetParam(), 0);
-    fonts::draw_string(screen, clipping_rect { 0, 0, 15, 15 }, fonts::Style::plain, 12, 2, 12,
-        "o", rgb_color { 255, 255, 255, 255 });
+    fonts::draw_string(screen, clipping_rect { 0, 0, 15, 15 }, fonts::Style::plain, 12, 2, 12, "o",
+        rgb_color { 255, 255, 255, 255 });
     int32 partial = 0;
     for (int32 y = 0; y < 16; y++) {
         for (int32 x = 0; x < 16; x++) {
@@ -157,8 +156,8 @@ TEST_P(TextFormats, CoverageMixesWithWhatIsThere)
     FrameBuffer screen(16, 16, GetParam(), 0);
     const rgb_color red { 255, 0, 0, 255 };
     emulation::Painter(screen).FillRect(clipping_rect { 0, 0, 15, 15 }, B_SOLID_HIGH, red, red, B_OP_COPY);
-    fonts::draw_string(screen, clipping_rect { 0, 0, 15, 15 }, fonts::Style::plain, 12, 2, 12,
-        "o", rgb_color { 0, 0, 255, 255 });
+    fonts::draw_string(screen, clipping_rect { 0, 0, 15, 15 }, fonts::Style::plain, 12, 2, 12, "o",
+        rgb_color { 0, 0, 255, 255 });
     int32 mixed = 0;
     for (int32 y = 0; y < 16; y++) {
         for (int32 x = 0; x < 16; x++) {
@@ -171,5 +170,4 @@ TEST_P(TextFormats, CoverageMixesWithWhatIsThere)
     EXPECT_EQ(screen.PixelAt(0, 0), red);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, TextFormats,
-    testing::Values(B_RGB32, B_RGBA32, B_RGB24, B_RGB16, B_RGB15, B_RGBA15));
+INSTANTIATE_TEST_SUITE_P(Formats, TextFormats, testing::Values(B_RGB32, B_RGBA32, B_RGB24, B_RGB16, B_RGB15, B_RGBA15));

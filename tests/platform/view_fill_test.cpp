@@ -111,9 +111,9 @@ TEST_P(ViewFill, GivesThePaintersBytes)
             const rgb_color g = got.PixelAt(x, y);
             const rgb_color w = want.PixelAt(x, y);
             ASSERT_TRUE(g.red == w.red && g.green == w.green && g.blue == w.blue && g.alpha == w.alpha)
-                << "pixel " << x << "," << y << ": " << int(g.red) << " " << int(g.green) << " " << int(g.blue)
-                << " " << int(g.alpha) << ", the painter's " << int(w.red) << " " << int(w.green) << " "
-                << int(w.blue) << " " << int(w.alpha);
+                << "pixel " << x << "," << y << ": " << int(g.red) << " " << int(g.green) << " " << int(g.blue) << " "
+                << int(g.alpha) << ", the painter's " << int(w.red) << " " << int(w.green) << " " << int(w.blue) << " "
+                << int(w.alpha);
         }
     }
     EXPECT_EQ(std::memcmp(got.Bits(), want.Bits(), got.SizeInBytes()), 0);
@@ -134,7 +134,8 @@ std::string format_name(color_space format)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ViewFill,
-    testing::Combine(testing::ValuesIn(fill_formats), testing::ValuesIn(fill_cases)), [](const testing::TestParamInfo<Param>& info) {
+    testing::Combine(testing::ValuesIn(fill_formats), testing::ValuesIn(fill_cases)),
+    [](const testing::TestParamInfo<Param>& info) {
         return format_name(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
     });
 

@@ -95,28 +95,30 @@ TEST_F(ViewDrawing, FillsBetweenTheEdgesBothIncluded)
 {
     root.FillRect(BRect(1, 1, 3, 2));
     root.FillRect(BRect(5, 3, 5, 3), B_SOLID_LOW);
-    EXPECT_EQ(picture(screen), rows({
-        "........",
-        ".HHH....",
-        ".HHH....",
-        ".....L..",
-        "........",
-        "........",
-    }));
+    EXPECT_EQ(picture(screen),
+        rows({
+            "........",
+            ".HHH....",
+            ".HHH....",
+            ".....L..",
+            "........",
+            "........",
+        }));
 }
 
 TEST_F(ViewDrawing, ClipsToTheViewAndTheScreen)
 {
     root.FillRect(BRect(-10, 4, 2, 100), B_SOLID_LOW);
     root.FillRect(BRect(6, -3, 30, 0));
-    EXPECT_EQ(picture(screen), rows({
-        "......HH",
-        "........",
-        "........",
-        "........",
-        "LLL.....",
-        "LLL.....",
-    }));
+    EXPECT_EQ(picture(screen),
+        rows({
+            "......HH",
+            "........",
+            "........",
+            "........",
+            "LLL.....",
+            "LLL.....",
+        }));
 
     // A root bigger than the screen draws only what the screen holds.
     Display small(3, 2, B_RGB32);
@@ -132,14 +134,15 @@ TEST_F(ViewDrawing, RoundsFractionalEdgesToTheNearestPixel)
 {
     root.FillRect(BRect(0.4f, 0.6f, 2.6f, 2.4f));
     root.FillRect(BRect(5.2f, 3.7f, 6.3f, 4.4f), B_SOLID_LOW);
-    EXPECT_EQ(picture(screen), rows({
-        "........",
-        "HHHH....",
-        "HHHH....",
-        "........",
-        ".....LL.",
-        "........",
-    }));
+    EXPECT_EQ(picture(screen),
+        rows({
+            "........",
+            "HHHH....",
+            "HHHH....",
+            "........",
+            ".....LL.",
+            "........",
+        }));
 }
 
 // Edges no pixel centre lies between, a NaN edge, and edges far past the
@@ -179,14 +182,15 @@ TEST_F(ViewDrawing, AChildDrawsAtItsOffsetClippedToItself)
     child->SetLowColor(low);
     child->FillRect(BRect(-10, -10, 10, 10));
     child->FillRect(BRect(0, 0, 0, 0), B_SOLID_LOW);
-    EXPECT_EQ(picture(screen), rows({
-        "........",
-        "..LHHH..",
-        "..HHHH..",
-        "..HHHH..",
-        "........",
-        "........",
-    }));
+    EXPECT_EQ(picture(screen),
+        rows({
+            "........",
+            "..LHHH..",
+            "..HHHH..",
+            "..HHHH..",
+            "........",
+            "........",
+        }));
 }
 
 // A grandchild reaching past its parent, and a child past the root, draw
@@ -204,14 +208,15 @@ TEST_F(ViewDrawing, AChildIsClippedToEveryAncestor)
     grandchild->FillRect(grandchild->Bounds());
     wide->SetLowColor(low);
     wide->FillRect(wide->Bounds(), B_SOLID_LOW);
-    EXPECT_EQ(picture(screen), rows({
-        "........",
-        "...HH...",
-        "...HH...",
-        "........",
-        "......LL",
-        "......LL",
-    }));
+    EXPECT_EQ(picture(screen),
+        rows({
+            "........",
+            "...HH...",
+            "...HH...",
+            "........",
+            "......LL",
+            "......LL",
+        }));
 }
 
 TEST_F(ViewDrawing, DrawsWithTheModeAndColoursSet)
@@ -326,14 +331,15 @@ TEST_F(ViewDrawing, DrawsWhereTheViewIsNowAfterAnyChange)
     parent->ResizeTo(1, 3);
     child->SetHighColor(low);
     child->FillRect(child->Bounds());
-    EXPECT_EQ(picture(screen), rows({
-        "........",
-        ".HH.....",
-        ".HH.....",
-        ".....LH.",
-        ".....LH.",
-        "........",
-    }));
+    EXPECT_EQ(picture(screen),
+        rows({
+            "........",
+            ".HH.....",
+            ".HH.....",
+            ".....LH.",
+            ".....LH.",
+            "........",
+        }));
 
     parent->RemoveChild(child);
     root.AddChild(child);

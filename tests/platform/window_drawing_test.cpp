@@ -19,8 +19,7 @@ constexpr rgb_color poke { 0, 255, 0, 255 };
 // asked to draw.
 class Filler : public BView {
 public:
-    Filler(BRect frame, rgb_color color, const char* name = "filler")
-        : BView(frame, name, B_FOLLOW_NONE, B_WILL_DRAW)
+    Filler(BRect frame, rgb_color color, const char* name = "filler") : BView(frame, name, B_FOLLOW_NONE, B_WILL_DRAW)
     {
         SetViewColor(B_TRANSPARENT_COLOR);
         SetHighColor(color);

@@ -23,8 +23,7 @@ std::vector<int> encoded(const ColorTables& t, color_space format, Rgb color)
 std::vector<int> reference(color_space format, Rgb color)
 {
     uint8 out[4];
-    const int32 size
-        = emulation::encode_pixel(format, opaque(color.red, color.green, color.blue), out);
+    const int32 size = emulation::encode_pixel(format, opaque(color.red, color.green, color.blue), out);
     return std::vector<int>(out, out + size);
 }
 
@@ -117,8 +116,8 @@ struct Block {
 
 // Every byte of the grid: inside a block the colour's pixel, anywhere else
 // (padding included) the byte the grid was filled with.
-::testing::AssertionResult grid_holds(const Grid& g, color_space format, int32 block_w,
-    int32 block_h, const std::vector<Block>& blocks)
+::testing::AssertionResult grid_holds(const Grid& g, color_space format, int32 block_w, int32 block_h,
+    const std::vector<Block>& blocks)
 {
     for (int32 y = 0; y < grid_height; y++) {
         for (int32 offset = 0; offset < g.bytes_per_row; offset++) {
@@ -130,8 +129,8 @@ struct Block {
             }
             const int actual = g.bytes[static_cast<size_t>(y) * size_t(g.bytes_per_row) + size_t(offset)];
             if (actual != wanted)
-                return ::testing::AssertionFailure() << "row " << y << ", byte " << offset
-                                                     << " is " << actual << ", expected " << wanted;
+                return ::testing::AssertionFailure()
+                    << "row " << y << ", byte " << offset << " is " << actual << ", expected " << wanted;
         }
     }
     return ::testing::AssertionSuccess();
@@ -148,8 +147,7 @@ TEST(FillBlock, WritesTheBlockWithTheStrideAndNothingElse)
     const std::vector<Block> blocks = { { 2, 1, { 200, 100, 50 } }, { 5, 3, { 10, 250, 128 } } };
     for (const color_space format : direct_formats) {
         Grid grid(format);
-        const BlockWriter writer { &tables.t, format, grid.pixel_size, grid.bytes_per_row, block_w,
-            block_h };
+        const BlockWriter writer { &tables.t, format, grid.pixel_size, grid.bytes_per_row, block_w, block_h };
         for (const Block& b : blocks)
             fill_block(writer, grid.at(b.x, b.y), b.color);
         // The reference pixel has a 0 fourth byte in the 4-byte formats, over
@@ -167,11 +165,10 @@ TEST(FillBlock, EmptyBlockWritesNothing)
     } sizes[] = { { 0, 2 }, { 3, 0 }, { 0, 0 } };
     for (const auto& size : sizes) {
         Grid grid(B_RGB32);
-        const BlockWriter writer { &tables.t, B_RGB32, grid.pixel_size, grid.bytes_per_row,
-            size.block_w, size.block_h };
+        const BlockWriter writer { &tables.t, B_RGB32, grid.pixel_size, grid.bytes_per_row, size.block_w,
+            size.block_h };
         fill_block(writer, grid.at(1, 1), { 200, 100, 50 });
-        EXPECT_TRUE(grid_holds(grid, B_RGB32, 0, 0, {}))
-            << size.block_w << " x " << size.block_h;
+        EXPECT_TRUE(grid_holds(grid, B_RGB32, 0, 0, {})) << size.block_w << " x " << size.block_h;
     }
 }
 
@@ -200,8 +197,7 @@ TEST(FillBlock, EveryWidthWritesItsBytesOnly)
                     const bool inside = y < block_h && offset < width * size && x >= 2;
                     const int wanted = inside ? pixel[static_cast<size_t>(offset % size)] : untouched;
                     ASSERT_EQ(grid[static_cast<size_t>(y * stride + offset)], wanted)
-                        << format_name(format) << ", block_w " << block_w << ", row " << y
-                        << ", byte " << offset;
+                        << format_name(format) << ", block_w " << block_w << ", row " << y << ", byte " << offset;
                 }
             }
         }
@@ -215,8 +211,8 @@ TEST(FillBlockDeathTest, BlockOutsideTheWindow)
 {
     const Tables tables;
     Grid grid(B_RGB32);
-    const BlockWriter writer { &tables.t, B_RGB32, grid.pixel_size, grid.bytes_per_row, 3, 2,
-        grid.bytes.data(), grid_width * grid.pixel_size, grid_height };
+    const BlockWriter writer { &tables.t, B_RGB32, grid.pixel_size, grid.bytes_per_row, 3, 2, grid.bytes.data(),
+        grid_width * grid.pixel_size, grid_height };
     fill_block(writer, grid.at(grid_width - 3, grid_height - 2), { 1, 2, 3 }); // the last corner: inside
     for (const auto& [x, y] : { std::pair { grid_width - 2, 0 }, std::pair { 0, grid_height - 1 } })
         EXPECT_DEATH(fill_block(writer, grid.at(x, y), { 1, 2, 3 }), "outside the frame buffer") << x << ", " << y;

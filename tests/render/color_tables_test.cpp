@@ -10,15 +10,12 @@ namespace {
 // Row i of the seven tables, in the order the struct holds them.
 std::array<int, 7> row(const ColorTables& t, int i)
 {
-    return { t.red16_hi[i], t.green16_hi[i], t.green16_lo[i], t.blue_lo[i], t.red15_hi[i],
-        t.green15_hi[i], t.green15_lo[i] };
+    return { t.red16_hi[i], t.green16_hi[i], t.green16_lo[i], t.blue_lo[i], t.red15_hi[i], t.green15_hi[i],
+        t.green15_lo[i] };
 }
 
 // The 6-bit level, put back together from its two halves.
-int six(const ColorTables& t, int i)
-{
-    return t.green16_hi[i] << 3 | t.green16_lo[i] >> 5;
-}
+int six(const ColorTables& t, int i) { return t.green16_hi[i] << 3 | t.green16_lo[i] >> 5; }
 
 } // namespace
 

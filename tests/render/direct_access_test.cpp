@@ -73,8 +73,8 @@ TEST(DirectConnected, TurnsDirectDrawingOnOnlyForAUsableFrameBuffer)
     };
     for (const auto& c : cases) {
         const Description& d = c.description;
-        SCOPED_TRACE(::testing::Message() << format_name(d.format) << ", state " << d.state
-                                          << (d.has_bits ? "" : ", no bits"));
+        SCOPED_TRACE(
+            ::testing::Message() << format_name(d.format) << ", state " << d.state << (d.has_bits ? "" : ", no bits"));
         const direct_buffer_info info = info_for(d, memory.data());
 
         DirectAccess fresh;

@@ -20,8 +20,7 @@ struct Frame {
     int32 stride;
     std::vector<uint8> bytes;
 
-    explicit Frame(int32 pixel_size)
-        : stride(width * pixel_size + padding), bytes(size_t(stride) * height, untouched)
+    explicit Frame(int32 pixel_size) : stride(width * pixel_size + padding), bytes(size_t(stride) * height, untouched)
     {
     }
 };
@@ -59,8 +58,8 @@ TEST_P(DirectTrailKernel, DrawsWhatThePlainWriterDraws)
 
             Frame expected(size);
             const AddressMap expected_map { expected.bytes.data(), expected.stride, size, 1, true };
-            const BlockWriter plain { &tables, format, size, expected.stride, block_w, block_h,
-                expected.bytes.data(), Frame::width * size, Frame::height };
+            const BlockWriter plain { &tables, format, size, expected.stride, block_w, block_h, expected.bytes.data(),
+                Frame::width * size, Frame::height };
             Rgb ramp {};
             for (int32 slot = 0; slot < 40; slot++) {
                 if (places.contains(s.trail_x[slot], s.trail_y[slot]))
@@ -74,8 +73,8 @@ TEST_P(DirectTrailKernel, DrawsWhatThePlainWriterDraws)
             s.addr_valid = 20;
             for (int32 slot = 0; slot < 40; slot++)
                 s.trail_addr[slot] = pixel_address(addresses, s.trail_x[slot], s.trail_y[slot]);
-            const BlockWriter writer { &tables, format, size, f.stride, block_w, block_h,
-                f.bytes.data(), Frame::width * size, Frame::height };
+            const BlockWriter writer { &tables, format, size, f.stride, block_w, block_h, f.bytes.data(),
+                Frame::width * size, Frame::height };
             const DirectWalk walk { writer, places, addresses, PixelWords(tables, format) };
             direct_trail_for(writer, places)(walk, s);
             EXPECT_EQ(f.bytes, expected.bytes);

@@ -20,8 +20,8 @@ TEST(FirstFrame, AfterAResetNothingIsDrawn)
     for (const auto& s : screens) {
         for (const bool direct : { false, true }) {
             for (unsigned seed = 1; seed <= seeds; seed++) {
-                SCOPED_TRACE(::testing::Message() << s.width << " x " << s.height << ", "
-                                                  << (direct ? "direct" : "view") << ", seed " << seed);
+                SCOPED_TRACE(::testing::Message()
+                    << s.width << " x " << s.height << ", " << (direct ? "direct" : "view") << ", seed " << seed);
                 SwarmRun run(s.width, s.height, B_RGB32, 0, Settings { 32, s.trail_length, -3, false });
                 if (direct)
                     run.connect();

@@ -44,8 +44,7 @@ template <size_t n> bool is_one_of(const int32 (&chosen)[n], int32 frame)
 
 size_t screen_hash(const emulation::FrameBuffer& s)
 {
-    return std::hash<std::string_view> {}(
-        std::string_view(reinterpret_cast<const char*>(s.Bits()), s.SizeInBytes()));
+    return std::hash<std::string_view> {}(std::string_view(reinterpret_cast<const char*>(s.Bits()), s.SizeInBytes()));
 }
 
 void move_buffer(SwarmRun& run, bool stop_first)
@@ -88,7 +87,7 @@ Outcome run_swarm(const MoveCase& c, bool move)
     return out;
 }
 
-class MovedBuffer : public ::testing::TestWithParam<MoveCase> { };
+class MovedBuffer : public ::testing::TestWithParam<MoveCase> {};
 
 } // namespace
 
@@ -103,12 +102,10 @@ TEST_P(MovedBuffer, DrawsAsIfItHadNeverMoved)
     EXPECT_GT(still.respawns, 0);
     EXPECT_EQ(moved.respawns, still.respawns);
     // The first frame after which the two screens differ; `frames` if none.
-    const auto first_difference
-        = std::mismatch(still.hashes.begin(), still.hashes.end(), moved.hashes.begin()).first
+    const auto first_difference = std::mismatch(still.hashes.begin(), still.hashes.end(), moved.hashes.begin()).first
         - still.hashes.begin();
     EXPECT_EQ(first_difference, frames);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, MovedBuffer,
-    ::testing::Values(MoveCase { B_RGB32, 0, true }, MoveCase { B_RGB16, 6, true },
-        MoveCase { B_RGB24, 3, false }));
+    ::testing::Values(MoveCase { B_RGB32, 0, true }, MoveCase { B_RGB16, 6, true }, MoveCase { B_RGB24, 3, false }));

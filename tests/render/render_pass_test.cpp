@@ -9,10 +9,7 @@ namespace {
 
 constexpr int32 ring = trail_ring_size;
 
-uint8 times(int32 j, uint8 step)
-{
-    return static_cast<uint8>(j * step);
-}
+uint8 times(int32 j, uint8 step) { return static_cast<uint8>(j * step); }
 
 } // namespace
 
@@ -25,7 +22,7 @@ TEST(RenderPass, WalksTheTrailFromItsOldestSlot)
         int32 trail_count;
         int32 life;
         Rgb step;
-        int32 first; // oldest slot drawn
+        int32 first;  // oldest slot drawn
         int32 erased; // slot blackened by the fade, or -1
     } cases[] = {
         // Slots 109 to 127 and 0 to 4; the newest drawn is (230, 115, 0).
@@ -38,8 +35,8 @@ TEST(RenderPass, WalksTheTrailFromItsOldestSlot)
         { 5, 1, 0, { 10, 5, 0 }, 4, 5 },
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "head " << c.head << ", trail_count " << c.trail_count
-                                          << ", life " << c.life);
+        SCOPED_TRACE(
+            ::testing::Message() << "head " << c.head << ", trail_count " << c.trail_count << ", life " << c.life);
         RenderStage stage(ring, 1, 0, 0);
         stage.paint();
         Spark s = hand_spark(c.step, c.head, c.trail_count, c.life);
@@ -81,8 +78,8 @@ TEST(RenderPass, DrawsOnlyBlocksThatFitTheView)
     const rgb_color color = opaque(200, 100, 50);
     for (const bool direct : { false, true }) {
         for (const auto& p : points) {
-            SCOPED_TRACE(::testing::Message() << (direct ? "direct" : "view") << ", point ("
-                                              << p.x << ", " << p.y << ")");
+            SCOPED_TRACE(
+                ::testing::Message() << (direct ? "direct" : "view") << ", point (" << p.x << ", " << p.y << ")");
             RenderStage stage(12, 10, 2, 2);
             if (direct)
                 stage.connect();

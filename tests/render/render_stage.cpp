@@ -23,28 +23,17 @@ void PrintTo(const Rgb& c, std::ostream* out)
 const char* format_name(color_space format)
 {
     switch (format) {
-    case B_RGB32:
-        return "B_RGB32";
-    case B_RGBA32:
-        return "B_RGBA32";
-    case B_RGB24:
-        return "B_RGB24";
-    case B_RGB16:
-        return "B_RGB16";
-    case B_RGB15:
-        return "B_RGB15";
-    case B_RGBA15:
-        return "B_RGBA15";
-    case B_CMAP8:
-        return "B_CMAP8";
-    case B_GRAY8:
-        return "B_GRAY8";
-    case B_RGB32_BIG:
-        return "B_RGB32_BIG";
-    case B_RGB16_BIG:
-        return "B_RGB16_BIG";
-    case B_NO_COLOR_SPACE:
-        return "B_NO_COLOR_SPACE";
+    case B_RGB32: return "B_RGB32";
+    case B_RGBA32: return "B_RGBA32";
+    case B_RGB24: return "B_RGB24";
+    case B_RGB16: return "B_RGB16";
+    case B_RGB15: return "B_RGB15";
+    case B_RGBA15: return "B_RGBA15";
+    case B_CMAP8: return "B_CMAP8";
+    case B_GRAY8: return "B_GRAY8";
+    case B_RGB32_BIG: return "B_RGB32_BIG";
+    case B_RGB16_BIG: return "B_RGB16_BIG";
+    case B_NO_COLOR_SPACE: return "B_NO_COLOR_SPACE";
     }
     return "an unnamed format";
 }
@@ -70,9 +59,8 @@ void PixelMap::fill(int32 left, int32 top, int32 right, int32 bottom, rgb_color 
 ::testing::AssertionResult screen_matches(const emulation::FrameBuffer& screen, const PixelMap& expected)
 {
     if (screen.Width() != expected.width() || screen.Height() != expected.height())
-        return ::testing::AssertionFailure() << "the screen is " << screen.Width() << " x "
-                                             << screen.Height() << ", the map " << expected.width()
-                                             << " x " << expected.height();
+        return ::testing::AssertionFailure() << "the screen is " << screen.Width() << " x " << screen.Height()
+                                             << ", the map " << expected.width() << " x " << expected.height();
     int32 wrong = 0;
     std::ostringstream report;
     for (int32 y = 0; y < screen.Height(); y++) {
@@ -103,9 +91,8 @@ void PixelMap::fill(int32 left, int32 top, int32 right, int32 bottom, rgb_color 
     if (first == end)
         return ::testing::AssertionSuccess();
     const auto offset = first - bits;
-    return ::testing::AssertionFailure()
-        << "byte " << offset << " (row " << offset / screen.BytesPerRow() << ", byte "
-        << offset % screen.BytesPerRow() << " of the row) is " << int(*first);
+    return ::testing::AssertionFailure() << "byte " << offset << " (row " << offset / screen.BytesPerRow() << ", byte "
+                                         << offset % screen.BytesPerRow() << " of the row) is " << int(*first);
 }
 
 Spark hand_spark(Rgb color_step, int32 head, int32 trail_count, int32 life)
@@ -128,17 +115,14 @@ void place(Spark& spark, int32 slot, int32 x, int32 y)
 
 RenderStage::RenderStage(int32 width, int32 height, int32 block_w, int32 block_h, color_space format)
     : display(width, height, format), screen(display.Pixels()),
-      view(BRect(0, 0, width - 1, height - 1), "render", B_FOLLOW_ALL, B_WILL_DRAW),
-      geometry { float(width - 1), float(height - 1), block_w, block_h, 1, 1, 0 }
+      view(BRect(0, 0, width - 1, height - 1), "render", B_FOLLOW_ALL, B_WILL_DRAW), geometry { float(width - 1),
+          float(height - 1), block_w, block_h, 1, 1, 0 }
 {
     emulation::attach(&view, &display);
     build_color_tables(tables);
 }
 
-RenderStage::~RenderStage()
-{
-    emulation::attach(&view, nullptr);
-}
+RenderStage::~RenderStage() { emulation::attach(&view, nullptr); }
 
 void RenderStage::paint(rgb_color color)
 {
@@ -158,10 +142,9 @@ void RenderStage::connect(const emulation::FrameBuffer& target, uint32 state)
 void RenderStage::pass()
 {
     settings.num_sparks = static_cast<int32>(sparks.size());
-    render_pass(RenderFrame { &view, &geometry, &settings, sparks.data(), &direct, &tables,
-        [this](int32 i) {
-            respawned.push_back(i);
-            if (on_respawn)
-                on_respawn(i);
-        } });
+    render_pass(RenderFrame { &view, &geometry, &settings, sparks.data(), &direct, &tables, [this](int32 i) {
+                                 respawned.push_back(i);
+                                 if (on_respawn)
+                                     on_respawn(i);
+                             } });
 }

@@ -13,10 +13,7 @@
 #include "emulation/pixel_codec.h"
 #include "render_pass.h"
 
-constexpr rgb_color opaque(uint8 red, uint8 green, uint8 blue)
-{
-    return rgb_color { red, green, blue, 255 };
-}
+constexpr rgb_color opaque(uint8 red, uint8 green, uint8 blue) { return rgb_color { red, green, blue, 255 }; }
 
 inline constexpr rgb_color black = opaque(0, 0, 0);
 // What a screen holds before a pass, so that black blocks show.
@@ -25,8 +22,7 @@ inline constexpr rgb_color backdrop = opaque(60, 60, 60);
 inline constexpr int32 offscreen = -50;
 
 // The formats direct drawing writes.
-inline constexpr color_space direct_formats[]
-    = { B_RGB32, B_RGBA32, B_RGB24, B_RGB16, B_RGB15, B_RGBA15 };
+inline constexpr color_space direct_formats[] = { B_RGB32, B_RGBA32, B_RGB24, B_RGB16, B_RGB15, B_RGBA15 };
 
 void PrintTo(const rgb_color& color, std::ostream* out);
 void PrintTo(const Rgb& color, std::ostream* out);
@@ -76,8 +72,7 @@ void place(Spark& spark, int32 slot, int32 x, int32 y);
 // set by hand, one field unit to a pixel, so that blocks have a size on
 // screens far smaller than those whose bounds would give them one.
 struct RenderStage {
-    RenderStage(int32 width, int32 height, int32 block_w, int32 block_h,
-        color_space format = B_RGB32);
+    RenderStage(int32 width, int32 height, int32 block_w, int32 block_h, color_space format = B_RGB32);
     ~RenderStage();
     RenderStage(const RenderStage&) = delete;
     RenderStage& operator=(const RenderStage&) = delete;
@@ -89,10 +84,7 @@ struct RenderStage {
     void connect(uint32 state = B_DIRECT_START) { connect(screen, state); }
     // One render pass over every spark in `sparks`.
     void pass();
-    PixelMap expect(rgb_color fill = backdrop) const
-    {
-        return PixelMap(screen.Width(), screen.Height(), fill);
-    }
+    PixelMap expect(rgb_color fill = backdrop) const { return PixelMap(screen.Width(), screen.Height(), fill); }
 
     emulation::Display display;
     emulation::FrameBuffer& screen; // the display's pixels
@@ -102,6 +94,6 @@ struct RenderStage {
     DirectAccess direct;
     ColorTables tables;
     std::vector<Spark> sparks;
-    std::vector<int32> respawned; // in the order of the calls
+    std::vector<int32> respawned;          // in the order of the calls
     std::function<void(int32)> on_respawn; // runs after the index is noted
 };

@@ -21,15 +21,9 @@ Spark moving_spark(int32 trail_count)
     return s;
 }
 
-void step(RenderStage& stage, Spark& s)
-{
-    update_spark(s, stage.geometry, address_map(stage.direct));
-}
+void step(RenderStage& stage, Spark& s) { update_spark(s, stage.geometry, address_map(stage.direct)); }
 
-uint8 shade(int32 j)
-{
-    return static_cast<uint8>(j * step_color.red);
-}
+uint8 shade(int32 j) { return static_cast<uint8>(j * step_color.red); }
 
 } // namespace
 
@@ -105,9 +99,9 @@ TEST(StaleAddresses, BlocksCrossingTheWindowBoundsAreNotWritten)
         { { 2, 2, 9, 8 }, 4, 1, false },
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "window (" << c.bounds.left << ", " << c.bounds.top
-                                          << ", " << c.bounds.right << ", " << c.bounds.bottom
-                                          << "), point (" << c.x << ", " << c.y << ")");
+        SCOPED_TRACE(::testing::Message()
+            << "window (" << c.bounds.left << ", " << c.bounds.top << ", " << c.bounds.right << ", " << c.bounds.bottom
+            << "), point (" << c.x << ", " << c.y << ")");
         RenderStage stage(w, h, 2, 2);
         emulation::FrameBuffer frame_buffer(w, h, B_RGB32);
         direct_buffer_info info = describe(frame_buffer);

@@ -4,8 +4,7 @@
 
 #include "render_stage.h"
 
-SwarmRun::SwarmRun(int32 width, int32 height, color_space format, int32 bytes_per_row,
-    const Settings& s)
+SwarmRun::SwarmRun(int32 width, int32 height, color_space format, int32 bytes_per_row, const Settings& s)
     : display(width, height, format, bytes_per_row), screen(display.Pixels()),
       view(BRect(0, 0, width - 1, height - 1), "swarm", B_FOLLOW_ALL, B_WILL_DRAW), settings(s),
       sparks(static_cast<size_t>(s.num_sparks))
@@ -16,10 +15,7 @@ SwarmRun::SwarmRun(int32 width, int32 height, color_space format, int32 bytes_pe
     build_color_tables(tables);
 }
 
-SwarmRun::~SwarmRun()
-{
-    emulation::attach(&view, nullptr);
-}
+SwarmRun::~SwarmRun() { emulation::attach(&view, nullptr); }
 
 void SwarmRun::start(unsigned seed)
 {
@@ -38,12 +34,11 @@ void SwarmRun::step()
 
 void SwarmRun::render()
 {
-    render_pass(RenderFrame { &view, &geometry, &settings, sparks.data(), &direct, &tables,
-        [this](int32 i) {
-            respawns++;
-            spawn_spark(sparks[static_cast<size_t>(i)], settings.trail_length, geometry.view_width,
-                geometry.view_height);
-        } });
+    render_pass(RenderFrame { &view, &geometry, &settings, sparks.data(), &direct, &tables, [this](int32 i) {
+                                 respawns++;
+                                 spawn_spark(sparks[static_cast<size_t>(i)], settings.trail_length, geometry.view_width,
+                                     geometry.view_height);
+                             } });
 }
 
 void SwarmRun::connect(uint32 state)

@@ -11,8 +11,7 @@
 // on a screen whose memory can be handed over as the frame buffer.
 class SwarmRun {
 public:
-    SwarmRun(int32 width, int32 height, color_space format, int32 bytes_per_row,
-        const Settings& settings);
+    SwarmRun(int32 width, int32 height, color_space format, int32 bytes_per_row, const Settings& settings);
     ~SwarmRun();
     SwarmRun(const SwarmRun&) = delete;
     SwarmRun& operator=(const SwarmRun&) = delete;

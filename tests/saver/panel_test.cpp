@@ -32,8 +32,7 @@ struct Panel : testing::Test {
 
     void build()
     {
-        panel = new ConfigView(stage.view.Bounds(), "configs", &num_sparks, &trail_length, &gravity,
-            &blending);
+        panel = new ConfigView(stage.view.Bounds(), "configs", &num_sparks, &trail_length, &gravity, &blending);
         stage.view.AddChild(panel);
     }
     BSlider* slider(const char* name) { return dynamic_cast<BSlider*>(panel->FindView(name)); }
@@ -60,8 +59,8 @@ TEST_F(Panel, RowsFollowTheFontMetricsAndThePreferredSliderHeight)
     const float width = stage.view.Bounds().Width();
 
     ASSERT_EQ(panel->CountChildren(), 7);
-    const std::string texts[]
-        = { "Moteswarm", std::string("Version ") + moteswarm_version + " -- " + moteswarm_release_date };
+    const std::string texts[] = { "Moteswarm",
+        std::string("Version ") + moteswarm_version + " -- " + moteswarm_release_date };
     for (int32 i = 0; i < 3; i++) {
         auto* label = dynamic_cast<BStringView*>(panel->ChildAt(i));
         ASSERT_NE(label, nullptr);

@@ -24,8 +24,7 @@ struct SaverStage {
 
     // Starts the saver with a fixed seed; with `direct`, hands it the frame
     // buffer `target` (the stage's own screen when null).
-    void start(BScreenSaver& saver, unsigned seed, bool direct,
-        const emulation::FrameBuffer* target = nullptr)
+    void start(BScreenSaver& saver, unsigned seed, bool direct, const emulation::FrameBuffer* target = nullptr)
     {
         const bool own = direct && target == nullptr;
         runner.start(saver, seed, own ? FrameBufferAccess::direct : FrameBufferAccess::view_only);

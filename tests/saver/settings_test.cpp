@@ -126,8 +126,8 @@ TEST(Settings, SaveStateWritesWhatConstructionAccepted)
     const struct {
         const char* name;
         type_code type;
-    } expected[] = { { "num_sparks", B_INT32_TYPE }, { "trail_length", B_INT32_TYPE },
-        { "gravity", B_FLOAT_TYPE }, { "blending", B_BOOL_TYPE } };
+    } expected[] = { { "num_sparks", B_INT32_TYPE }, { "trail_length", B_INT32_TYPE }, { "gravity", B_FLOAT_TYPE },
+        { "blending", B_BOOL_TYPE } };
     ASSERT_EQ(out.CountNames(B_ANY_TYPE), 4);
     for (int32 i = 0; i < 4; i++) {
         char* name;

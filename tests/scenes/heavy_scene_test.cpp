@@ -103,7 +103,7 @@ uint64 run_scene(const SceneCase& c)
     return hash;
 }
 
-class HeavyScene : public ::testing::TestWithParam<SceneCase> { };
+class HeavyScene : public ::testing::TestWithParam<SceneCase> {};
 
 } // namespace
 
@@ -114,8 +114,7 @@ TEST_P(HeavyScene, DrawsTheSameBytesAsEver)
 }
 
 INSTANTIATE_TEST_SUITE_P(FormatsAndPaths, HeavyScene,
-    ::testing::Values(
-        SceneCase { B_RGB32, Path::direct, 0, 0xdab8610c373179a3ull },
+    ::testing::Values(SceneCase { B_RGB32, Path::direct, 0, 0xdab8610c373179a3ull },
         SceneCase { B_RGBA32, Path::direct, 0, 0xdab8610c373179a3ull },
         SceneCase { B_RGB24, Path::direct, 0, 0xd951dfa4e99dcd86ull },
         SceneCase { B_RGB16, Path::direct, 0, 0x486b26d151738531ull },

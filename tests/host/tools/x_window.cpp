@@ -76,7 +76,7 @@ int create(Display* d, const char* size, const std::string& kind)
     const Window w = kind == "input-only"
         ? XCreateWindow(d, RootWindow(d, screen), 0, 0, width, height, 0, 0, InputOnly, CopyFromParent, 0, nullptr)
         : bare ? XCreateWindow(d, RootWindow(d, screen), 0, 0, width, height, 0, CopyFromParent, InputOutput,
-                     CopyFromParent, CWBackPixmap, &attributes)
+              CopyFromParent, CWBackPixmap, &attributes)
                : XCreateSimpleWindow(d, RootWindow(d, screen), 0, 0, width, height, 0, 0, BlackPixel(d, screen));
     XSelectInput(d, w, StructureNotifyMask);
     XMapRaised(d, w);
@@ -243,7 +243,8 @@ int act(Display* d, int argc, char** argv)
     const std::string action = argv[1];
     if (action == "create" && argc == 3)
         return create(d, argv[2], "");
-    if (action == "create" && argc == 4 && (std::strcmp(argv[3], "bare") == 0 || std::strcmp(argv[3], "input-only") == 0))
+    if (action == "create" && argc == 4
+        && (std::strcmp(argv[3], "bare") == 0 || std::strcmp(argv[3], "input-only") == 0))
         return create(d, argv[2], argv[3]);
     if (action == "cover" && argc == 3)
         return cover(d, argv[2]);
