@@ -1,5 +1,7 @@
 #include "cli/screen_options.h"
 
+#include <CLI/CLI.hpp>
+
 namespace {
 
 struct FormatName {
@@ -56,4 +58,17 @@ color_space format_from_name(const std::string& name)
             return f.format;
     }
     return B_NO_COLOR_SPACE;
+}
+
+CLI::Option* add_size_option(CLI::App& command, std::string& size, const std::string& help)
+{
+    return command.add_option("--size", size, help)
+        ->type_name("WxH")
+        ->capture_default_str()
+        ->check(CLI::Validator(
+            [](std::string& s) {
+                int32 w, h;
+                return parse_size(s, &w, &h);
+            },
+            ""));
 }

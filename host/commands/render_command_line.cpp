@@ -48,15 +48,7 @@ void add_screen_options(CLI::App* render, RenderOptions& o)
 {
     RenderRequest& r = o.request;
     render->option_defaults()->group("Screen");
-    render->add_option("--size", o.size, "Screen size in pixels, each side up to " + std::to_string(max_side))
-        ->type_name("WxH")
-        ->capture_default_str()
-        ->check(CLI::Validator(
-            [](std::string& s) {
-                int32 w, h;
-                return parse_size(s, &w, &h);
-            },
-            ""));
+    add_size_option(*render, o.size, "Screen size in pixels, each side up to " + std::to_string(max_side));
     render->add_option("--format", o.format, "Pixel format: " + format_list())
         ->type_name("NAME")
         ->capture_default_str()

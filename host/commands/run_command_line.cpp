@@ -25,15 +25,7 @@ void add_options(CLI::App* run, RunOptions& o)
 {
     RunRequest& r = o.request;
     run->option_defaults()->group("Window");
-    run->add_option("--size", o.size, "Window size in pixels")
-        ->type_name("WxH")
-        ->capture_default_str()
-        ->check(CLI::Validator(
-            [](std::string& s) {
-                int32 w, h;
-                return parse_size(s, &w, &h);
-            },
-            ""));
+    add_size_option(*run, o.size, "Window size in pixels");
     run->add_flag("--fullscreen", r.fullscreen, "Cover the whole display; any key, click or move ends the run");
     run->add_flag("--no-direct", o.no_direct,
         "Give the saver no access to the window's pixels: it draws through its view");
