@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+#include "emulation/utf8.h"
+
 namespace {
 
 // Digits of `base` with single underscores between them.
@@ -138,27 +140,12 @@ bool toml_digit(char c) { return c >= '0' && c <= '9'; }
 
 size_t toml_invalid_utf8(std::string_view s)
 {
-    size_t i = 0;
-    while (i < s.size()) {
-        const unsigned char b = static_cast<unsigned char>(s[i]);
-        if (b < 0x80) {
-            i++;
-            continue;
-        }
-        const size_t n = (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-        if (n == 0 || i + n > s.size())
+    for (size_t i = 0; i < s.size();) {
+        char32_t c;
+        const size_t length = emulation::decode_utf8_at(s, i, &c);
+        if (length == 0)
             return i;
-        char32_t c = b & (0x7F >> n);
-        for (size_t k = 1; k < n; k++) {
-            const unsigned char next = static_cast<unsigned char>(s[i + k]);
-            if ((next >> 6) != 0x2)
-                return i;
-            c = (c << 6) | (next & 0x3F);
-        }
-        const char32_t least[] = { 0, 0, 0x80, 0x800, 0x10000 };
-        if (c < least[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            return i;
-        i += n;
+        i += length;
     }
     return std::string_view::npos;
 }

@@ -13,6 +13,8 @@
 #include FT_DRIVER_H
 #include FT_MODULE_H
 
+#include "../emulation/utf8.h"
+
 namespace fonts {
 
 namespace {
@@ -175,24 +177,11 @@ std::vector<char32_t> decode_utf8(std::string_view s)
 {
     std::vector<char32_t> out;
     out.reserve(s.size());
-    size_t i = 0;
-    while (i < s.size()) {
-        const uint8 lead = static_cast<uint8>(s[i]);
-        const int extra = lead < 0x80 ? 0 : (lead >> 5) == 6 ? 1 : (lead >> 4) == 14 ? 2 : (lead >> 3) == 30 ? 3 : -1;
-        char32_t c = extra == 0 ? lead : extra == 1 ? lead & 0x1f : extra == 2 ? lead & 0x0f : lead & 0x07;
-        bool good = extra >= 0 && i + size_t(extra) < s.size();
-        for (int k = 1; good && k <= extra; k++) {
-            const uint8 next = static_cast<uint8>(s[i + size_t(k)]);
-            good = (next & 0xc0) == 0x80;
-            c = (c << 6) | (next & 0x3f);
-        }
-        if (!good) {
-            out.push_back(replacement);
-            i++;
-            continue;
-        }
-        out.push_back(c);
-        i += size_t(extra) + 1;
+    for (size_t i = 0; i < s.size();) {
+        char32_t c = replacement;
+        const size_t length = emulation::decode_utf8_at(s, i, &c);
+        out.push_back(length != 0 ? c : replacement);
+        i += length != 0 ? length : 1;
     }
     return out;
 }

@@ -80,13 +80,10 @@ TEST(Text, DecodesUtf8AndReplacesMalformedBytes)
         std::u32string out;
     };
     const Case cases[] = {
-        { "Ab", U"Ab" },
-        { "\xc3\xa9t\xc3\xa9", U"\u00e9t\u00e9" },
-        { "\xe2\x80\x94", U"\u2014" },
-        { "\xf0\x9f\x98\x80", U"\U0001F600" },
-        { "a\xffz", U"a\ufffdz" },
-        { "\xe2\x80", U"\ufffd\ufffd" }, // cut short
-        { "\x80", U"\ufffd" },
+        { "Ab", U"Ab" }, { "\xc3\xa9t\xc3\xa9", U"\u00e9t\u00e9" }, { "\xe2\x80\x94", U"\u2014" },
+        { "\xf0\x9f\x98\x80", U"\U0001F600" }, { "a\xffz", U"a\ufffdz" }, { "\xe2\x80", U"\ufffd\ufffd" }, // cut short
+        { "\x80", U"\ufffd" }, { "\xc0\xaf", U"\ufffd\ufffd" }, // an overlong '/'
+        { "\xed\xa0\x80", U"\ufffd\ufffd\ufffd" },              // a surrogate
     };
     for (const Case& c : cases) {
         const std::vector<char32_t> got = fonts::decode_utf8(c.in);
