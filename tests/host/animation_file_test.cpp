@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <webp/demux.h>
-
 #include <cstring>
 #include <functional>
 #include <string>
@@ -10,6 +8,7 @@
 #include "emulation/frame_buffer.h"
 #include "outputs/animation_file.h"
 #include "outputs/screen_pixels.h"
+#include "webp_frames.h"
 
 namespace {
 
@@ -82,22 +81,13 @@ TEST(AnimationFileTest, DecodedFramesAreTheScreens)
         animation.finish(int(c.frames.size()) * tick_ms,
             [&file](const void* data, size_t size) { file.append(static_cast<const char*>(data), size); });
 
-        WebPAnimDecoderOptions options;
-        ASSERT_TRUE(WebPAnimDecoderOptionsInit(&options));
-        options.color_mode = MODE_RGBA;
-        const WebPData data { reinterpret_cast<const uint8_t*>(file.data()), file.size() };
-        WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
-        ASSERT_NE(decoder, nullptr) << "not an animated WebP";
-        WebPAnimInfo info;
-        ASSERT_TRUE(WebPAnimDecoderGetInfo(decoder, &info));
-        EXPECT_EQ(info.frame_count, uint32_t(c.frames.size()));
-        EXPECT_EQ(info.loop_count, 0u);
-        EXPECT_EQ(info.bgcolor, 0xff000000u) << "opaque black";
+        WebPAnimInfo info {};
         size_t n = 0;
-        uint8_t* rgba = nullptr;
-        int timestamp = 0;
-        while (WebPAnimDecoderHasMoreFrames(decoder) && WebPAnimDecoderGetNext(decoder, &rgba, &timestamp)) {
-            ASSERT_LT(n, shown.size());
+        for_each_webp_frame(file, &info, [&](int, int timestamp, const uint8_t* rgba) {
+            if (n >= shown.size()) {
+                ADD_FAILURE() << "more frames than ticks";
+                return false;
+            }
             EXPECT_EQ(timestamp, int(n + 1) * tick_ms) << "frame " << n;
             std::vector<uint32> decoded(size_t(width) * height);
             for (size_t i = 0; i < decoded.size(); i++)
@@ -105,9 +95,12 @@ TEST(AnimationFileTest, DecodedFramesAreTheScreens)
                     | rgba[i * 4 + 2];
             EXPECT_EQ(decoded, shown[n]) << "frame " << n;
             n++;
-        }
+            return true;
+        });
+        EXPECT_EQ(info.frame_count, uint32_t(c.frames.size()));
+        EXPECT_EQ(info.loop_count, 0u);
+        EXPECT_EQ(info.bgcolor, 0xff000000u) << "opaque black";
         EXPECT_EQ(n, c.frames.size());
-        WebPAnimDecoderDelete(decoder);
     }
 }
 

@@ -3,13 +3,13 @@
 #include <png.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <webp/demux.h>
 
 #include <cstdlib>
 #include <map>
 
 #include "emulation/pixel_codec.h"
 #include "host_fixture.h"
+#include "webp_frames.h"
 
 namespace {
 
@@ -86,35 +86,24 @@ TEST_F(Images, AnimationHoldsEveryFrame)
     const std::string webp = render(args + std::vector<std::string> { "--frames", std::to_string(frames) },
         "--animation");
 
-    WebPAnimDecoderOptions options;
-    ASSERT_TRUE(WebPAnimDecoderOptionsInit(&options));
-    options.color_mode = MODE_RGBA;
-    const WebPData data { reinterpret_cast<const uint8_t*>(webp.data()), webp.size() };
-    WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
-    ASSERT_NE(decoder, nullptr) << "not an animated WebP";
-    WebPAnimInfo info;
-    ASSERT_TRUE(WebPAnimDecoderGetInfo(decoder, &info));
-    EXPECT_EQ(info.canvas_width, uint32_t(side_w));
-    EXPECT_EQ(info.canvas_height, uint32_t(side_h));
-    EXPECT_EQ(info.frame_count, uint32_t(frames));
-    EXPECT_EQ(info.loop_count, 0u);
-
+    WebPAnimInfo info {};
     int decoded = 0;
-    while (WebPAnimDecoderHasMoreFrames(decoder)) {
-        uint8_t* rgba = nullptr;
-        int timestamp = 0;
-        ASSERT_TRUE(WebPAnimDecoderGetNext(decoder, &rgba, &timestamp));
-        decoded++;
-        EXPECT_EQ(timestamp, decoded * 25) << "frame " << decoded;
+    for_each_webp_frame(webp, &info, [&](int frame, int timestamp, const uint8_t* rgba) {
+        decoded = frame;
+        EXPECT_EQ(timestamp, frame * 25) << "frame " << frame;
         std::vector<uint8> rgb;
         for (int i = 0; i < side_w * side_h; i++)
             rgb.insert(rgb.end(), { rgba[i * 4], rgba[i * 4 + 1], rgba[i * 4 + 2] });
         const Rgb8 png = decode_png(
-            render(args + std::vector<std::string> { "--frames", std::to_string(decoded) }, "--png"));
-        EXPECT_EQ(rgb, png.pixels) << "frame " << decoded;
-    }
+            render(args + std::vector<std::string> { "--frames", std::to_string(frame) }, "--png"));
+        EXPECT_EQ(rgb, png.pixels) << "frame " << frame;
+        return true;
+    });
+    EXPECT_EQ(info.canvas_width, uint32_t(side_w));
+    EXPECT_EQ(info.canvas_height, uint32_t(side_h));
+    EXPECT_EQ(info.frame_count, uint32_t(frames));
+    EXPECT_EQ(info.loop_count, 0u);
     EXPECT_EQ(decoded, frames);
-    WebPAnimDecoderDelete(decoder);
 }
 
 // An animation's frames go to the file as they are encoded: four times the

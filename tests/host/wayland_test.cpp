@@ -2,7 +2,6 @@
 
 #include <signal.h>
 #include <sys/wait.h>
-#include <webp/demux.h>
 
 #include <cctype>
 #include <chrono>
@@ -13,6 +12,7 @@
 
 #include "host_fixture.h"
 #include "sway_session.h"
+#include "webp_frames.h"
 
 // moteswarm on a Wayland desktop of the test's own, a headless sway: the
 // window's own shared-memory buffers reach the compositor frame after
@@ -31,29 +31,17 @@ const std::vector<std::string> long_run { "--frames", "2400", "--settings", "/de
 // Every frame of an animated WebP, as R, G, B bytes, one after the other.
 void for_each_frame(const std::string& webp, const std::function<bool(int, const std::string&)>& take)
 {
-    WebPAnimDecoderOptions options;
-    ASSERT_TRUE(WebPAnimDecoderOptionsInit(&options));
-    options.color_mode = MODE_RGBA;
-    const WebPData data { reinterpret_cast<const uint8_t*>(webp.data()), webp.size() };
-    WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
-    ASSERT_NE(decoder, nullptr) << "not an animated WebP";
     WebPAnimInfo info;
-    ASSERT_TRUE(WebPAnimDecoderGetInfo(decoder, &info));
-    std::string rgb(size_t(info.canvas_width) * info.canvas_height * 3, '\0');
-    for (int frame = 1; WebPAnimDecoderHasMoreFrames(decoder); frame++) {
-        uint8_t* rgba = nullptr;
-        int timestamp = 0;
-        if (!WebPAnimDecoderGetNext(decoder, &rgba, &timestamp))
-            break;
+    std::string rgb;
+    for_each_webp_frame(webp, &info, [&](int frame, int, const uint8_t* rgba) {
+        rgb.resize(size_t(info.canvas_width) * info.canvas_height * 3);
         for (size_t i = 0; i < rgb.size() / 3; i++) {
             rgb[i * 3] = char(rgba[i * 4]);
             rgb[i * 3 + 1] = char(rgba[i * 4 + 1]);
             rgb[i * 3 + 2] = char(rgba[i * 4 + 2]);
         }
-        if (!take(frame, rgb))
-            break;
-    }
-    WebPAnimDecoderDelete(decoder);
+        return take(frame, rgb);
+    });
 }
 
 class Wayland : public HostTest {
