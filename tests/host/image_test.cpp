@@ -111,6 +111,11 @@ TEST_F(Images, AnimationHoldsEveryFrame)
 // at every tick, so that each frame has pixels of its own to keep.
 TEST_F(Images, AnimationMemoryDoesNotGrowWithFrames)
 {
+#if defined(__SANITIZE_THREAD__)
+    // The thread sanitizer's shadow memory and access history grow with the
+    // run's length, whatever the program keeps.
+    GTEST_SKIP() << "peak memory under ThreadSanitizer measures the sanitizer";
+#endif
     constexpr int frames = 1500;
     constexpr long margin_kb = 2048;
     // Memory that a sanitizer holds back from reuse would look like growth.
