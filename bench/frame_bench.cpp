@@ -36,12 +36,12 @@ struct NamedFormat {
 constexpr NamedFormat formats[] = { { B_RGB32, "RGB32" }, { B_RGBA32, "RGBA32" }, { B_RGB24, "RGB24" },
     { B_RGB16, "RGB16" }, { B_RGB15, "RGB15" }, { B_RGBA15, "RGBA15" } };
 
-SceneSpec heavy(color_space format, bool blending, bool direct)
+SceneSetup heavy(color_space format, bool blending, bool direct)
 {
-    return SceneSpec { 1920, 1080, format, 512, 128, -3, blending, direct };
+    return SceneSetup { 1920, 1080, format, 512, 128, -3, blending, direct };
 }
 
-void frame(benchmark::State& state, SceneSpec scene)
+void frame(benchmark::State& state, SceneSetup scene)
 {
     SceneRun run(scene);
     run.start(seed);
@@ -69,7 +69,7 @@ void frame(benchmark::State& state, SceneSpec scene)
 // A frame as a running saver pays for it, drawn after a pause of a tick,
 // beside the same frames of the same swarm drawn back to back in the same
 // run: x_back_to_back is the paced frame's CPU time over the other's.
-void paced_frame(benchmark::State& state, SceneSpec scene)
+void paced_frame(benchmark::State& state, SceneSetup scene)
 {
     SceneRun back_to_back(scene);
     back_to_back.start(seed);
@@ -150,27 +150,27 @@ void step(benchmark::State& state)
 
 void register_scenes()
 {
-    const auto add = [](const std::string& name, SceneSpec scene) {
+    const auto add = [](const std::string& name, SceneSetup scene) {
         benchmark::RegisterBenchmark(("frame/" + name).c_str(), frame, scene)
             ->Iterations(measured_frames)
             ->Unit(benchmark::kMillisecond);
     };
-    add("default_1024x768/direct/RGB32", SceneSpec { 1024, 768, B_RGB32, 16, 24, -3, false, true });
-    add("default_1024x768/view/RGB32", SceneSpec { 1024, 768, B_RGB32, 16, 24, -3, false, false });
+    add("default_1024x768/direct/RGB32", SceneSetup { 1024, 768, B_RGB32, 16, 24, -3, false, true });
+    add("default_1024x768/view/RGB32", SceneSetup { 1024, 768, B_RGB32, 16, 24, -3, false, false });
     for (const NamedFormat& f : formats)
         add(std::string("heavy_1920x1080/direct/") + f.name, heavy(f.format, false, true));
     for (const NamedFormat& f : formats)
         add(std::string("heavy_1920x1080/view/") + f.name, heavy(f.format, false, false));
     for (const NamedFormat& f : formats)
         add(std::string("heavy_1920x1080/blend/") + f.name, heavy(f.format, true, false));
-    add("attract_1920x1080/direct/RGB32", SceneSpec { 1920, 1080, B_RGB32, 512, 128, 5, false, true });
-    const auto add_paced = [](const std::string& name, SceneSpec scene) {
+    add("attract_1920x1080/direct/RGB32", SceneSetup { 1920, 1080, B_RGB32, 512, 128, 5, false, true });
+    const auto add_paced = [](const std::string& name, SceneSetup scene) {
         benchmark::RegisterBenchmark(("frame_paced/" + name).c_str(), paced_frame, scene)
             ->Iterations(measured_frames)
             ->Unit(benchmark::kMillisecond);
     };
-    add_paced("default_1024x768/direct/RGB32", SceneSpec { 1024, 768, B_RGB32, 16, 24, -3, false, true });
-    add_paced("default_1024x768/view/RGB32", SceneSpec { 1024, 768, B_RGB32, 16, 24, -3, false, false });
+    add_paced("default_1024x768/direct/RGB32", SceneSetup { 1024, 768, B_RGB32, 16, 24, -3, false, true });
+    add_paced("default_1024x768/view/RGB32", SceneSetup { 1024, 768, B_RGB32, 16, 24, -3, false, false });
     add_paced("heavy_1920x1080/direct/RGB32", heavy(B_RGB32, false, true));
     add_paced("heavy_1920x1080/view/RGB32", heavy(B_RGB32, false, false));
     benchmark::RegisterBenchmark("step/512_sparks", step)->Unit(benchmark::kMicrosecond);

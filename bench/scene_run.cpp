@@ -4,7 +4,7 @@
 
 #include "pixel_format.h"
 
-SceneRun::SceneRun(const SceneSpec& scene)
+SceneRun::SceneRun(const SceneSetup& scene)
     : screen(scene.width, scene.height, scene.format),
       view(BRect(0, 0, scene.width - 1, scene.height - 1), "saver", B_FOLLOW_ALL, B_WILL_DRAW),
       settings { scene.num_sparks, scene.trail_length, scene.gravity, scene.blending },

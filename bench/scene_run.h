@@ -11,7 +11,7 @@
 // update, render pass), with the swarm in reach so that the bytes a frame
 // draws can be counted. Built only from interfaces the first measured commit
 // already had, so that the speed script can build it against that commit.
-struct SceneSpec {
+struct SceneSetup {
     int32 width;
     int32 height;
     color_space format;
@@ -24,7 +24,7 @@ struct SceneSpec {
 
 class SceneRun {
 public:
-    explicit SceneRun(const SceneSpec& scene);
+    explicit SceneRun(const SceneSetup& scene);
     ~SceneRun();
     SceneRun(const SceneRun&) = delete;
     SceneRun& operator=(const SceneRun&) = delete;
