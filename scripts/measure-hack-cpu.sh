@@ -13,8 +13,8 @@
 # hack drawing directly against through its view, at the defaults and at
 # 1920 x 1080 with 512 sparks and trails of 128.
 #
-# attraction is in the package xscreensaver-data-extra; it is not a build
-# dependency: install it to get the ratios. Needs a build with its tests
+# attraction is in the package xscreensaver-data-extra, which is no build
+# dependency: the script installs it when missing. Needs a build with its tests
 # (`make build`), for the window tool; measure an optimised build.
 #
 # Usage: scripts/measure-hack-cpu.sh [BUILD_DIR] [SECONDS] [ROUNDS] [CORES]
@@ -29,5 +29,12 @@ attraction=/usr/libexec/xscreensaver/attraction
 for f in "$build/bin/moteswarm" "$build/tests/host/x_window"; do
     [ -x "$f" ] || { echo "measure-hack-cpu: $f is missing; build first (make build)" >&2; exit 1; }
 done
-[ -x "$attraction" ] || attraction=
+if [ ! -x "$attraction" ]; then
+    sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    echo "measure-hack-cpu: installing xscreensaver-data-extra for attraction"
+    "${sudo[@]}" apt-get update -q >/dev/null
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends \
+        -o DPkg::Lock::Timeout=900 xscreensaver-data-extra >/dev/null
+fi
 exec python3 scripts/lib/hack_cpu.py "$build" "$seconds" "$rounds" "$cores" "$attraction"
