@@ -11,6 +11,8 @@ namespace {
 // stops: a row two ahead is asked for while this one is hashed.
 constexpr int32 prefetch_rows_ahead = 2;
 constexpr size_t cache_line = 64;
+// Four pages: enough to cover the time a line takes to come from memory.
+constexpr size_t prefetch_written_bytes = 16384;
 // Written pages stay open (unprotected, so hashed every frame) for this
 // many frames before all are protected again. A saver's trails write the
 // same rows frame after frame: each protection costs a fault per page the
@@ -62,6 +64,25 @@ void ChangedTiles::find_changed_tiles(const emulation::FrameBuffer& frame, int32
     }
 }
 
+// The written pages lie apart, where the processor's own prefetching stops,
+// and most of their lines went cold since the last frame: the lines some
+// way ahead among the written bytes, laid end to end, are asked for while
+// these are hashed.
+void ChangedTiles::prefetch_written(const uint8* block, size_t run, size_t at)
+{
+    const size_t until = fWrittenBefore[run] + (at - fWritten[run].begin) + prefetch_written_bytes;
+    while (fAhead < until && fAheadRun < fWritten.size()) {
+        const WrittenPages::Run& r = fWritten[fAheadRun];
+        const size_t offset = r.begin + (fAhead - fWrittenBefore[fAheadRun]);
+        if (offset >= r.end) {
+            fAheadRun++;
+            continue;
+        }
+        __builtin_prefetch(block + offset);
+        fAhead += cache_line;
+    }
+}
+
 // Only the spans on written pages can differ; each is hashed and compared.
 // A span on a page written with what it held already compares equal.
 void ChangedTiles::find_written_tiles(const emulation::FrameBuffer& frame, int32 top, int32 bottom)
@@ -83,6 +104,7 @@ void ChangedTiles::find_written_tiles(const emulation::FrameBuffer& frame, int32
             if (first >= end)
                 continue;
             const size_t bytes = std::min(end * span_bytes, row_bytes) - first * span_bytes;
+            prefetch_written(frame.RowAt(0), w, row_begin + first * span_bytes);
             hash_spans(frame.RowAt(y) + first * span_bytes, bytes, span_bytes, &fRowHashes[first]);
             compare_spans(size_t(y), first, end);
         }
@@ -132,6 +154,16 @@ const std::vector<clipping_rect>& ChangedTiles::collect(const emulation::FrameBu
     fCompared = !fStale;
     const bool written_only = told && !fStale;
     fNextWritten = 0;
+    if (written_only) {
+        fWrittenBefore.resize(fWritten.size());
+        size_t before = 0;
+        for (size_t i = 0; i < fWritten.size(); i++) {
+            fWrittenBefore[i] = before;
+            before += fWritten[i].end - fWritten[i].begin;
+        }
+        fAhead = 0;
+        fAheadRun = 0;
+    }
     for (int32 top = 0; top < frame.Height(); top += tile_height) {
         const int32 bottom = std::min(top + tile_height, frame.Height()) - 1;
         if (written_only)

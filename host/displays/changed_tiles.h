@@ -64,6 +64,7 @@ private:
     void start_afresh(const emulation::FrameBuffer& frame, const Layout& layout);
     void find_changed_tiles(const emulation::FrameBuffer& frame, int32 top, int32 bottom);
     void find_written_tiles(const emulation::FrameBuffer& frame, int32 top, int32 bottom);
+    void prefetch_written(const uint8* block, size_t run, size_t at);
     void compare_spans(size_t row, size_t first, size_t end);
 
     Finding fFinding;
@@ -71,6 +72,11 @@ private:
     std::unique_ptr<WrittenPages> fPages;
     std::vector<WrittenPages::Run> fWritten;
     size_t fNextWritten = 0; // the first run not wholly above the rows at hand
+    // Where each run starts among the written bytes laid end to end, and how
+    // far into those the lines were asked for, in which run.
+    std::vector<size_t> fWrittenBefore;
+    size_t fAhead = 0;
+    size_t fAheadRun = 0;
     int32 fOpenFrames = 0;   // collects since the pages were last protected
     bool fStale = true;
     bool fCompared = false;
