@@ -104,7 +104,7 @@ void ChangedTiles::find_written_tiles(const emulation::FrameBuffer& frame, int32
             if (first >= end)
                 continue;
             const size_t bytes = std::min(end * span_bytes, row_bytes) - first * span_bytes;
-            prefetch_written(frame.RowAt(0), w, row_begin + first * span_bytes);
+            prefetch_written(frame.RowAt(0), w, std::max(fWritten[w].begin, row_begin));
             hash_spans(frame.RowAt(y) + first * span_bytes, bytes, span_bytes, &fRowHashes[first]);
             compare_spans(size_t(y), first, end);
         }
