@@ -96,6 +96,7 @@ void find_changes(benchmark::State& state, Scene scene)
     }
     double finding_seconds = 0;
     double drawing_seconds = 0;
+    double found_drawing_seconds = 0; // with the faults of writes to protected pages
     double areas = 0;
     double pixels = 0;
     for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the library's loop
@@ -111,6 +112,7 @@ void find_changes(benchmark::State& state, Scene scene)
                 drawing_seconds += drawn_at - t;
                 continue;
             }
+            found_drawing_seconds += drawn_at - t;
             const std::vector<clipping_rect>& changed = tiles.collect(found.run.screen.pixels());
             finding_seconds += thread_cpu_seconds() - t;
             state.PauseTiming();
@@ -125,6 +127,7 @@ void find_changes(benchmark::State& state, Scene scene)
     finding_seconds -= drawing_seconds;
     state.counters["finding_ms"] = finding_seconds * 1e3 / frames;
     state.counters["drawing_ms"] = drawing_seconds * 1e3 / frames;
+    state.counters["faults_ms"] = (found_drawing_seconds - drawing_seconds) * 1e3 / frames;
     // The finding's cost over the saver's own.
     state.counters["x_drawing"] = finding_seconds / drawing_seconds;
     state.counters["areas"] = areas / frames;

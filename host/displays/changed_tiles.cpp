@@ -19,6 +19,17 @@ constexpr size_t prefetch_written_bytes = 16384;
 // next frame writes, and an open page costs its hashing, a little less.
 constexpr int32 open_frames = 16;
 
+// A frame that changed nearly all over is followed by more of the same (a
+// swarm of hundreds of long trails): the next frames are presented whole,
+// unread, which costs the server a few per cent more than their changed
+// tiles and spares the hashing of nearly every page. Then two frames are
+// read, afresh and compared, to tell whether it goes on.
+constexpr struct {
+    size_t numerator;
+    size_t denominator;
+} whole_frame_share_of { 9, 10 };
+constexpr int32 whole_frames = 14;
+
 void prefetch(const uint8* row, size_t bytes)
 {
     for (size_t i = 0; i < bytes; i += cache_line)
@@ -133,11 +144,23 @@ const std::vector<clipping_rect>& ChangedTiles::collect(const emulation::FrameBu
     const Layout layout { frame.Width(), frame.Height(), frame.Format(), frame.BytesPerRow(), frame.RowAt(0) };
     if (fLayout != layout)
         start_afresh(frame, layout);
+    if (fWholeFrames > 0 && !fStale) {
+        // Nothing is read, and the pages stay open; the frame after these
+        // starts afresh.
+        fWholeFrames--;
+        fCompared = false;
+        fStale = fAfterWhole = fWholeFrames == 0;
+        fGrid->MarkAll();
+        return fGrid->Take();
+    }
     // Taken before any hashing, so that what is written from here on is
     // told next time.
-    const bool protect = fStale || ++fOpenFrames >= open_frames;
+    // After whole frames, nearly every page is written again: protecting
+    // them would cost a fault each, more than hashing them all once more.
+    const bool protect = (fStale && !fAfterWhole) || ++fOpenFrames >= open_frames;
     if (protect)
         fOpenFrames = 0;
+    fAfterWhole = false;
     const bool told = fPages != nullptr
         && fPages->take(fWritten, protect ? WrittenPages::Then::protect_again : WrittenPages::Then::leave_open);
     if (fPages != nullptr && !told) {
@@ -152,6 +175,8 @@ const std::vector<clipping_rect>& ChangedTiles::collect(const emulation::FrameBu
         fPresentedRows.assign(fPresentedRows.size(), 0);
     // A fresh start hashes the frame too, for the next one to compare with.
     fCompared = !fStale;
+    if (fStale)
+        fWholeFrames = 0;
     const bool written_only = told && !fStale;
     fNextWritten = 0;
     if (written_only) {
@@ -164,6 +189,7 @@ const std::vector<clipping_rect>& ChangedTiles::collect(const emulation::FrameBu
         fAhead = 0;
         fAheadRun = 0;
     }
+    size_t changed = 0;
     for (int32 top = 0; top < frame.Height(); top += tile_height) {
         const int32 bottom = std::min(top + tile_height, frame.Height()) - 1;
         if (written_only)
@@ -173,10 +199,14 @@ const std::vector<clipping_rect>& ChangedTiles::collect(const emulation::FrameBu
         for (size_t t = 0; t < fColumns && !fStale; t++) {
             if (!fTileChanged[t])
                 continue;
+            changed++;
             const int32 left = int32(t) * tile_width;
             fGrid->Mark(clipping_rect { left, top, std::min(left + tile_width, frame.Width()) - 1, bottom });
         }
     }
+    const size_t tiles = fColumns * size_t((frame.Height() + tile_height - 1) / tile_height);
+    if (fCompared && changed * whole_frame_share_of.denominator >= tiles * whole_frame_share_of.numerator)
+        fWholeFrames = whole_frames;
     if (fStale)
         fGrid->MarkAll();
     fStale = false;

@@ -78,6 +78,8 @@ private:
     size_t fAhead = 0;
     size_t fAheadRun = 0;
     int32 fOpenFrames = 0;   // collects since the pages were last protected
+    int32 fWholeFrames = 0;  // frames still to present whole, unread
+    bool fAfterWhole = false;
     bool fStale = true;
     bool fCompared = false;
     std::optional<emulation::TileGrid> fGrid;
