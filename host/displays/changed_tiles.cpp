@@ -19,16 +19,6 @@ constexpr size_t prefetch_written_bytes = 16384;
 // next frame writes, and an open page costs its hashing, a little less.
 constexpr int32 open_frames = 16;
 
-// A frame that changed nearly all over is followed by more of the same (a
-// swarm of hundreds of long trails): the next frames are presented whole,
-// unread, which costs the server a few per cent more than their changed
-// tiles and spares the hashing of nearly every page. Then two frames are
-// read, afresh and compared, to tell whether it goes on.
-constexpr struct {
-    size_t numerator;
-    size_t denominator;
-} whole_frame_share_of { 9, 10 };
-constexpr int32 whole_frames = 14;
 
 void prefetch(const uint8* row, size_t bytes)
 {
@@ -205,7 +195,8 @@ const std::vector<clipping_rect>& ChangedTiles::collect(const emulation::FrameBu
         }
     }
     const size_t tiles = fColumns * size_t((frame.Height() + tile_height - 1) / tile_height);
-    if (fCompared && changed * whole_frame_share_of.denominator >= tiles * whole_frame_share_of.numerator)
+    // More than half of the tiles.
+    if (fCompared && changed * 2 > tiles)
         fWholeFrames = whole_frames;
     if (fStale)
         fGrid->MarkAll();

@@ -19,10 +19,17 @@
 // last collect, only the spans on those pages are hashed: a saver writes a
 // small part of its frame, but enough rows of it that reading every row to
 // find the written ones costs more than the rest of a frame.
+//
+// A frame of which more than half changed is followed by more of the same
+// (a swarm of hundreds of long trails): the next whole_frames are presented
+// whole, unread, which costs the X server less than their many tiles and
+// spares the hashing of nearly every page. Then a frame starts afresh and
+// the next one tells whether it goes on.
 class ChangedTiles {
 public:
     static constexpr int32 tile_width = 64;
     static constexpr int32 tile_height = 16;
+    static constexpr int32 whole_frames = 40; // a second
 
     enum class Finding {
         // The written pages where the kernel tells them, else every row.

@@ -224,8 +224,8 @@ TEST_P(ChangedTilesTest, FindsEachFramesChangeFrameAfterFrame)
     }
 }
 
-// After frames that changed nearly all over, whole frames are presented for
-// a while, unread; whatever changes meanwhile is in them, and once the frame
+// After a frame that changed all over, whole frames are presented for a
+// while, unread; whatever changes meanwhile is in them, and once the frame
 // is quiet again only its changed tiles come back.
 TEST_P(ChangedTilesTest, PresentsWholeFramesAfterOneThatChangedAllOver)
 {
@@ -239,7 +239,7 @@ TEST_P(ChangedTilesTest, PresentsWholeFramesAfterOneThatChangedAllOver)
     ASSERT_EQ(text(tiles.collect(frame)), whole);
     int32 f = 0;
     std::string got;
-    for (; f < 40; f++) {
+    for (; f < 2 * ChangedTiles::whole_frames; f++) {
         const int32 x = f * 397 % wide, y = f * 7 % tall;
         dot(frame, x, y, uint8(f + 1));
         got = text(tiles.collect(frame));
@@ -249,7 +249,7 @@ TEST_P(ChangedTilesTest, PresentsWholeFramesAfterOneThatChangedAllOver)
             break;
         ASSERT_EQ(got, whole) << "frame " << f << " lost its change";
     }
-    EXPECT_LT(f, 20) << "never compared again: " << got;
+    EXPECT_LE(f, ChangedTiles::whole_frames + 1) << "never compared again: " << got;
     EXPECT_TRUE(tiles.compared());
     dot(frame, 3, 3, 7);
     EXPECT_EQ(text(tiles.collect(frame)), rect(0, 0, tw - 1, th - 1));
