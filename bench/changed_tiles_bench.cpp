@@ -152,8 +152,8 @@ void register_scenes()
     for (const bool paced : { false, true }) {
         for (const Named& s : setups) {
             for (const auto& [finding, finding_name] : findings) {
-                const std::string name = std::string(paced ? "changed_tiles_paced/" : "changed_tiles/") + s.name
-                    + "/" + finding_name;
+                const std::string name = std::string(paced ? "changed_tiles_paced/" : "changed_tiles/") + s.name + "/"
+                    + finding_name;
                 benchmark::RegisterBenchmark(name.c_str(), find_changes, Scene { s.setup, finding, paced })
                     ->Iterations(measured_frames)
                     ->Unit(benchmark::kMillisecond);

@@ -19,7 +19,6 @@ constexpr size_t prefetch_written_bytes = 16384;
 // next frame writes, and an open page costs its hashing, a little less.
 constexpr int32 open_frames = 16;
 
-
 void prefetch(const uint8* row, size_t bytes)
 {
     for (size_t i = 0; i < bytes; i += cache_line)

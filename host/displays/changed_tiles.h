@@ -84,8 +84,8 @@ private:
     std::vector<size_t> fWrittenBefore;
     size_t fAhead = 0;
     size_t fAheadRun = 0;
-    int32 fOpenFrames = 0;   // collects since the pages were last protected
-    int32 fWholeFrames = 0;  // frames still to present whole, unread
+    int32 fOpenFrames = 0;  // collects since the pages were last protected
+    int32 fWholeFrames = 0; // frames still to present whole, unread
     bool fAfterWhole = false;
     bool fStale = true;
     bool fCompared = false;
