@@ -1,10 +1,11 @@
 #include <filesystem>
+#include <memory>
 
 #include "addon/addon_loader.h"
 #include "cli/diagnostics.h"
 #include "cli/stop_signals.h"
 #include "commands/commands.h"
-#include "configure/config_sdl_window.h"
+#include "configure/config_output.h"
 #include "configure/config_session.h"
 #include "runner/live_run.h"
 #include "runner/retrace_from_pacer.h"
@@ -18,12 +19,12 @@ int run_configure(const ConfigureRequest& request)
     const std::filesystem::path path = request.settings_file.empty() ? settings_path_for(addon.path())
                                                                      : std::filesystem::path(request.settings_file);
     ConfigSession session(addon, path);
-    ConfigSdlWindow window(session.window());
-    session.show(window.display());
+    const std::unique_ptr<ConfigOutput> window = open_config_output(session.window());
+    session.show(window->display());
 
     SteadyClock clock;
     TickPacer pacer(clock);
-    const RetraceFromPacer retrace(window.display(), pacer);
+    const RetraceFromPacer retrace(window->display(), pacer);
     // The session's destructor stops the preview if anything throws.
     run_paced(pacer, HostClock::duration(session.tick_size()), std::nullopt,
         PacedFrame { [&] {
@@ -31,10 +32,10 @@ int run_configure(const ConfigureRequest& request)
                             return false;
                         if (StopSignals::received() != 0)
                             session.window().request_close();
-                        window.handle_events();
+                        window->handle_events();
                         return true;
                     },
-            [&](int32) { session.tick(); }, [&] { window.present(); } });
+            [&](int32) { session.tick(); }, [&] { window->present(); } });
     note(session.close());
     return 0;
 }

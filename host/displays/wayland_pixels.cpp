@@ -1,6 +1,7 @@
 #include "displays/wayland_pixels.h"
 
-#include <SDL.h>
+#include <SDL_pixels.h>
+#include <SDL_rect.h>
 #include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <utility>
 
 struct WaylandPixels::Buffer {
     wl_buffer* buffer = nullptr;
@@ -65,8 +67,8 @@ template <typename T> T* on_queue(T* proxy, wl_event_queue* queue)
 
 } // namespace
 
-WaylandPixels::WaylandPixels(wl_display* display, wl_surface* surface, SDL_Window* window)
-    : WindowPixels(window), fDisplay(display), fSurface(surface)
+WaylandPixels::WaylandPixels(wl_display* display, wl_surface* surface, WindowSize window_size)
+    : fDisplay(display), fSurface(surface), fWindowSize(std::move(window_size))
 {
     fQueue = wl_display_create_queue(fDisplay);
     if (fQueue == nullptr)
@@ -185,7 +187,7 @@ void WaylandPixels::wanted_size(int32* width, int32* height) const
         *height = fLayout.height;
         return;
     }
-    WindowPixels::wanted_size(width, height);
+    fWindowSize(width, height);
 }
 
 const WindowPixels::Layout& WaylandPixels::take()
