@@ -2,11 +2,15 @@
 
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <regex>
 #include <thread>
 #include <unordered_map>
 
@@ -66,9 +70,13 @@ protected:
     {
         return start(SwaySession::as_user(command), sway->env(), {}, SwaySession::setpriv());
     }
-    Started start_saver(const std::vector<std::string>& args)
+    Started start_saver(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {})
     {
-        return start_as_user(std::vector<std::string> { sway->program() } + args);
+        std::map<std::string, std::string> all = sway->env();
+        for (const auto& [name, value] : env)
+            all[name] = value;
+        return start(SwaySession::as_user(std::vector<std::string> { sway->program() } + args), all, {},
+            SwaySession::setpriv());
     }
     Outcome run_as_user(const std::vector<std::string>& command) { return wait_program(start_as_user(command)); }
 
@@ -107,10 +115,17 @@ protected:
     // status -1 when it did not end, and then it is killed.
     Outcome press_until_ended(const Started& started, const std::string& key)
     {
+        // Each wtype brings a keyboard of its own, which the program must
+        // take before the key comes.
+        return act_until_ended(started, [&] { run_as_user({ "wtype", "-s", "200", "-k", key }); });
+    }
+
+    // Does `act` until `started` ends, a few seconds at most; as
+    // press_until_ended.
+    Outcome act_until_ended(const Started& started, const std::function<void()>& act)
+    {
         for (int i = 0; i < polls / 4; i++) {
-            // Each wtype brings a keyboard of its own, which the program must
-            // take before the key comes.
-            run_as_user({ "wtype", "-s", "200", "-k", key });
+            act();
             if (const std::optional<Outcome> o = ended(started))
                 return *o;
             std::this_thread::sleep_for(poll_pause * 5);
@@ -180,6 +195,7 @@ struct RunCase {
     std::vector<std::string> args; // for run and render alike
     std::vector<std::string> run_args;
     const char* key; // that ends the run
+    std::map<std::string, std::string> env = {};
 };
 
 void PrintTo(const RunCase& c, std::ostream* out) { *out << c.what; }
@@ -195,7 +211,7 @@ TEST_P(WaylandRun, ShowsWhatRenderDrawsFrameAfterFrame)
     const std::vector<std::string> args = std::vector<std::string> { "--size", "256x160", "--seed", "5" } + c.args;
     const std::string webp = render(args + std::vector<std::string> { "--frames", "1200", "--settings", "/dev/null" },
         "--animation");
-    const Started saver = start_saver(std::vector<std::string> { "run" } + args + c.run_args + long_run);
+    const Started saver = start_saver(std::vector<std::string> { "run" } + args + c.run_args + long_run, c.env);
     const std::vector<int> seen = frames_seen(webp, 3);
     const Outcome o = press_until_ended(saver, c.key);
     EXPECT_EQ(o.status, 0) << o.err;
@@ -208,6 +224,9 @@ const std::vector<RunCase> run_cases {
     { "window, direct, Esc ends it", {}, {}, "Escape" },
     { "window, through the view, q ends it", { "--no-direct" }, {}, "q" },
     { "full screen, any key ends it", {}, { "--fullscreen" }, "a" },
+    { "full screen through the view", { "--no-direct" }, { "--fullscreen" }, "Return" },
+    // SDL's own Wayland window, which still takes the host's buffers.
+    { "window through SDL, direct", {}, {}, "Escape", { { "SDL_VIDEODRIVER", "wayland" } } },
 };
 
 std::string case_name(const testing::TestParamInfo<RunCase>& info)
@@ -278,6 +297,101 @@ TEST_F(Wayland, RunFollowsAResizeAndEndsWhenClosed)
     }
     ASSERT_TRUE(o) << "the run went on after its window was closed";
     EXPECT_EQ(o->status, 0) << o->err;
+}
+
+struct WindowCase {
+    const char* what;
+    std::vector<std::string> args;
+    const char* key; // that ends it
+};
+
+void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.what; }
+
+class WaylandWindows : public Wayland, public testing::WithParamInterface<WindowCase> {};
+
+// The host's own client brings no GL: while its window is on screen, no
+// library of GL, EGL or Mesa's drivers is mapped into the program, nor GBM
+// but where libSDL2, which links it, is.
+TEST_P(WaylandWindows, MapNoGlLibrary)
+{
+    const WindowCase& c = GetParam();
+    start_desktop(800, 600);
+    std::vector<std::string> args = c.args;
+    if (args[0] == "configure")
+        args.insert(args.end(), { "--settings", (sway->home() / "config" / "settings.toml").string() });
+    const Started saver = start_saver(args);
+    ASSERT_TRUE(wait_for_window());
+    std::ifstream maps("/proc/" + std::to_string(saver.pid) + "/maps");
+    const std::regex gl("lib(EGL|GL|GLX|GLESv2|OpenGL|vulkan|glapi)[._-]|/dri/|mesa", std::regex::icase);
+    std::vector<std::string> found;
+    std::vector<std::string> gbm;
+    bool sdl = false;
+    size_t lines = 0;
+    for (std::string line; std::getline(maps, line); lines++) {
+        if (std::regex_search(line, gl))
+            found.push_back(line);
+        if (line.find("/libgbm.so") != std::string::npos)
+            gbm.push_back(line);
+        sdl = sdl || line.find("/libSDL2") != std::string::npos;
+    }
+    if (!sdl)
+        found.insert(found.end(), gbm.begin(), gbm.end());
+    const Outcome o = press_until_ended(saver, c.key);
+    EXPECT_GT(lines, 0u) << "the program's maps could not be read";
+    EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+    EXPECT_EQ(o.status, 0) << o.err;
+}
+
+const std::vector<WindowCase> window_cases {
+    { "run", { "run", "--settings", "/dev/null" }, "Escape" },
+    { "run full screen", { "run", "--fullscreen", "--settings", "/dev/null" }, "a" },
+    { "configure", { "configure" }, "Escape" },
+};
+
+std::string window_case_name(const testing::TestParamInfo<WindowCase>& info)
+{
+    std::string name = info.param.what;
+    for (char& ch : name)
+        ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sway, WaylandWindows, testing::ValuesIn(window_cases), window_case_name);
+
+// A pointer of the test's own, moved or pressed, ends a full-screen run; a
+// jolt of a few pixels does not.
+TEST_F(Wayland, PointerEndsAFullScreenRun)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> action; // again until the run ends
+    };
+    const Case cases[] = {
+        { "a move", { "move", "40", "30" } },
+        { "a click", { "click" } },
+    };
+    start_desktop(320, 240);
+    // Where the unprivileged uid may run it.
+    const std::string tool = (sway->home() / "virtual_pointer").string();
+    std::filesystem::copy(VIRTUAL_POINTER_TOOL, tool);
+    ASSERT_EQ(chown(tool.c_str(), SwaySession::user, SwaySession::user), 0);
+    struct Held {
+        Started started;
+        ~Held()
+        {
+            kill(started.pid, SIGTERM);
+            waitpid(started.pid, nullptr, 0);
+        }
+    } const held { start_as_user({ tool, "hold" }) };
+    for (const Case& c : cases) {
+        const Started saver = start_saver({ "run", "--fullscreen", "--settings", "/dev/null", "--frames", "2400" });
+        ASSERT_TRUE(wait_for_window()) << c.what;
+        const Outcome jolted = run_as_user({ tool, "move", "2", "2" });
+        EXPECT_EQ(jolted.status, 0) << jolted.err;
+        EXPECT_FALSE(ended(saver, 5)) << c.what << ": a jolt ended the run";
+        const Outcome o = act_until_ended(saver, [&] { run_as_user(std::vector<std::string> { tool } + c.action); });
+        EXPECT_EQ(o.status, 0) << c.what << ": " << o.err;
+    }
 }
 
 // With no compositor behind WAYLAND_DISPLAY the message says which display
