@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <regex>
+#include <set>
 #include <thread>
 #include <unordered_map>
 
@@ -297,6 +298,58 @@ TEST_F(Wayland, RunFollowsAResizeAndEndsWhenClosed)
     }
     ASSERT_TRUE(o) << "the run went on after its window was closed";
     EXPECT_EQ(o->status, 0) << o->err;
+}
+
+// --fps shows its figures in the bottom left corner over the swarm; the rest
+// of the window is what render draws, frame after frame.
+TEST_F(Wayland, FpsFiguresShowOverTheSwarm)
+{
+    constexpr int width = 320;
+    constexpr int height = 240;
+    // Where the figures' box lies, from the bottom left corner.
+    constexpr int corner_width = 200;
+    constexpr int corner_height = 60;
+    start_desktop(width, height);
+    const std::vector<std::string> args { "--size", "320x240", "--seed", "4" };
+    const std::string webp = render(args + std::vector<std::string> { "--frames", "1200", "--settings", "/dev/null" },
+        "--animation");
+    const auto outside_corner = [&](const std::string& rgb) {
+        std::string outside;
+        for (int y = 0; y < height; y++) {
+            const size_t row = size_t(y) * width * 3;
+            if (y < height - corner_height)
+                outside.append(rgb, row, size_t(width) * 3);
+            else
+                outside.append(rgb, row + corner_width * 3, size_t(width - corner_width) * 3);
+        }
+        return std::hash<std::string> {}(outside);
+    };
+    std::unordered_map<size_t, int> by_hash;
+    for_each_frame(webp, [&](int frame, const std::string& rgb) {
+        by_hash.emplace(outside_corner(rgb), frame);
+        return true;
+    });
+    const Started saver = start_saver(std::vector<std::string> { "run", "--fps" } + args + long_run);
+    std::set<int> seen;
+    int64_t lit_in_corner = 0;
+    capture_until([&](const std::string& shown) {
+        const auto found = by_hash.find(outside_corner(shown));
+        if (found == by_hash.end())
+            return false;
+        seen.insert(found->second);
+        lit_in_corner = 0;
+        for (int y = height - corner_height; y < height; y++) {
+            for (int x = 0; x < corner_width; x++) {
+                const size_t at = (size_t(y) * width + x) * 3;
+                lit_in_corner += uint8_t(shown[at]) > 0xc0 && uint8_t(shown[at + 1]) > 0xc0;
+            }
+        }
+        return seen.size() >= 2 && lit_in_corner > 20;
+    });
+    const Outcome o = press_until_ended(saver, "Escape");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_GE(seen.size(), 2u) << "frames of render seen outside the figures";
+    EXPECT_GT(lit_in_corner, 20) << "no figures in the corner";
 }
 
 struct WindowCase {
