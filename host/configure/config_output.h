@@ -2,25 +2,35 @@
 
 #include <memory>
 
-#include "emulation/display.h"
+#include "configure/config_window.h"
+#include "emulation/window_host.h"
+#include "runner/live_run.h"
 
-class BWindow;
-
-// Where configure shows the kits' window: an SDL window, or on Wayland one
-// of the host's own client. Of the kits' window's size and title, not
-// resizable; input goes to the kits' window as its own messages, and the
-// close button asks it to quit.
-class ConfigOutput {
+// Where the settings window shows in a live run: a window of the host's, of
+// the settings window's size. Each frame the input that came in is posted to
+// the settings window, which then handles its messages (the panel's among
+// them) and draws what they invalidated, before the preview's frame; the run
+// ends once the window asks to close. A backend says only how input arrives
+// and where the pixels go.
+class ConfigOutput : public LiveOutput {
 public:
-    virtual ~ConfigOutput() = default;
+    explicit ConfigOutput(ConfigWindow& window) : fWindow(window) {}
 
-    virtual emulation::Display& display() = 0;
-    // Posts what came in to the kits' window.
-    virtual void handle_events() = 0;
-    // Puts on screen what changed since the last call.
-    virtual void present() = 0;
+    bool handle_events(SaverRunner&) final
+    {
+        take_input();
+        emulation::update(fWindow);
+        return !fWindow.close_requested();
+    }
+
+protected:
+    // Posts what came in to the settings window; a close button asks it to
+    // quit.
+    virtual void take_input() = 0;
+
+    ConfigWindow& fWindow;
 };
 
-// The window for `window` on the window system the host uses (see
-// own_wayland_windows). Throws std::runtime_error when none can be opened.
-std::unique_ptr<ConfigOutput> open_config_output(BWindow& window);
+// The settings window's output on the window system the host uses (see
+// own_wayland_windows). Throws std::runtime_error when no window opens.
+std::unique_ptr<ConfigOutput> open_config_output(ConfigWindow& window);

@@ -10,7 +10,7 @@
 #include "configure/sdl_input.h"
 #include "displays/surface_pixels.h"
 
-ConfigSdlWindow::ConfigSdlWindow(BWindow& window) : fWindow(window)
+ConfigSdlWindow::ConfigSdlWindow(ConfigWindow& window) : ConfigOutput(window)
 {
     const BRect bounds = window.Bounds();
     fSdlWindow = SDL_CreateWindow(window.Title(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
@@ -36,7 +36,7 @@ ConfigSdlWindow::~ConfigSdlWindow()
     SDL_DestroyWindow(fSdlWindow);
 }
 
-void ConfigSdlWindow::handle_events()
+void ConfigSdlWindow::take_input()
 {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {

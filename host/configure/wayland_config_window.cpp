@@ -3,14 +3,13 @@
 #include <memory>
 
 #include <AppDefs.h>
-#include <Window.h>
 
 #include "configure/kits_input.h"
 #include "displays/wayland_pixels.h"
 
 namespace {
 
-WaylandToplevel::Options toplevel_options(const BWindow& window)
+WaylandToplevel::Options toplevel_options(const ConfigWindow& window)
 {
     const BRect bounds = window.Bounds();
     return WaylandToplevel::Options { window.Title(), int32(bounds.Width()) + 1, int32(bounds.Height()) + 1, false,
@@ -19,8 +18,8 @@ WaylandToplevel::Options toplevel_options(const BWindow& window)
 
 } // namespace
 
-WaylandConfigWindow::WaylandConfigWindow(BWindow& window)
-    : fWindow(window), fToplevel(fClient, toplevel_options(window))
+WaylandConfigWindow::WaylandConfigWindow(ConfigWindow& window)
+    : ConfigOutput(window), fToplevel(fClient, toplevel_options(window))
 {
     const WaylandToplevel& toplevel = fToplevel;
     // The window's own pixels. The preview's saver is never told of them: it
@@ -32,7 +31,7 @@ WaylandConfigWindow::WaylandConfigWindow(BWindow& window)
     fPixels->keep_size();
 }
 
-void WaylandConfigWindow::handle_events()
+void WaylandConfigWindow::take_input()
 {
     fClient.dispatch();
     for (const InputEvent& e : fClient.take_input()) {

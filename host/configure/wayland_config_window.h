@@ -7,21 +7,21 @@
 #include "displays/wayland_toplevel.h"
 #include "displays/window_display.h"
 
-class BWindow;
-
-// The Wayland window of the host's own client that shows a window of the
-// kits (see ConfigOutput), drawn into wl_shm buffers with no GL.
+// The Wayland window of the host's own client that shows the settings
+// window: of its size and title, not resizable, drawn into wl_shm buffers
+// with no GL. Input goes to the settings window as its own messages; the
+// close button asks it to quit.
 class WaylandConfigWindow : public ConfigOutput {
 public:
     // Throws std::runtime_error when no window can be opened.
-    explicit WaylandConfigWindow(BWindow& window);
+    explicit WaylandConfigWindow(ConfigWindow& window);
 
     emulation::Display& display() override { return fPixels->display(); }
-    void handle_events() override;
     void present() override;
 
 private:
-    BWindow& fWindow;
+    void take_input() override;
+
     WaylandClient fClient;
     WaylandToplevel fToplevel;
     std::optional<WindowDisplay> fPixels;
