@@ -15,7 +15,16 @@
 #include <thread>
 #include <unordered_map>
 
+#include <CheckBox.h>
+#include <InterfaceDefs.h>
+
+#include "addon/addon_loader.h"
+#include "common/fake_clock.h"
+#include "configure/config_output.h"
+#include "configure/config_session.h"
 #include "host_fixture.h"
+#include "runner/live_run.h"
+#include "runner/tick_pacer.h"
 #include "sway_session.h"
 #include "webp_frames.h"
 
@@ -189,6 +198,16 @@ protected:
     std::unique_ptr<SwaySession> sway;
     int screen_width = 0;
     int screen_height = 0;
+};
+
+// A program the test started and stops by its pid as it goes.
+struct Held {
+    Started started;
+    ~Held()
+    {
+        kill(started.pid, SIGTERM);
+        waitpid(started.pid, nullptr, 0);
+    }
 };
 
 struct RunCase {
@@ -428,14 +447,7 @@ TEST_F(Wayland, PointerEndsAFullScreenRun)
     const std::string tool = (sway->home() / "virtual_pointer").string();
     std::filesystem::copy(VIRTUAL_POINTER_TOOL, tool);
     ASSERT_EQ(chown(tool.c_str(), SwaySession::user, SwaySession::user), 0);
-    struct Held {
-        Started started;
-        ~Held()
-        {
-            kill(started.pid, SIGTERM);
-            waitpid(started.pid, nullptr, 0);
-        }
-    } const held { start_as_user({ tool, "hold" }) };
+    const Held held { start_as_user({ tool, "hold" }) };
     for (const Case& c : cases) {
         const Started saver = start_saver({ "run", "--fullscreen", "--settings", "/dev/null", "--frames", "2400" });
         ASSERT_TRUE(wait_for_window()) << c.what;
@@ -445,6 +457,78 @@ TEST_F(Wayland, PointerEndsAFullScreenRun)
         const Outcome o = act_until_ended(saver, [&] { run_as_user(std::vector<std::string> { tool } + c.action); });
         EXPECT_EQ(o.status, 0) << c.what << ": " << o.err;
     }
+}
+
+// The settings window in memory, as configure lays it out.
+class InMemory : public ConfigOutput {
+public:
+    explicit InMemory(ConfigWindow& window)
+        : ConfigOutput(window),
+          fDisplay(int32(window.Bounds().Width()) + 1, int32(window.Bounds().Height()) + 1, B_RGB32)
+    {
+    }
+    emulation::Display& display() override { return fDisplay; }
+    void present() override {}
+
+private:
+    void take_input() override {}
+
+    emulation::Display fDisplay;
+};
+
+// Where configure's blending box is, in its window's pixels.
+BPoint blending_box_centre(const std::filesystem::path& settings)
+{
+    const AddOn addon(MOTESWARM_ADDON_PATH);
+    ConfigSession session(addon, settings);
+    InMemory output(session.window());
+    session.show(output.display());
+    SaverRunner runner(output.display(), *session.window().preview(), *session.window().panel_host());
+    FakeClock clock;
+    TickPacer pacer(clock);
+    run_live(runner, session.saver(), output, pacer, LivePlan { 1, std::nullopt, FrameBufferAccess::view_only },
+        [] { return false; });
+    const BView* box = session.window().FindView("const:checkbox1");
+    if (box == nullptr)
+        return BPoint(-1, -1);
+    const BRect square = dynamic_cast<const BCheckBox*>(box)->BoxFrame();
+    BPoint at((square.left + square.right) / 2, (square.top + square.bottom) / 2);
+    for (const BView* v = box; v->Parent() != nullptr; v = v->Parent())
+        at = v->ConvertToParent(at);
+    return at;
+}
+
+// The seat's pointer and keys reach the settings window as the kits' input:
+// a click on the blending box ticks it, and Esc closes the window, storing
+// the settings.
+TEST_F(Wayland, ConfigureTakesClicksAndKeys)
+{
+    constexpr int width = 800;
+    constexpr int height = 600;
+    start_desktop(width, height);
+    const BPoint box = blending_box_centre(path("none.settings"));
+    ASSERT_GE(box.x, 0);
+    const std::string tool = (sway->home() / "virtual_pointer").string();
+    std::filesystem::copy(VIRTUAL_POINTER_TOOL, tool);
+    ASSERT_EQ(chown(tool.c_str(), SwaySession::user, SwaySession::user), 0);
+    // There before the window, which so has its pointer as it opens.
+    const Held held { start_as_user({ tool, "hold" }) };
+    const std::string settings = (sway->home() / "config" / "settings.toml").string();
+    const Started configure = start_saver({ "configure", "--settings", settings });
+    ASSERT_TRUE(wait_for_window());
+    const Outcome moved = swaymsg("[app_id=\"moteswarm\"] move position 0 0");
+    EXPECT_EQ(moved.status, 0) << moved.out << moved.err;
+    EXPECT_EQ(run_as_user({ tool, "moveto", std::to_string(int(box.x)), std::to_string(int(box.y)),
+                              std::to_string(width), std::to_string(height) })
+                  .status,
+        0);
+    EXPECT_EQ(run_as_user({ tool, "click" }).status, 0);
+    const Outcome o = press_until_ended(configure, "Escape");
+    EXPECT_EQ(o.status, 0) << o.err;
+    const StoredSettings stored = stored_moteswarm_settings(settings);
+    bool blending = false;
+    EXPECT_EQ(stored.message.FindBool("blending", &blending), B_OK) << read_file(settings);
+    EXPECT_TRUE(blending) << read_file(settings);
 }
 
 // With no compositor behind WAYLAND_DISPLAY the message says which display

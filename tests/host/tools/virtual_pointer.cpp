@@ -3,6 +3,7 @@
 // the tests can give a headless compositor pointer input:
 //   virtual_pointer hold
 //   virtual_pointer move DX DY
+//   virtual_pointer moveto X Y WIDTH HEIGHT   (X, Y on an output of that size)
 //   virtual_pointer click
 // A seat's clients take its pointer only once it has one, and give it up
 // when the last goes: `hold` keeps one there until the compositor goes or
@@ -48,7 +49,7 @@ const wl_message pointer_requests[] = {
 const wl_interface virtual_pointer_interface { "zwlr_virtual_pointer_v1", 1, 9, pointer_requests, 0, nullptr };
 
 enum : uint32_t { create_virtual_pointer = 0, manager_destroy = 1 };
-enum : uint32_t { motion = 0, button = 2, frame = 4, destroy = 8 };
+enum : uint32_t { motion = 0, motion_absolute = 1, button = 2, frame = 4, destroy = 8 };
 
 struct Globals {
     wl_seat* seat = nullptr;
@@ -70,7 +71,7 @@ const wl_registry_listener registry_listener { global, global_remove };
 
 int usage()
 {
-    std::fprintf(stderr, "usage: virtual_pointer hold | virtual_pointer move DX DY | virtual_pointer click\n");
+    std::fprintf(stderr, "usage: virtual_pointer hold | move DX DY | moveto X Y WIDTH HEIGHT | click\n");
     return 2;
 }
 
@@ -81,7 +82,8 @@ int main(int argc, char** argv)
     const bool move = argc == 4 && std::string(argv[1]) == "move";
     const bool click = argc == 2 && std::string(argv[1]) == "click";
     const bool hold = argc == 2 && std::string(argv[1]) == "hold";
-    if (!move && !click && !hold)
+    const bool move_to = argc == 6 && std::string(argv[1]) == "moveto";
+    if (!move && !click && !hold && !move_to)
         return usage();
     wl_display* display = wl_display_connect(nullptr);
     if (display == nullptr) {
@@ -103,7 +105,13 @@ int main(int argc, char** argv)
         while (wl_display_dispatch(display) >= 0) {}
         return 0;
     }
-    if (move) {
+    if (move_to) {
+        uint32_t at[4];
+        for (int i = 0; i < 4; i++)
+            at[i] = uint32_t(std::strtoul(argv[i + 2], nullptr, 10));
+        wl_proxy_marshal(pointer, motion_absolute, 0u, at[0], at[1], at[2], at[3]);
+        wl_proxy_marshal(pointer, frame);
+    } else if (move) {
         wl_proxy_marshal(pointer, motion, 0u, wl_fixed_from_int(std::atoi(argv[2])),
             wl_fixed_from_int(std::atoi(argv[3])));
         wl_proxy_marshal(pointer, frame);
