@@ -167,6 +167,19 @@ protected:
 
     Outcome swaymsg(const std::string& command) { return run_as_user({ "swaymsg", command }); }
 
+    // Until the desktop has the program's window, a few seconds at most. A
+    // capture alone may show the pointer first, which the compositor draws
+    // into its output.
+    bool wait_for_node()
+    {
+        for (int i = 0; i < polls / 4; i++) {
+            if (swaymsg("[app_id=\"moteswarm\"] nop").status == 0)
+                return true;
+            std::this_thread::sleep_for(poll_pause * 5);
+        }
+        return false;
+    }
+
     // Captures the output until it has shown `count` different frames of
     // the animation `webp` (frame k is what render draws in k frames); their
     // numbers in the order seen, checked byte for byte.
@@ -450,7 +463,7 @@ TEST_F(Wayland, PointerEndsAFullScreenRun)
     const Held held { start_as_user({ tool, "hold" }) };
     for (const Case& c : cases) {
         const Started saver = start_saver({ "run", "--fullscreen", "--settings", "/dev/null", "--frames", "2400" });
-        ASSERT_TRUE(wait_for_window()) << c.what;
+        ASSERT_TRUE(wait_for_node()) << c.what;
         const Outcome jolted = run_as_user({ tool, "move", "2", "2" });
         EXPECT_EQ(jolted.status, 0) << jolted.err;
         EXPECT_FALSE(ended(saver, 5)) << c.what << ": a jolt ended the run";
@@ -515,7 +528,7 @@ TEST_F(Wayland, ConfigureTakesClicksAndKeys)
     const Held held { start_as_user({ tool, "hold" }) };
     const std::string settings = (sway->home() / "config" / "settings.toml").string();
     const Started configure = start_saver({ "configure", "--settings", settings });
-    ASSERT_TRUE(wait_for_window());
+    ASSERT_TRUE(wait_for_node());
     const Outcome moved = swaymsg("[app_id=\"moteswarm\"] move position 0 0");
     EXPECT_EQ(moved.status, 0) << moved.out << moved.err;
     EXPECT_EQ(run_as_user({ tool, "moveto", std::to_string(int(box.x)), std::to_string(int(box.y)),
