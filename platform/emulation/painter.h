@@ -60,16 +60,15 @@ public:
     }
     // The pixels whose centres lie in `area & within`, `within` being the
     // view's bounds as a rule.
-    [[gnu::always_inline]] void FillRect(const BRect& area, const BRect& within, const pattern& p, rgb_color high,
-        rgb_color low, drawing_mode mode) const
+    [[gnu::always_inline]] void FillRect(BRect area, BRect within, const pattern& p, rgb_color high, rgb_color low,
+        drawing_mode mode) const
     {
         fill_clipped(on_display_within(area, within, fOrigin, fClip), p, high, low, mode);
     }
     // The same in one colour, copied or blended; `color` is read only once
     // the rectangle is known to hold pixels. Inlined: a frame through a view
     // is thousands of small solid fills.
-    [[gnu::always_inline]] void FillRect(const BRect& area, const BRect& within, const rgb_color& color,
-        drawing_mode mode) const
+    [[gnu::always_inline]] void FillRect(BRect area, BRect within, const rgb_color& color, drawing_mode mode) const
     {
         fill_solid_clipped(on_display_within(area, within, fOrigin, fClip), color, mode);
     }

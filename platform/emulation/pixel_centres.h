@@ -1,9 +1,6 @@
 #pragma once
 
 #include <cstring>
-#if defined(__SSE2__)
-#include <xmmintrin.h>
-#endif
 
 #include <GraphicsDefs.h>
 #include <Rect.h>
@@ -12,6 +9,7 @@
 // cover: the four edges of a rectangle in one register.
 namespace emulation {
 
+typedef float float2 __attribute__((vector_size(8)));
 typedef float float4 __attribute__((vector_size(16)));
 typedef int32 int4 __attribute__((vector_size(16)));
 
@@ -34,24 +32,23 @@ inline clipping_rect on_display(BRect r, BPoint origin)
     return clipping_rect { edges[0], edges[1], edges[2], edges[3] };
 }
 
-// A rectangle's four edges in one register, read half by half: a rectangle
-// passed by value arrives in two registers, which the compiler stores as two
-// halves, and one whole read of them would wait for both stores.
+// A rectangle's four edges in one register, put together from its two
+// halves: a rectangle passed by value arrives in two registers, which then
+// meet in one, where a read of all four edges from memory would wait for the
+// stores of both halves.
 [[gnu::always_inline]] inline float4 edges_of(const BRect& r)
 {
-#if defined(__SSE2__)
-    return float4(_mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&r.left)),
-        reinterpret_cast<const __m64*>(&r.right)));
-#else
-    return float4 { r.left, r.top, r.right, r.bottom };
-#endif
+    float2 top_left;
+    float2 bottom_right;
+    std::memcpy(&top_left, &r.left, sizeof top_left);
+    std::memcpy(&bottom_right, &r.right, sizeof bottom_right);
+    return __builtin_shufflevector(top_left, bottom_right, 0, 1, 2, 3);
 }
 
 // The pixels of on_display(r & bounds, origin) within `clip`, its four edges
 // in one register all the way: the same rectangle, and one that is empty when
 // r & bounds is not valid.
-[[gnu::always_inline]] inline clipping_rect on_display_within(const BRect& r, const BRect& bounds, BPoint origin,
-    clipping_rect clip)
+[[gnu::always_inline]] inline clipping_rect on_display_within(BRect r, BRect bounds, BPoint origin, clipping_rect clip)
 {
     const float4 v = edges_of(r);
     const float4 b = edges_of(bounds);
