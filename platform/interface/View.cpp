@@ -221,9 +221,9 @@ std::optional<emulation::Painter> BView::painter() const
 }
 
 // A frame through a view is thousands of small solid fills outside a
-// window's pass: those go to the placement's painter inline, with nothing
-// more between the view and the pixels than the checks that the placement
-// holds; patterns and passes take a painter from painter(). SetHighColor
+// window's pass: those go to the placement's painter, inline, after only the
+// checks that the placement still holds; patterns and passes take a painter
+// from painter(). SetHighColor
 // stores the colour as one word (whole()), so that the painter's read of it
 // is served from that store.
 void BView::FillRect(BRect rect, pattern p)
