@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -44,6 +45,21 @@ bool catches_sigterm(pid_t pid)
         return false;
     const unsigned long long caught = std::strtoull(status.c_str() + at + 8, nullptr, 16);
     return (caught >> (SIGTERM - 1) & 1) != 0;
+}
+
+// Whether `pid` has mapped a file of this name. The program loads its add-on
+// only once it has taken the stop signals; this holds where the signal mask
+// cannot tell, under an emulator whose own handlers are in place from the
+// start.
+bool has_mapped(pid_t pid, const std::string& name)
+{
+    std::istringstream maps(read_file("/proc/" + std::to_string(pid) + "/maps"));
+    for (std::string line; std::getline(maps, line);) {
+        if (line.size() > name.size() && line.compare(line.size() - name.size(), name.size(), name) == 0
+            && line[line.size() - name.size() - 1] == '/')
+            return true;
+    }
+    return false;
 }
 
 BPoint in_window(const BView* view, BPoint p)
@@ -193,7 +209,7 @@ TEST_F(ConfigureInSdl, TheProgramStoresOnAStopSignal)
     posix_spawn_file_actions_destroy(&actions);
     bool ready = false;
     for (int i = 0; i < polls && !ready; i++) {
-        ready = catches_sigterm(pid);
+        ready = catches_sigterm(pid) && has_mapped(pid, std::filesystem::path(MOTESWARM_ADDON_PATH).filename());
         if (!ready)
             std::this_thread::sleep_for(poll_interval);
     }

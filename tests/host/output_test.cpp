@@ -3,9 +3,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -162,15 +162,29 @@ TEST_F(UnwritableOutput, DeviceWithoutADriverIsRefusedBeforeTheFirstFrame)
     expect_refused_before_drawing(device, "No such device or address");
 }
 
-// Whether the process sleeps in system call `number`.
-bool blocked_in(pid_t pid, long number)
+// The state letter of the process (R, S, Z...), from /proc.
+char state_of(pid_t pid)
 {
-    const std::string proc = "/proc/" + std::to_string(pid);
-    const std::string syscall_line = read_file(proc + "/syscall");
-    const std::string stat_line = read_file(proc + "/stat");
-    const size_t state = stat_line.rfind(')');
-    return syscall_line.rfind(std::to_string(number) + " ", 0) == 0 && state != std::string::npos
-        && stat_line.compare(state + 2, 1, "S") == 0;
+    const std::string stat_line = read_file("/proc/" + std::to_string(pid) + "/stat");
+    const size_t name_end = stat_line.rfind(')');
+    return name_end == std::string::npos || name_end + 2 >= stat_line.size() ? '?' : stat_line[name_end + 2];
+}
+
+// Whether the process sleeps where the case blocks: in the open of a FIFO
+// that waits for a reader (the kernel's wait channel says so), or in a
+// write to the pipe once the pipe is full. Neither asks for the system
+// call's number, which an emulated process reports in its host's numbering.
+bool blocked(pid_t pid, bool fifo, int pipe_reader)
+{
+    if (state_of(pid) != 'S')
+        return false;
+    if (fifo) {
+        const std::string channel = read_file("/proc/" + std::to_string(pid) + "/wchan");
+        return channel == "wait_for_partner";
+    }
+    int queued = 0;
+    const int capacity = fcntl(pipe_reader, F_GETPIPE_SZ);
+    return ioctl(pipe_reader, FIONREAD, &queued) == 0 && capacity > 0 && queued >= capacity;
 }
 
 // SIGINT and SIGTERM end a run that blocks on its output, in a FIFO's open
@@ -200,8 +214,14 @@ TEST_F(Outputs, StopSignalWhileAnOutputBlocks)
                                                            "--size", "1024x1024", "--frames", "1", "--raw", "-" };
         const Started started = start(args, {}, c.fifo ? Streams {} : Streams { "", pipe_ends[1], false, "" });
         close(pipe_ends[1]);
-        while (!blocked_in(started.pid, c.fifo ? SYS_openat : SYS_write))
-            std::this_thread::yield();
+        // Bounded, so that a run that never blocks fails rather than hangs.
+        bool ready = false;
+        for (int i = 0; i < 6000 && !ready && state_of(started.pid) != 'Z'; i++) {
+            ready = blocked(started.pid, c.fifo, pipe_ends[0]);
+            if (!ready)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(ready) << "the run never blocked on its output";
         kill(started.pid, c.signal);
         const Outcome o = wait_program(started);
         close(pipe_ends[0]);
