@@ -48,6 +48,7 @@ fi
 [ "${CHECK_ARM64_INSTALL_ONLY:-}" = 1 ] && exit 0
 
 echo "check-arm64: configuring $build"
+mkdir -p "$(dirname "$build")"
 cmake -S . -B "$build" --toolchain cmake/arm64-cross.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DMOTESWARM_BUILD_BENCHMARKS=OFF >"$build.configure.log" 2>&1 || {
     cat "$build.configure.log" >&2
@@ -59,13 +60,18 @@ cmake --build "$build" -j "$jobs"
 # Without binfmt_misc the machine cannot start an arm64 program by itself, so
 # the programs that the tests start are each replaced by a script that starts
 # it under qemu-aarch64, under its own name; the add-ons and the kits sit
-# where they were, for the program finds them beside itself.
-for program in "$build/bin/moteswarm" "$build/tests/host/x_window"; do
+# where they were, for the program finds them beside itself. A test that
+# copies a program elsewhere (the Wayland tests run theirs as another uid
+# from a directory it owns) copies the script alone, which then starts the
+# program where it was built.
+for program in "$build/bin/moteswarm" "$build/tests/host/x_window" "$build/tests/host/virtual_pointer"; do
     if [ "$(head -c 4 "$program" | od -An -c | tr -d ' ')" = '177ELF' ]; then
         mv "$program" "$program.arm64"
-        printf '#!/bin/sh\nexec qemu-aarch64 -0 "$0" "$0.arm64" "$@"\n' >"$program"
-        chmod +x "$program"
     fi
+    built=$(realpath "$program.arm64")
+    printf '#!/bin/sh\nprogram="$0.arm64"\n[ -e "$program" ] || program=%s\nexec qemu-aarch64 -0 "$0" "$program" "$@"\n' \
+        "'$built'" >"$program"
+    chmod +x "$program"
 done
 
 # The kernels' own tests name their instruction set: NEON must be among them.
@@ -79,7 +85,10 @@ fi
 #   installed copy, an arm64 program with no script to start it; the package
 #   test's lintian and dpkg-shlibdeps also judge a package for this machine;
 # - the demo test configures a build of its own, for this machine, not for
-#   arm64.
-excluded='^(package_|demo_)|Install\.'
+#   arm64;
+# - the test that the hack leaves no process behind makes itself the
+#   subreaper of what the hack starts, to adopt what outlives it; qemu-user
+#   7.2 refuses that prctl (PR_SET_CHILD_SUBREAPER: EINVAL).
+excluded='^(package_|demo_)|Install\.|HackEnd\.LeavesNoProcessBehind'
 echo "check-arm64: running the tests under qemu-aarch64 (excluding: $excluded)"
 ctest --test-dir "$build" -j "$jobs" --output-on-failure -E "$excluded" "$@"
