@@ -2,17 +2,18 @@
 
 #include "addon/addon_loader.h"
 #include "cli/diagnostics.h"
+#include "cli/input_error.h"
 #include "cli/stop_signals.h"
 #include "commands/commands.h"
 #include "configure/config_sdl_window.h"
 #include "configure/config_session.h"
 #include "runner/live_run.h"
-#include "runner/retrace_from_pacer.h"
 #include "runner/tick_pacer.h"
 
 int run_configure(const ConfigureRequest& request)
 {
-    // A stop signal closes the window as its close button does.
+    // A stop signal closes the window as its close button does: the settings
+    // chosen are stored.
     const StopSignals stop_signals;
     const AddOn addon(request.addon_path.empty() ? default_addon_path() : request.addon_path);
     const std::filesystem::path path = request.settings_file.empty() ? settings_path_for(addon.path())
@@ -20,21 +21,17 @@ int run_configure(const ConfigureRequest& request)
     ConfigSession session(addon, path);
     ConfigSdlWindow window(session.window());
     session.show(window.display());
-
+    SaverRunner runner(window.display(), *session.window().preview(), *session.window().panel_host());
     SteadyClock clock;
     TickPacer pacer(clock);
-    const RetraceFromPacer retrace(window.display(), pacer);
-    // The session's destructor stops the preview if anything throws.
-    run_paced(pacer, HostClock::duration(session.tick_size()), std::nullopt,
-        PacedFrame { [&] {
-                        if (session.close_requested())
-                            return false;
-                        if (StopSignals::received() != 0)
-                            session.window().request_close();
-                        window.handle_events();
-                        return true;
-                    },
-            [&](int32) { session.tick(); }, [&] { window.present(); } });
+    try {
+        // Until the window closes, with the saver's own seed and tick.
+        run_live(runner, session.saver(), window, pacer,
+            LivePlan { std::nullopt, std::nullopt, FrameBufferAccess::view_only },
+            [] { return StopSignals::received() != 0; });
+    } catch (const InputError& e) {
+        throw InputError("add-on " + addon.path() + ": " + e.what());
+    }
     note(session.close());
     return 0;
 }

@@ -9,7 +9,7 @@
 
 #include "configure/sdl_input.h"
 
-ConfigSdlWindow::ConfigSdlWindow(BWindow& window) : fWindow(window)
+ConfigSdlWindow::ConfigSdlWindow(ConfigWindow& window) : ConfigOutput(window)
 {
     const BRect bounds = window.Bounds();
     fSdlWindow = SDL_CreateWindow(window.Title(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
@@ -35,7 +35,7 @@ ConfigSdlWindow::~ConfigSdlWindow()
     SDL_DestroyWindow(fSdlWindow);
 }
 
-void ConfigSdlWindow::handle_events()
+void ConfigSdlWindow::take_input()
 {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {

@@ -4,8 +4,6 @@
 #include <stdexcept>
 
 #include "addon/addon_loader.h"
-#include "addon/status_text.h"
-#include "cli/input_error.h"
 #include "commands/setting_overrides.h"
 #include "emulation/window_host.h"
 
@@ -69,26 +67,11 @@ ConfigSession::ConfigSession(const AddOn& addon, std::filesystem::path settings_
     fSaver = addon.instantiate(&settings);
     fSaver->SaveState(&fOpened);
     fWindow = std::make_unique<ConfigWindow>(module_name(addon), warning_line(fStored));
-    fSaver->StartConfig(fWindow->panel_host());
-    const status_t started = fSaver->StartSaver(fWindow->preview(), true);
-    if (started != B_OK) {
-        // The preview would stay black: say why, and stop the panel first.
-        fSaver->StopConfig();
-        fWindow.reset();
-        throw InputError("add-on " + addon.path() + ": the saver's StartSaver reports " + status_text(started));
-    }
 }
 
 ConfigSession::~ConfigSession() { end(); }
 
 void ConfigSession::show(emulation::Display& display) { emulation::show(*fWindow, &display); }
-
-void ConfigSession::tick()
-{
-    emulation::update(*fWindow);
-    if (!close_requested())
-        fSaver->Draw(fWindow->preview(), fFrame++);
-}
 
 std::string ConfigSession::close()
 {
@@ -117,8 +100,6 @@ void ConfigSession::end()
 {
     if (!fSaver)
         return;
-    fSaver->StopConfig();
-    fSaver->StopSaver();
     // The panel holds the addresses of the saver's settings: it goes first.
     emulation::show(*fWindow, nullptr);
     fWindow.reset();

@@ -13,42 +13,38 @@
 class AddOn;
 
 // One settings session, as the platform's preferences run one: a single
-// saver made from the stored settings shows its panel (StartConfig) and its
-// preview (StartSaver, through the view only) in one window. The panel
-// writes into the saver's settings, so the preview restarts on the frame
-// after a change.
+// saver made from the stored settings shows its panel and its preview in one
+// window, started, drawn and stopped by a SaverRunner on the window's two
+// views. The panel writes into the saver's settings, so the preview restarts
+// on the frame after a change.
 //
 // Everything runs on the caller's thread: the window's messages, the panel's
-// among them, are handled in tick() before the preview's frame is drawn.
+// among them, are handled as the live run takes its events, before the
+// preview's frame is drawn.
 class ConfigSession {
 public:
     // Throws InputError when the add-on makes no saver.
     ConfigSession(const AddOn& addon, std::filesystem::path settings_path);
-    // Without close(): the saver stops and goes without storing anything.
+    // Without close(): the window and the saver go without storing anything.
     ~ConfigSession();
 
     ConfigSession(const ConfigSession&) = delete;
     ConfigSession& operator=(const ConfigSession&) = delete;
 
     ConfigWindow& window() { return *fWindow; }
+    BScreenSaver& saver() { return *fSaver; }
     // The window's views draw into `display` from now on.
     void show(emulation::Display& display);
 
-    // One tick of the host: the messages posted to the window are handled,
-    // what they invalidated is drawn, and the preview draws its next frame.
-    void tick();
-    int32 frames_drawn() const { return fFrame; }
-    // The saver's tick, set as it started.
-    bigtime_t tick_size() const { return fSaver->TickSize(); }
-
     // Done, Esc or the close button was used.
     bool close_requested() const { return fWindow && fWindow->close_requested(); }
-    // SaveState, and the keys whose values the panel changed stored
-    // atomically through the settings store, under its lock, unless the stored file was unreadable and the user did not
-    // choose to replace it; then StopConfig, StopSaver, the window with the
-    // panel deleted, then the saver. Returns a line for the user saying what
-    // became of the settings. Throws std::runtime_error when storing fails;
-    // the session then ends as the destructor ends it.
+    // Once the runner has stopped the saver: SaveState, and the keys whose
+    // values the panel changed stored atomically through the settings store,
+    // under its lock, unless the stored file was unreadable and the user did
+    // not choose to replace it; then the window with the panel deleted, then
+    // the saver. Returns a line for the user saying what became of the
+    // settings. Throws std::runtime_error when storing fails; the session then
+    // ends as the destructor ends it.
     std::string close();
 
 private:
@@ -60,5 +56,4 @@ private:
     std::unique_ptr<BScreenSaver> fSaver;
     BMessage fOpened; // the saver's state before the panel changed anything
     std::unique_ptr<ConfigWindow> fWindow;
-    int32 fFrame = 0;
 };

@@ -22,22 +22,6 @@ private:
 
 } // namespace
 
-int32 run_paced(TickPacer& pacer, HostClock::duration tick, std::optional<int32> frames, const PacedFrame& frame)
-{
-    pacer.start(tick);
-    int32 f = 0;
-    for (; !frames || f < *frames; f++) {
-        if (!frame.events())
-            break;
-        const int64_t waits = pacer.ticks_waited();
-        frame.draw(f);
-        if (pacer.ticks_waited() == waits)
-            pacer.wait_for_next_tick();
-        frame.present();
-    }
-    return f;
-}
-
 int32 run_live(SaverRunner& runner, BScreenSaver& saver, LiveOutput& output, TickPacer& pacer, const LivePlan& plan,
     const std::function<bool()>& stop_requested)
 {
@@ -45,11 +29,18 @@ int32 run_live(SaverRunner& runner, BScreenSaver& saver, LiveOutput& output, Tic
     runner.start(saver, plan.seed, plan.access);
     const StopOnExit stop(runner);
     // The saver sets its tick as it starts.
-    return run_paced(pacer, plan.tick ? *plan.tick : HostClock::duration(saver.TickSize()), plan.frames,
-        PacedFrame { [&] { return !stop_requested() && output.handle_events(runner); },
-            [&](int32 f) {
-                output.before_drawing();
-                runner.draw(f);
-            },
-            [&] { output.present(); } });
+    pacer.start(plan.tick ? *plan.tick : HostClock::duration(saver.TickSize()));
+    int32 f = 0;
+    for (; !plan.frames || f < *plan.frames; f++) {
+        if (stop_requested() || !output.handle_events(runner))
+            break;
+        const int64_t waits = pacer.ticks_waited();
+        output.before_drawing();
+        runner.draw(f);
+        // A Draw that waited for the retrace waited for the tick itself.
+        if (pacer.ticks_waited() == waits)
+            pacer.wait_for_next_tick();
+        output.present();
+    }
+    return f;
 }

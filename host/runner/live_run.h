@@ -8,8 +8,9 @@
 #include "runner/saver_runner.h"
 #include "runner/tick_pacer.h"
 
-// Where a live run shows its frames: a window of the host's own, or one that
-// another program made. Its display exists before the saver starts.
+// Where a live run shows its frames: a window of the host's own, one that
+// another program made, or the settings window. Its display exists before
+// the saver starts.
 class LiveOutput {
 public:
     virtual ~LiveOutput() = default;
@@ -33,20 +34,6 @@ struct LivePlan {
     std::optional<HostClock::duration> tick = {}; // none: the saver's TickSize
 };
 
-// One frame of a paced loop: `events` takes what came in (false ends the
-// loop), `draw` draws frame N, `present` shows it.
-struct PacedFrame {
-    std::function<bool()> events;
-    std::function<void(int32)> draw;
-    std::function<void()> present;
-};
-
-// The loop of every live window, at ticks of `tick` from now, until `frames`
-// are drawn (none: until events end it). A draw that waited for the pacer's
-// tick itself, through a display's retrace, is not made to wait again; after
-// any other the host waits. Returns the number of frames drawn.
-int32 run_paced(TickPacer& pacer, HostClock::duration tick, std::optional<int32> frames, const PacedFrame& frame);
-
 // The tick of a hack's --delay: none keeps the saver's, and no delay at all
 // is the shortest tick the pacer keeps.
 inline std::optional<HostClock::duration> tick_of(std::optional<int64_t> delay_usecs)
@@ -56,12 +43,14 @@ inline std::optional<HostClock::duration> tick_of(std::optional<int64_t> delay_u
     return HostClock::duration(std::max<int64_t>(*delay_usecs, 1));
 }
 
-// Runs the saver on `output` at the pacer's ticks until the plan's frames are
-// drawn, the output ends the run, or `stop_requested` says so; then, however
-// the run ends, a throw included, stops it and, when it draws directly, tells
-// it B_DIRECT_STOP before the pixels go. Each frame: events, the pixels
-// free to write, Draw, present. The display's retrace is the
-// pacer's next tick, so that a saver which waits for the retrace draws on the
-// tick. The saver never sleeps. Returns the number of frames drawn.
+// The loop of every live window. Runs the saver on `output` at ticks of the
+// plan's tick from now until the plan's frames are drawn, the output ends
+// the run, or `stop_requested` says so; then, however the run ends, a throw
+// included, stops it and, when it draws directly, tells it B_DIRECT_STOP
+// before the pixels go. Each frame: events, the pixels free to write, Draw,
+// present. The display's retrace is the pacer's next tick, so that a saver
+// which waits for the retrace draws on the tick; after any other Draw the
+// host waits for it. The saver never sleeps. Returns the number of frames
+// drawn.
 int32 run_live(SaverRunner& runner, BScreenSaver& saver, LiveOutput& output, TickPacer& pacer, const LivePlan& plan,
     const std::function<bool()>& stop_requested);

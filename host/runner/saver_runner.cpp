@@ -13,20 +13,37 @@ BRect covering(const emulation::FrameBuffer& pixels) { return BRect(0, 0, pixels
 } // namespace
 
 SaverRunner::SaverRunner(emulation::Display& display)
-    : fDisplay(display), fView(covering(display.Pixels()), "saver", B_FOLLOW_ALL, B_WILL_DRAW)
+    : fDisplay(display),
+      fOwnView(std::make_unique<BView>(covering(display.Pixels()), "saver", B_FOLLOW_ALL, B_WILL_DRAW)),
+      fView(fOwnView.get())
 {
-    emulation::attach(&fView, &fDisplay);
+    emulation::attach(fView, &fDisplay);
 }
 
-SaverRunner::~SaverRunner() { emulation::attach(&fView, nullptr); }
+SaverRunner::SaverRunner(emulation::Display& display, BView& preview, BView& panel_host)
+    : fDisplay(display), fView(&preview), fPanelHost(&panel_host)
+{
+}
+
+SaverRunner::~SaverRunner()
+{
+    if (fOwnView)
+        emulation::attach(fView, nullptr);
+}
 
 void SaverRunner::start(BScreenSaver& saver, std::optional<unsigned> seed, FrameBufferAccess access)
 {
     fSaver = &saver;
-    fAccess = access;
-    const status_t status = fSaver->StartSaver(&fView, false);
-    if (status != B_OK)
+    fAccess = fPanelHost != nullptr ? FrameBufferAccess::view_only : access;
+    if (fPanelHost != nullptr)
+        fSaver->StartConfig(fPanelHost);
+    const status_t status = fSaver->StartSaver(fView, fPanelHost != nullptr);
+    if (status != B_OK) {
+        // The preview would stay black: say why, with the panel gone first.
+        if (fPanelHost != nullptr)
+            fSaver->StopConfig();
         throw InputError("the saver's StartSaver reports " + status_text(status));
+    }
     if (seed)
         std::srand(*seed);
     if (fAccess == FrameBufferAccess::direct) {
@@ -35,9 +52,14 @@ void SaverRunner::start(BScreenSaver& saver, std::optional<unsigned> seed, Frame
     }
 }
 
-void SaverRunner::draw(int32 frame) { fSaver->Draw(&fView, frame); }
+void SaverRunner::draw(int32 frame) { fSaver->Draw(fView, frame); }
 
-void SaverRunner::stop() { fSaver->StopSaver(); }
+void SaverRunner::stop()
+{
+    if (fPanelHost != nullptr)
+        fSaver->StopConfig();
+    fSaver->StopSaver();
+}
 
 void SaverRunner::pixels_leaving()
 {
@@ -50,8 +72,8 @@ void SaverRunner::pixels_leaving()
 void SaverRunner::pixels_arrived()
 {
     const BRect bounds = covering(fDisplay.Pixels());
-    if (fView.Bounds() != bounds)
-        fView.ResizeTo(bounds.Width(), bounds.Height());
+    if (fOwnView && fView->Bounds() != bounds)
+        fView->ResizeTo(bounds.Width(), bounds.Height());
     if (fSaver != nullptr && fAccess == FrameBufferAccess::direct && !fConnected) {
         connect(fDisplay.Pixels().Describe(B_DIRECT_START));
         fConnected = true;

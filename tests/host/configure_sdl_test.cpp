@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -18,10 +19,13 @@
 #include <Slider.h>
 
 #include "addon/addon_loader.h"
+#include "common/fake_clock.h"
 #include "configure/config_sdl_window.h"
 #include "configure/config_session.h"
 #include "configure/sdl_input.h"
 #include "host_fixture.h"
+#include "runner/live_run.h"
+#include "runner/tick_pacer.h"
 
 extern char** environ;
 
@@ -89,10 +93,33 @@ protected:
     }
 };
 
+// The SDL window in the live run, with a step of the test's before each
+// frame's events.
+class Scripted : public LiveOutput {
+public:
+    Scripted(ConfigSdlWindow& window, std::vector<std::function<void()>> steps)
+        : fWindow(window), fSteps(std::move(steps))
+    {
+    }
+    emulation::Display& display() override { return fWindow.display(); }
+    bool handle_events(SaverRunner& runner) override
+    {
+        if (fNext < fSteps.size())
+            fSteps[fNext++]();
+        return fWindow.handle_events(runner);
+    }
+    void present() override { fWindow.present(); }
+
+private:
+    ConfigSdlWindow& fWindow;
+    std::vector<std::function<void()>> fSteps;
+    size_t fNext = 0;
+};
+
 } // namespace
 
-// SDL's events become the kits' input: a click, Shift+Tab and an arrow key
-// change the panel, and the close button closes the window.
+// SDL's events become the kits' input in the live run: a click, Shift+Tab
+// and an arrow key change the panel, and the close button ends the run.
 TEST_F(ConfigureInSdl, PushedEventsDriveThePanelAndCloseTheWindow)
 {
     const AddOn addon(MOTESWARM_ADDON_PATH);
@@ -100,34 +127,43 @@ TEST_F(ConfigureInSdl, PushedEventsDriveThePanelAndCloseTheWindow)
     ConfigSession session(addon, file);
     ConfigSdlWindow window(session.window());
     session.show(window.display());
-    auto step = [&] {
-        window.handle_events();
-        session.tick();
-        window.present();
-    };
-    step();
-
-    auto* box = dynamic_cast<BCheckBox*>(session.window().FindView("const:checkbox1"));
-    auto* gravity = dynamic_cast<BSlider*>(session.window().FindView("const:slider3"));
-    ASSERT_TRUE(box && gravity);
-    const BRect square = box->BoxFrame();
-    push_click(in_window(box, BPoint((square.left + square.right) / 2, (square.top + square.bottom) / 2)));
-    step();
-    EXPECT_EQ(box->Value(), B_CONTROL_ON);
-    EXPECT_TRUE(box->IsFocus());
-
-    const float before = gravity->Position();
-    push_key(SDLK_TAB, KMOD_LSHIFT);
-    push_key(SDLK_LEFT);
-    step();
-    EXPECT_TRUE(gravity->IsFocus());
-    EXPECT_EQ(gravity->Position(), static_cast<float>(double(before) - 1.0 / 199));
-
-    SDL_Event close {};
-    close.type = SDL_WINDOWEVENT;
-    close.window.event = SDL_WINDOWEVENT_CLOSE;
-    SDL_PushEvent(&close);
-    step();
+    SaverRunner runner(window.display(), *session.window().preview(), *session.window().panel_host());
+    BCheckBox* box = nullptr;
+    BSlider* gravity = nullptr;
+    float before = 0;
+    Scripted scripted(window,
+        { [&] {
+             box = dynamic_cast<BCheckBox*>(session.window().FindView("const:checkbox1"));
+             gravity = dynamic_cast<BSlider*>(session.window().FindView("const:slider3"));
+         },
+            [&] {
+                ASSERT_TRUE(box && gravity);
+                const BRect square = box->BoxFrame();
+                push_click(in_window(box, BPoint((square.left + square.right) / 2, (square.top + square.bottom) / 2)));
+            },
+            [&] {
+                ASSERT_TRUE(box && gravity);
+                EXPECT_EQ(box->Value(), B_CONTROL_ON);
+                EXPECT_TRUE(box->IsFocus());
+                before = gravity->Position();
+                push_key(SDLK_TAB, KMOD_LSHIFT);
+                push_key(SDLK_LEFT);
+            },
+            [&] {
+                ASSERT_TRUE(box && gravity);
+                EXPECT_TRUE(gravity->IsFocus());
+                EXPECT_EQ(gravity->Position(), static_cast<float>(double(before) - 1.0 / 199));
+                SDL_Event close {};
+                close.type = SDL_WINDOWEVENT;
+                close.window.event = SDL_WINDOWEVENT_CLOSE;
+                SDL_PushEvent(&close);
+            } });
+    FakeClock clock;
+    TickPacer pacer(clock);
+    // Bounded, so that a close that goes unheard fails rather than hangs.
+    EXPECT_EQ(run_live(runner, session.saver(), scripted, pacer,
+                  LivePlan { 10, std::nullopt, FrameBufferAccess::view_only }, [] { return false; }),
+        3);
     ASSERT_TRUE(session.close_requested());
     session.close();
     const StoredSettings stored = stored_moteswarm_settings(file);

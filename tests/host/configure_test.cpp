@@ -10,7 +10,7 @@
 #include <StringView.h>
 
 #include "addon/addon_loader.h"
-#include "cli/input_error.h"
+#include "configure/config_output.h"
 #include "configure/config_session.h"
 #include "emulation/window_host.h"
 #include "host_fixture.h"
@@ -21,18 +21,47 @@ constexpr char right_arrow[] = { B_RIGHT_ARROW, 0 };
 constexpr char escape[] = { B_ESCAPE, 0 };
 constexpr char tab[] = "\t";
 
-// A settings session on a display in memory, driven with the kits' own
-// input messages, one tick at a time as the host's loop does.
+// The settings window on a display in memory: input comes only as the
+// messages the test posts.
+class MemoryWindow : public ConfigOutput {
+public:
+    explicit MemoryWindow(ConfigWindow& window)
+        : ConfigOutput(window),
+          fDisplay(int32(window.Bounds().Width()) + 1, int32(window.Bounds().Height()) + 1, B_RGB32)
+    {
+    }
+    emulation::Display& display() override { return fDisplay; }
+    void present() override {}
+
+private:
+    void take_input() override {}
+
+    emulation::Display fDisplay;
+};
+
+// A settings session driven with the kits' own input messages, one tick at a
+// time as the host's live loop does.
 class Configure : public HostTest {
 protected:
     void open(const std::string& addon_path = MOTESWARM_ADDON_PATH)
     {
         addon = std::make_unique<AddOn>(addon_path);
         session = std::make_unique<ConfigSession>(*addon, settings());
-        const BRect b = session->window().Bounds();
-        display = std::make_unique<emulation::Display>(int32(b.Width()) + 1, int32(b.Height()) + 1, B_RGB32);
-        session->show(*display);
-        session->tick();
+        output = std::make_unique<MemoryWindow>(window());
+        session->show(output->display());
+        runner = std::make_unique<SaverRunner>(output->display(), *window().preview(), *window().panel_host());
+        runner->start(session->saver(), std::nullopt, FrameBufferAccess::view_only);
+        running = true;
+        frame = 0;
+        tick();
+    }
+    void TearDown() override
+    {
+        if (running)
+            runner->stop();
+        runner.reset();
+        session.reset();
+        HostTest::TearDown();
     }
     std::filesystem::path settings() const { return path("Moteswarm.settings"); }
 
@@ -53,10 +82,23 @@ protected:
         post(emulation::key_message(B_KEY_DOWN, bytes, modifiers));
         post(emulation::key_message(B_KEY_UP, bytes, modifiers));
     }
+    // The events, then the preview's frame unless they closed the window.
+    void tick()
+    {
+        if (output->handle_events(*runner))
+            runner->draw(frame++);
+    }
     void ticks(int n)
     {
         for (int i = 0; i < n; i++)
-            session->tick();
+            tick();
+    }
+    // As the live run ends: the saver stops, then the session stores.
+    std::string close()
+    {
+        runner->stop();
+        running = false;
+        return session->close();
     }
 
     // The preview's pixels: black, or some not.
@@ -64,7 +106,7 @@ protected:
     {
         const BView* preview = session->window().preview();
         const BPoint origin = in_window(preview, BPoint(0, 0));
-        const emulation::FrameBuffer& pixels = display->Pixels();
+        const emulation::FrameBuffer& pixels = output->display().Pixels();
         for (int32 y = 0; y <= int32(preview->Bounds().bottom); y++) {
             for (int32 x = 0; x <= int32(preview->Bounds().right); x++) {
                 const rgb_color c = pixels.PixelAt(int32(origin.x) + x, int32(origin.y) + y);
@@ -82,7 +124,10 @@ protected:
 
     std::unique_ptr<AddOn> addon;
     std::unique_ptr<ConfigSession> session;
-    std::unique_ptr<emulation::Display> display;
+    std::unique_ptr<MemoryWindow> output;
+    std::unique_ptr<SaverRunner> runner;
+    int32 frame = 0;
+    bool running = false;
 };
 
 int32 stored_int(const BMessage& m, const char* name)
@@ -110,7 +155,7 @@ TEST_F(Configure, ChangesRestartThePreviewAndClosingStoresThem)
     post(emulation::mouse_message(B_MOUSE_MOVED, in_window(sparks, BPoint(sparks->Bounds().right / 2, 20))));
     post(emulation::mouse_message(B_MOUSE_MOVED, in_window(sparks, BPoint(sparks->Bounds().right + 50, 20))));
     post(emulation::mouse_message(B_MOUSE_UP, in_window(sparks, BPoint(sparks->Bounds().right + 50, 20))));
-    session->tick();
+    tick();
     EXPECT_EQ(sparks->Position(), 1.0f);
     EXPECT_TRUE(preview_black());
 
@@ -118,7 +163,7 @@ TEST_F(Configure, ChangesRestartThePreviewAndClosingStoresThem)
     const BPoint box = in_window(blending, centre(blending->BoxFrame()));
     post(emulation::mouse_message(B_MOUSE_DOWN, box));
     post(emulation::mouse_message(B_MOUSE_UP, box));
-    session->tick();
+    tick();
     EXPECT_EQ(blending->Value(), B_CONTROL_ON);
     EXPECT_TRUE(preview_black());
 
@@ -126,7 +171,7 @@ TEST_F(Configure, ChangesRestartThePreviewAndClosingStoresThem)
     key(tab, B_SHIFT_KEY); // from the check box, back over the gravity slider
     key(tab, B_SHIFT_KEY);
     key(right_arrow);
-    session->tick();
+    tick();
     EXPECT_TRUE(trail->IsFocus());
     EXPECT_TRUE(preview_black());
     // The stored 24 shows at 24/128; a step adds 1/125 of the range.
@@ -134,9 +179,9 @@ TEST_F(Configure, ChangesRestartThePreviewAndClosingStoresThem)
     EXPECT_EQ(trail->Position(), trail_position);
 
     key(escape);
-    session->tick();
+    tick();
     ASSERT_TRUE(session->close_requested());
-    EXPECT_EQ(session->close(), "stored the settings in " + settings().string());
+    EXPECT_EQ(close(), "stored the settings in " + settings().string());
 
     const StoredSettings stored = stored_moteswarm_settings(settings());
     ASSERT_FALSE(stored.problem) << *stored.problem;
@@ -151,20 +196,17 @@ TEST_F(Configure, ChangesRestartThePreviewAndClosingStoresThem)
 }
 
 // A saver that cannot start its preview is named with the call that failed,
-// not shown as a black preview.
+// not shown as a black preview, and nothing is stored: the program itself,
+// in SDL's offscreen window.
 TEST_F(Configure, PreviewThatCannotStartIsReported)
 {
-    setenv("PROBE_START_ERROR", "1", 1);
-    try {
-        open(PROBE_ADDON_PATH);
-        ADD_FAILURE() << "opened";
-    } catch (const InputError& e) {
-        EXPECT_NE(std::string(e.what()).find(
-                      std::string("add-on ") + PROBE_ADDON_PATH + ": the saver's StartSaver reports B_ERROR"),
-            std::string::npos)
-            << e.what();
-    }
-    unsetenv("PROBE_START_ERROR");
+    const Outcome o = run({ "configure", "--add-on", PROBE_ADDON_PATH, "--settings", settings().string() },
+        { { "PROBE_START_ERROR", "1" }, { "SDL_VIDEODRIVER", "offscreen" } });
+    EXPECT_EQ(o.status, 2) << o.err;
+    EXPECT_NE(o.err.find(std::string("add-on ") + PROBE_ADDON_PATH + ": the saver's StartSaver reports B_ERROR"),
+        std::string::npos)
+        << o.err;
+    EXPECT_FALSE(std::filesystem::exists(settings())) << "nothing stored";
 }
 
 // A change stored while the window is open, as `settings --set` stores one,
@@ -187,8 +229,8 @@ TEST_F(Configure, ClosingKeepsWhatOthersStoredMeanwhile)
     post(emulation::mouse_message(B_MOUSE_DOWN, box));
     post(emulation::mouse_message(B_MOUSE_UP, box));
     key(escape);
-    session->tick();
-    EXPECT_EQ(session->close(), "stored the settings in " + settings().string());
+    tick();
+    EXPECT_EQ(close(), "stored the settings in " + settings().string());
     EXPECT_EQ(read_file(settings()), "[Moteswarm]\nblending = true\ngravity = -7.0\nnum_sparks = 20\n");
 }
 
@@ -205,7 +247,7 @@ TEST_F(Configure, TheWindowShowsPanelAndPreviewUnderTheModulesName)
     // The panel's last control fits inside the panel.
     const BRect last = find<BCheckBox>("const:checkbox1")->Frame();
     EXPECT_LE(last.bottom, panel->Bounds().bottom);
-    EXPECT_EQ(display->Pixels().PixelAt(1, 1), ui_color(B_PANEL_BACKGROUND_COLOR));
+    EXPECT_EQ(output->display().Pixels().PixelAt(1, 1), ui_color(B_PANEL_BACKGROUND_COLOR));
     EXPECT_EQ(window().FindView("warning"), nullptr);
 }
 
@@ -219,9 +261,9 @@ TEST_F(Configure, DoneClosesAndTheSaverGoesAfterItsPanel)
     const BPoint at = in_window(done, centre(done->Bounds()));
     post(emulation::mouse_message(B_MOUSE_DOWN, at));
     post(emulation::mouse_message(B_MOUSE_UP, at));
-    session->tick();
+    tick();
     ASSERT_TRUE(session->close_requested());
-    session->close();
+    close();
     unsetenv("PROBE_LOG");
     const std::string calls = read_file(log);
     EXPECT_NE(calls.find("start config attached 1\nstart preview 1 bounds 0,0,319,239 attached 1\ndraw 0"),
@@ -248,14 +290,14 @@ TEST_F(Configure, AnUnreadableFileIsKeptUntilTheUserChoosesToReplaceIt)
     const BRect frame = warning->Frame();
     for (int32 y = int32(frame.top); y <= int32(frame.bottom); y++) {
         for (int32 x = int32(frame.left); x <= int32(frame.right); x++) {
-            const rgb_color c = display->Pixels().PixelAt(x, y);
+            const rgb_color c = output->display().Pixels().PixelAt(x, y);
             red += c.red > c.green + 60;
         }
     }
     EXPECT_GT(red, 50);
     key(escape);
-    session->tick();
-    EXPECT_EQ(session->close(), "kept " + settings().string() + " as it was; the settings chosen were not stored");
+    tick();
+    EXPECT_EQ(close(), "kept " + settings().string() + " as it was; the settings chosen were not stored");
     EXPECT_EQ(read_file(settings()), broken);
 
     open();
@@ -265,8 +307,8 @@ TEST_F(Configure, AnUnreadableFileIsKeptUntilTheUserChoosesToReplaceIt)
     post(emulation::mouse_message(B_MOUSE_DOWN, at));
     post(emulation::mouse_message(B_MOUSE_UP, at));
     key(escape);
-    session->tick();
-    EXPECT_EQ(session->close(), "stored the settings in " + settings().string());
+    tick();
+    EXPECT_EQ(close(), "stored the settings in " + settings().string());
     const StoredSettings stored = stored_moteswarm_settings(settings());
     EXPECT_FALSE(stored.problem);
     EXPECT_EQ(stored_int(stored.message, "num_sparks"), 16);
