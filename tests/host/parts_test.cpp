@@ -13,7 +13,7 @@ protected:
     std::filesystem::path copy_program()
     {
         const std::filesystem::path built(MOTESWARM_BUILD_DIR);
-        const std::filesystem::path prefix = path("prefix");
+        std::filesystem::path prefix = path("prefix");
         std::filesystem::create_directories(prefix / MOTESWARM_INSTALL_BINDIR);
         std::filesystem::create_directories(prefix / MOTESWARM_INSTALL_LIBDIR);
         std::filesystem::copy_file(built / MOTESWARM_INSTALL_BINDIR / "moteswarm",
