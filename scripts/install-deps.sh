@@ -13,9 +13,10 @@ packages=(
     clang-tidy-14 clang-format-14
     libfreetype-dev fonts-dejavu-core
     libsdl2-dev libx11-dev libxext-dev xvfb x11-utils
-    # Wayland windows draw into buffers of the host's own (libwayland-client);
+    # Wayland windows of the host's own client (libwayland-client, xdg-shell
+    # from the protocols' XML, keymaps through xkbcommon) draw into its buffers;
     # their tests run a headless sway, capture it with grim and type with wtype.
-    libwayland-dev sway grim wtype
+    libwayland-dev wayland-protocols libxkbcommon-dev sway grim wtype
     xdotool imagemagick
     # The display tests: a tool that acts on the windows of their X server
     # (XTEST for key presses, Composite to keep a window's last frame), the

@@ -26,9 +26,12 @@ fi
 clang-format-14 --dry-run --Werror "${sources[@]}"
 
 cmake --preset lint >/dev/null
+# The Wayland protocol's code, which the host's sources include, made from
+# its XML; what the build makes is not linted.
+cmake --build build/lint --target wayland_protocols >/dev/null
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-if ! run-clang-tidy-14 -p build/lint -j "$jobs" -quiet >"$log" 2>&1; then
+if ! run-clang-tidy-14 -p build/lint -j "$jobs" -quiet "^$PWD/(?!build/)" >"$log" 2>&1; then
     # Only the findings and their context, without the per-file chatter.
     grep -v -E '^(clang-tidy-14 |[0-9]+ warnings? (and [0-9]+ errors? )?generated|Suppressed [0-9]+ warnings|Use -header-filter|Running clang-tidy|Error while processing)' "$log" >&2 || true
     echo "lint: clang-tidy has findings" >&2

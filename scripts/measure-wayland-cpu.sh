@@ -4,9 +4,13 @@
 # 25 ms tick), first in a headless sway of its own (pixman renderer), then in
 # an Xvfb of its own, in the same run. Prints the CPU of the program and of
 # the display server, as a per cent of one core over the run, the program's
-# peak memory (where GNU time is installed), and the ratios native / X. sway refuses root, so as root the compositor and the program
-# run as uid 65534 from a scratch directory that uid owns. Builds nothing;
-# measure an optimised build (`make build` makes build/default).
+# peak memory (where GNU time is installed), and the ratios native / X; the
+# same through SDL's own Wayland window (SDL_VIDEODRIVER=wayland) beside
+# them. Then, for each way, what the running program has mapped: in all,
+# resident, and which GL libraries (EGL, GL, GBM, Mesa's drivers). sway
+# refuses root, so as root the compositor and the program run as uid 65534
+# from a scratch directory that uid owns. Builds nothing; measure an
+# optimised build (`make build` makes build/default).
 #
 # Usage: scripts/measure-wayland-cpu.sh [BUILD_DIR]
 set -euo pipefail
@@ -78,6 +82,42 @@ measure() {
     }' 2>>"$scratch/figures"
 }
 
+# maps LABEL ENV... : starts the program with ENV, as the user, and once its
+# window has pixels (a shared-memory buffer is mapped) says what it maps.
+maps() {
+    local label=$1 pid found=""
+    shift
+    env -i PATH=/usr/bin:/bin HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" "$@" "${as_user[@]}" "$program" \
+        run --settings /dev/null --seed 1 --size "$size" --frames "$frames" >/dev/null 2>"$scratch/maps.err" &
+    pid=$!
+    for _ in $(seq 500); do
+        if grep -q -E 'moteswarm-frame|SYSV' "/proc/$pid/maps" 2>/dev/null; then
+            found=yes
+            break
+        fi
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.02
+    done
+    if [ -z "$found" ]; then
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+        echo "measure-wayland-cpu: the window of '$label' showed nothing: $(cat "$scratch/maps.err")" >&2
+        exit 1
+    fi
+    awk -v label="$label" -v size="$(awk '/^VmSize/ { print $2 }' "/proc/$pid/status")" \
+        -v rss="$(awk '/^VmRSS/ { print $2 }' "/proc/$pid/status")" '
+        $6 ~ /\.so/ { libraries[$6] = 1 }
+        $6 ~ /lib(EGL|GL|GLX|GLESv2|OpenGL|gbm|glapi|vulkan)[._-]|\/dri\/|mesa/ { n = split($6, parts, "/"); gl[parts[n]] = 1 }
+        END {
+            count = 0; for (l in libraries) count++
+            names = ""; for (g in gl) names = names (names == "" ? "" : " ") g
+            printf "%-30s mapped %4d MiB, resident %3d MiB, %3d libraries; GL: %s\n",
+                label, size / 1024, rss / 1024, count, names == "" ? "none" : names
+        }' "/proc/$pid/maps"
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+}
+
 peak_memory=()
 [ -x /usr/bin/time ] && peak_memory=(/usr/bin/time -f %M -o "$scratch/memory")
 
@@ -111,8 +151,14 @@ read -r number <"$fifo"
 
 echo "machine: $(nproc) cores, L3 $(lscpu | awk -F: '/L3/ { gsub(/^ +/, "", $2); print $2 }'), load $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "moteswarm run at $size, default settings, $frames frames, per cent of one core:"
-measure "Wayland (sway, wl_shm)" "$sway_pid" XDG_RUNTIME_DIR="$scratch/run" WAYLAND_DISPLAY="$wayland_display"
+wayland=(XDG_RUNTIME_DIR="$scratch/run" WAYLAND_DISPLAY="$wayland_display")
+measure "Wayland (own client, wl_shm)" "$sway_pid" "${wayland[@]}"
 measure "X (Xvfb, XShm)" "$xvfb_pid" DISPLAY=":$number"
+measure "Wayland (SDL's window, wl_shm)" "$sway_pid" "${wayland[@]}" SDL_VIDEODRIVER=wayland
 awk 'NR == 1 { wp = $(NF - 1); ws = $NF } NR == 2 { xp = $(NF - 1); xs = $NF }
     END { printf "native / X: program %.2f, server %.2f, both %.2f\n", wp / xp, ws / xs, (wp + ws) / (xp + xs) }' \
     "$scratch/figures"
+echo "what the running program maps:"
+maps "Wayland (own client)" "${wayland[@]}"
+maps "X (Xvfb)" DISPLAY=":$number"
+maps "Wayland (SDL's window)" "${wayland[@]}" SDL_VIDEODRIVER=wayland

@@ -21,9 +21,10 @@ struct Command {
 
 // Where run and configure open their window, for their --help.
 inline constexpr const char* window_system_help
-    = "\nThe window is a native Wayland window when WAYLAND_DISPLAY is set, and an X\n"
-      "window when only DISPLAY is; SDL_VIDEODRIVER=x11 or SDL_VIDEODRIVER=wayland\n"
-      "chooses instead.";
+    = "\nThe window is a native Wayland window of the program's own, with no GL, when\n"
+      "WAYLAND_DISPLAY is set, and an X window when only DISPLAY is.\n"
+      "SDL_VIDEODRIVER chooses SDL's driver instead: x11 (through XWayland, say), or\n"
+      "wayland for SDL's own Wayland window, which loads GL.";
 
 Command add_configure_command(CLI::App& program);
 Command add_render_command(CLI::App& program);

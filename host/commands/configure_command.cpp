@@ -1,11 +1,12 @@
 #include <filesystem>
+#include <memory>
 
 #include "addon/addon_loader.h"
 #include "cli/diagnostics.h"
 #include "cli/input_error.h"
 #include "cli/stop_signals.h"
 #include "commands/commands.h"
-#include "configure/config_sdl_window.h"
+#include "configure/config_output.h"
 #include "configure/config_session.h"
 #include "runner/live_run.h"
 #include "runner/tick_pacer.h"
@@ -19,14 +20,14 @@ int run_configure(const ConfigureRequest& request)
     const std::filesystem::path path = request.settings_file.empty() ? settings_path_for(addon.path())
                                                                      : std::filesystem::path(request.settings_file);
     ConfigSession session(addon, path);
-    ConfigSdlWindow window(session.window());
-    session.show(window.display());
-    SaverRunner runner(window.display(), *session.window().preview(), *session.window().panel_host());
+    const std::unique_ptr<ConfigOutput> window = open_config_output(session.window());
+    session.show(window->display());
+    SaverRunner runner(window->display(), *session.window().preview(), *session.window().panel_host());
     SteadyClock clock;
     TickPacer pacer(clock);
     try {
         // Until the window closes, with the saver's own seed and tick.
-        run_live(runner, session.saver(), window, pacer,
+        run_live(runner, session.saver(), *window, pacer,
             LivePlan { std::nullopt, std::nullopt, FrameBufferAccess::view_only },
             [] { return StopSignals::received() != 0; });
     } catch (const InputError& e) {

@@ -6,7 +6,7 @@
 #include "cli/stop_signals.h"
 #include "commands/commands.h"
 #include "commands/saver_settings.h"
-#include "displays/sdl_window.h"
+#include "displays/window_system.h"
 #include "runner/live_run.h"
 #include "runner/tick_pacer.h"
 
@@ -17,13 +17,13 @@ int run_window(const RunRequest& request)
     const AddOn addon(request.addon_path.empty() ? default_addon_path() : request.addon_path);
     BMessage settings = settings_for_run(addon, request.sets, request.settings_file);
     const std::unique_ptr<BScreenSaver> saver = addon.instantiate(&settings);
-    SdlWindow window(WindowOptions { request.width, request.height, request.fullscreen, request.access,
-        request.present_whole, request.show_fps });
-    SaverRunner runner(window.display());
+    const std::unique_ptr<LiveOutput> window = open_run_window(WindowOptions { request.width, request.height,
+        request.fullscreen, request.access, request.present_whole, request.show_fps });
+    SaverRunner runner(window->display());
     SteadyClock clock;
     TickPacer pacer(clock);
     try {
-        run_live(runner, *saver, window, pacer,
+        run_live(runner, *saver, *window, pacer,
             LivePlan { request.frames, request.seed, request.access, tick_of(request.delay_usecs) },
             [] { return StopSignals::received() != 0; });
     } catch (const InputError& e) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "configure/config_window.h"
 #include "emulation/window_host.h"
 #include "runner/live_run.h"
@@ -28,3 +30,7 @@ protected:
 
     ConfigWindow& fWindow;
 };
+
+// The settings window's output on the window system the host uses (see
+// own_wayland_windows). Throws std::runtime_error when no window opens.
+std::unique_ptr<ConfigOutput> open_config_output(ConfigWindow& window);

@@ -8,6 +8,7 @@
 #include <AppDefs.h>
 
 #include "configure/sdl_input.h"
+#include "displays/surface_pixels.h"
 
 ConfigSdlWindow::ConfigSdlWindow(ConfigWindow& window) : ConfigOutput(window)
 {
@@ -19,7 +20,7 @@ ConfigSdlWindow::ConfigSdlWindow(ConfigWindow& window) : ConfigOutput(window)
     try {
         // The window's own pixels where their format allows. The preview's
         // saver is never told of them: it draws through its view only.
-        fPixels.emplace(fSdlWindow, FrameBufferAccess::direct);
+        fPixels.emplace(sdl_window_pixels(fSdlWindow), FrameBufferAccess::direct);
         // The kits' window has one size: a tile of a tiling desktop shows it
         // as it is.
         fPixels->keep_size();

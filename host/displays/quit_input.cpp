@@ -1,6 +1,6 @@
 #include "displays/quit_input.h"
 
-#include <SDL.h>
+#include <InterfaceDefs.h>
 
 #include <cstdlib>
 
@@ -20,19 +20,19 @@ bool QuitInput::moved_away(int x, int y)
     return std::abs(x - fPointerStart->x) > pointer_slack || std::abs(y - fPointerStart->y) > pointer_slack;
 }
 
-bool QuitInput::ends_run(const SDL_Event& e)
+bool QuitInput::ends_run(const InputEvent& e)
 {
     const bool screen_saver = fMode == Mode::screen_saver;
-    switch (e.type) {
-    case SDL_QUIT: return true;
-    case SDL_WINDOWEVENT: return e.window.event == SDL_WINDOWEVENT_CLOSE;
-    case SDL_KEYDOWN:
-        if (e.key.repeat != 0 || fHeld.count(e.key.keysym.scancode) > 0)
+    switch (e.kind) {
+    case InputEvent::Kind::close: return true;
+    case InputEvent::Kind::key_down:
+        if (e.repeat || fHeld.count(e.scancode) > 0)
             return false;
-        return screen_saver || e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_q;
-    case SDL_KEYUP: fHeld.erase(e.key.keysym.scancode); return false;
-    case SDL_MOUSEBUTTONDOWN: return screen_saver;
-    case SDL_MOUSEMOTION: return screen_saver && moved_away(e.motion.x, e.motion.y);
-    default: return false;
+        return screen_saver || e.key == B_ESCAPE || e.key == 'q';
+    case InputEvent::Kind::key_up: fHeld.erase(e.scancode); return false;
+    case InputEvent::Kind::button_down: return screen_saver;
+    case InputEvent::Kind::button_up: return false;
+    case InputEvent::Kind::motion: return screen_saver && moved_away(e.x, e.y);
     }
+    return false;
 }

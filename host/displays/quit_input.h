@@ -3,7 +3,7 @@
 #include <optional>
 #include <set>
 
-union SDL_Event;
+#include "displays/input_event.h"
 
 // When a window of the host's ends the run: on closing it, Esc or q; full
 // screen, as a screen saver does, also on any key, any click, or the pointer
@@ -14,10 +14,10 @@ public:
 
     explicit QuitInput(Mode mode) : fMode(mode) {}
 
-    bool ends_run(const SDL_Event& event);
+    bool ends_run(const InputEvent& event);
     // The keys down as the window gains the keyboard (the Enter that started
-    // the program, say): they end nothing until released and pressed again,
-    // and neither does a key's repeat.
+    // the program, say), by scancode: they end nothing until released and
+    // pressed again, and neither does a key's repeat.
     void keys_held(const std::set<int>& scancodes) { fHeld = scancodes; }
 
 private:

@@ -11,20 +11,17 @@ namespace {
 
 bool is_set(const char* value) { return value != nullptr && *value != '\0'; }
 
-// The driver to ask SDL for; null when SDL_VIDEODRIVER chooses.
-const char* driver_to_use()
-{
-    if (is_set(std::getenv("SDL_VIDEODRIVER")))
-        return nullptr;
-    // A display of the desktop's own, never SDL's fallback of drawing off
-    // screen, where nobody would see the saver.
-    return is_set(std::getenv("WAYLAND_DISPLAY")) ? "wayland" : "x11";
-}
+// The driver to ask SDL for; null when SDL_VIDEODRIVER chooses. Without it
+// SDL opens windows only on X (Wayland's are the host's own client's), never
+// through its fallback of drawing off screen, where nobody would see the
+// saver.
+const char* driver_to_use() { return is_set(std::getenv("SDL_VIDEODRIVER")) ? nullptr : "x11"; }
 
 // What the message names when no display opens.
 std::string display_name(const char* driver)
 {
-    const bool wayland = driver != nullptr && std::strcmp(driver, "wayland") == 0;
+    const char* asked = driver != nullptr ? driver : std::getenv("SDL_VIDEODRIVER");
+    const bool wayland = asked != nullptr && std::strcmp(asked, "wayland") == 0;
     const char* variable = wayland ? "WAYLAND_DISPLAY" : "DISPLAY";
     const char* display = std::getenv(variable);
     std::string name = is_set(display) ? std::string(display) : "(" + std::string(variable) + " is not set)";

@@ -11,8 +11,9 @@
 // runs SDL is given an address that opens nothing; one already running is
 // left to SDL.
 //
-// The display is Wayland's when WAYLAND_DISPLAY is set, else X's;
-// SDL_VIDEODRIVER, when set, chooses instead.
+// The display is X's, or the one of the driver SDL_VIDEODRIVER names (SDL's
+// Wayland windows among them); without it Wayland's windows are the host's
+// own client's, not SDL's.
 class SdlVideo {
 public:
     // Throws std::runtime_error, with SDL's reason, when no display opens.

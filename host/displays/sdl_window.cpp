@@ -7,6 +7,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "displays/sdl_input_event.h"
+#include "displays/surface_pixels.h"
+
 namespace {
 
 constexpr const char* window_title = "Moteswarm";
@@ -56,7 +59,7 @@ SdlWindow::SdlWindow(const WindowOptions& options)
 {
     try {
         try {
-            fPixels.emplace(fWindow, options.access);
+            fPixels.emplace(sdl_window_pixels(fWindow), options.access);
             fPixels->present_whole(options.present_whole);
         } catch (const std::runtime_error&) {
             fXPixels.emplace(x_window_of(fWindow));
@@ -82,7 +85,7 @@ bool SdlWindow::handle_events(SaverRunner& runner)
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
             fQuit.keys_held(keys_down());
-        if (fQuit.ends_run(e))
+        if (const std::optional<InputEvent> in = input_event(e); in && fQuit.ends_run(*in))
             return false;
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) {
             if (fPixels)

@@ -7,17 +7,11 @@
 #include "displays/quit_input.h"
 #include "displays/sdl_video.h"
 #include "displays/window_display.h"
+#include "displays/window_options.h"
 #include "displays/x_image_display.h"
 #include "runner/live_run.h"
 
-struct WindowOptions {
-    int32 width;
-    int32 height;
-    bool fullscreen; // over the whole display, ended by any input
-    FrameBufferAccess access;
-    bool present_whole = false; // every frame, not only what changed
-    bool show_fps = false;
-};
+struct SDL_Window;
 
 // The run command's window: of the size asked for and resizable, or
 // covering the whole display.

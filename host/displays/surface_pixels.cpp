@@ -22,14 +22,20 @@ std::string no_surface_reason()
 
 } // namespace
 
-void WindowPixels::wanted_size(int32* width, int32* height) const
+namespace {
+
+void window_size(SDL_Window* window, int32* width, int32* height)
 {
     int w;
     int h;
-    SDL_GetWindowSize(window(), &w, &h);
+    SDL_GetWindowSize(window, &w, &h);
     *width = w;
     *height = h;
 }
+
+} // namespace
+
+void SurfacePixels::wanted_size(int32* width, int32* height) const { window_size(fWindow, width, height); }
 
 const WindowPixels::Layout& SurfacePixels::take()
 {
@@ -57,11 +63,12 @@ void SurfacePixels::show(const std::vector<SDL_Rect>& areas)
         fLost = true;
 }
 
-std::unique_ptr<WindowPixels> window_pixels(SDL_Window* window)
+std::unique_ptr<WindowPixels> sdl_window_pixels(SDL_Window* window)
 {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_WAYLAND)
-        return std::make_unique<WaylandPixels>(info.info.wl.display, info.info.wl.surface, window);
+        return std::make_unique<WaylandPixels>(info.info.wl.display, info.info.wl.surface,
+            [window](int32* width, int32* height) { window_size(window, width, height); });
     return std::make_unique<SurfacePixels>(window);
 }

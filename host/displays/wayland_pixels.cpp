@@ -1,16 +1,19 @@
 #include "displays/wayland_pixels.h"
 
-#include <SDL.h>
+#include <SDL_pixels.h>
+#include <SDL_rect.h>
 #include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <utility>
 
 struct WaylandPixels::Buffer {
     wl_buffer* buffer = nullptr;
@@ -34,6 +37,10 @@ constexpr int32 bytes_per_pixel = 4;
 // What a buffer copies to catch up, in tiles of this size.
 constexpr int32 copy_tile_width = 64;
 constexpr int32 copy_tile_height = 16;
+// The damage goes as one rectangle per band of rows this high: a compositor
+// repaints each damaged rectangle on its own, and many small ones cost it
+// more than a few that cover some pixels that did not change.
+constexpr int32 damage_band_height = 64;
 
 void registry_global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t)
 {
@@ -63,10 +70,40 @@ template <typename T> T* on_queue(T* proxy, wl_event_queue* queue)
     return wrapper;
 }
 
+// What covers `areas`: in each band of rows, the span of the areas in it.
+std::vector<SDL_Rect> damage_bands(const std::vector<SDL_Rect>& areas, int32 height)
+{
+    struct Band {
+        int32 left = INT32_MAX;
+        int32 top = INT32_MAX;
+        int32 right = INT32_MIN;
+        int32 bottom = INT32_MIN;
+    };
+    std::vector<Band> bands(size_t((height + damage_band_height - 1) / damage_band_height));
+    for (const SDL_Rect& r : areas) {
+        if (r.w <= 0 || r.h <= 0)
+            continue;
+        const int32 last = std::min(r.y + r.h - 1, height - 1);
+        for (int32 b = r.y / damage_band_height; b <= last / damage_band_height; b++) {
+            Band& band = bands[size_t(b)];
+            band.left = std::min(band.left, r.x);
+            band.right = std::max(band.right, r.x + r.w);
+            band.top = std::min(band.top, std::max(r.y, b * damage_band_height));
+            band.bottom = std::max(band.bottom, std::min(last + 1, (b + 1) * damage_band_height));
+        }
+    }
+    std::vector<SDL_Rect> damage;
+    for (const Band& band : bands) {
+        if (band.left < band.right)
+            damage.push_back(SDL_Rect { band.left, band.top, band.right - band.left, band.bottom - band.top });
+    }
+    return damage;
+}
+
 } // namespace
 
-WaylandPixels::WaylandPixels(wl_display* display, wl_surface* surface, SDL_Window* window)
-    : WindowPixels(window), fDisplay(display), fSurface(surface)
+WaylandPixels::WaylandPixels(wl_display* display, wl_surface* surface, WindowSize window_size)
+    : fDisplay(display), fSurface(surface), fWindowSize(std::move(window_size))
 {
     fQueue = wl_display_create_queue(fDisplay);
     if (fQueue == nullptr)
@@ -185,7 +222,7 @@ void WaylandPixels::wanted_size(int32* width, int32* height) const
         *height = fLayout.height;
         return;
     }
-    WindowPixels::wanted_size(width, height);
+    fWindowSize(width, height);
 }
 
 const WindowPixels::Layout& WaylandPixels::take()
@@ -245,7 +282,7 @@ void WaylandPixels::show(const std::vector<SDL_Rect>& areas)
     bring_up_to_date(sent);
     wl_surface_attach(fSurface, sent.buffer, 0, 0);
     const bool by_buffer = wl_proxy_get_version(reinterpret_cast<wl_proxy*>(fSurface)) >= surface_damage_buffer_since;
-    for (const SDL_Rect& r : areas) {
+    for (const SDL_Rect& r : damage_bands(areas, fLayout.height)) {
         if (by_buffer)
             wl_surface_damage_buffer(fSurface, r.x, r.y, r.w, r.h);
         else

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -12,11 +13,11 @@ struct wl_event_queue;
 struct wl_shm;
 struct wl_surface;
 
-// Shared-memory buffers of the host's own on the wl_surface of SDL's Wayland
-// window: SDL keeps the shell, input and full screen; the pixels go from
-// here, XRGB8888 (the kits' B_RGB32), with no GL on the way. Its objects
-// live on an event queue of their own, so that SDL's event pump never
-// dispatches them.
+// Shared-memory buffers of the host's own on a Wayland window's wl_surface,
+// the host's own window's or SDL's (where SDL keeps the shell, input and
+// full screen): XRGB8888, the kits' B_RGB32, with no GL on the way. Its
+// objects live on an event queue of their own, so that whoever dispatches
+// the window's events never dispatches them.
 //
 // The saver never clears its screen, so every frame must start from the
 // last one, yet the compositor may read a buffer it was given until it
@@ -33,8 +34,11 @@ struct wl_surface;
 // show costs no presentation at all.
 class WaylandPixels : public WindowPixels {
 public:
+    // The window's size now, which the pixels follow.
+    using WindowSize = std::function<void(int32* width, int32* height)>;
+
     // Throws std::runtime_error when the compositor offers no wl_shm.
-    WaylandPixels(wl_display* display, wl_surface* surface, SDL_Window* window);
+    WaylandPixels(wl_display* display, wl_surface* surface, WindowSize window_size);
     ~WaylandPixels() override;
 
     WaylandPixels(const WaylandPixels&) = delete;
@@ -65,6 +69,7 @@ private:
 
     wl_display* fDisplay;
     wl_surface* fSurface;
+    WindowSize fWindowSize;
     bool fKeepSize = false;
     wl_event_queue* fQueue = nullptr;
     wl_display* fDisplayOnQueue = nullptr;

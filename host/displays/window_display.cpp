@@ -6,6 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "displays/surface_formats.h"
 #include "emulation/pixel_codec.h"
@@ -29,8 +30,8 @@ int64 area_of(const clipping_rect& r) { return int64(r.right - r.left + 1) * (r.
 
 } // namespace
 
-WindowDisplay::WindowDisplay(SDL_Window* window, FrameBufferAccess access)
-    : fWindow(window), fAccess(access), fPixels(window_pixels(window)), fDisplay(take_surface())
+WindowDisplay::WindowDisplay(std::unique_ptr<WindowPixels> pixels, FrameBufferAccess access)
+    : fAccess(access), fPixels(std::move(pixels)), fDisplay(take_surface())
 {
     fDisplay.TrackDrawing(ChangedTiles::tile_width, ChangedTiles::tile_height);
 }
@@ -59,17 +60,13 @@ bool WindowDisplay::size_changed() const
     return width != fDisplay.Pixels().Width() || height != fDisplay.Pixels().Height();
 }
 
-void WindowDisplay::follow_resize(SaverRunner* runner, const std::function<SDL_Window*()>& retake)
+void WindowDisplay::follow_resize(SaverRunner* runner)
 {
     if (runner != nullptr)
         runner->pixels_leaving();
     // At the same size the picture stays: the saver draws only what moves.
     std::optional<emulation::FrameBuffer> kept;
-    if (retake) {
-        fPixels.reset();
-        fWindow = retake();
-        fPixels = window_pixels(fWindow);
-    } else if (!size_changed()) {
+    if (!size_changed()) {
         kept = emulation::FrameBuffer::CopyOf(fDisplay.Pixels());
     }
     emulation::FrameBuffer taken = take_surface();

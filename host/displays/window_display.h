@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -10,9 +10,7 @@
 #include "emulation/display.h"
 #include "runner/saver_runner.h"
 
-struct SDL_Window;
-
-// An SDL window's pixels as the display a saver draws on. When the window's
+// A window's pixels as the display a saver draws on. When the window's
 // pixels (an X window's surface, or Wayland buffers of the host's) are in a
 // format of the kits and direct access is wanted, the display wraps them:
 // the saver, directly or through its view, draws into the window's own
@@ -25,14 +23,13 @@ struct SDL_Window;
 // saver's direct frames write unseen, the tiles that differ from a copy of
 // what was presented. While most of the window changes, it goes whole.
 //
-// The window may be one of ours or one that another program made; either way
-// its pixels go when its size changes, on a surface event, or when an update
-// fails, and follow_resize() must come before the next frame.
+// The window's pixels go when its size changes, on a surface event, or when
+// an update fails, and follow_resize() must come before the next frame.
 class WindowDisplay {
 public:
-    // Throws std::runtime_error when the window has no surface, or one in a
-    // palette, which SDL converts nothing into.
-    WindowDisplay(SDL_Window* window, FrameBufferAccess access);
+    // Throws std::runtime_error when the window has no pixels, or pixels in
+    // a palette, which SDL converts nothing into.
+    WindowDisplay(std::unique_ptr<WindowPixels> pixels, FrameBufferAccess access);
 
     WindowDisplay(const WindowDisplay&) = delete;
     WindowDisplay& operator=(const WindowDisplay&) = delete;
@@ -54,11 +51,9 @@ public:
     // the window's new pixels become the display's, the view takes their
     // size and the saver hears B_DIRECT_START. At a new size they start
     // black; at the same size they hold the old ones' picture, which the
-    // saver does not draw again. A window whose new size SDL does not hear
-    // of (another program's) is taken again by `retake`, called after the
-    // stop; it returns the window to use now. `runner` is null when no saver
-    // draws directly.
-    void follow_resize(SaverRunner* runner, const std::function<SDL_Window*()>& retake = {});
+    // saver does not draw again. `runner` is null when no saver draws
+    // directly.
+    void follow_resize(SaverRunner* runner);
 
     // A small image drawn over what is presented, never into the saver's
     // pixels; null for none.
@@ -92,7 +87,6 @@ private:
     void convert_into_window(const clipping_rect& area);
     bool place_overlay(const Overlay& overlay, clipping_rect* area);
 
-    SDL_Window* fWindow;
     FrameBufferAccess fAccess;
     std::unique_ptr<WindowPixels> fPixels;
     bool fIntoWindow = false;

@@ -7,12 +7,12 @@
 #include <SupportDefs.h>
 
 struct SDL_Rect;
-struct SDL_Window;
 
 // Where a window's pixels live and how they reach the screen: the part of a
 // window display that differs between X (SDL's window framebuffer, which is
-// XShm) and Wayland (wl_shm buffers of the host's own). WindowDisplay does
-// the rest: what the saver draws into, what changed, the overlay.
+// XShm) and Wayland (wl_shm buffers of the host's own, on SDL's window or on
+// the host's own Wayland window). WindowDisplay does the rest: what the
+// saver draws into, what changed, the overlay.
 class WindowPixels {
 public:
     struct Layout {
@@ -23,13 +23,14 @@ public:
         uint8* bits = nullptr;
     };
 
-    explicit WindowPixels(SDL_Window* window) : fWindow(window) {}
+    WindowPixels() = default;
     virtual ~WindowPixels() = default;
 
-    SDL_Window* window() const { return fWindow; }
+    WindowPixels(const WindowPixels&) = delete;
+    WindowPixels& operator=(const WindowPixels&) = delete;
 
     // The size the pixels should have now: the window's.
-    virtual void wanted_size(int32* width, int32* height) const;
+    virtual void wanted_size(int32* width, int32* height) const = 0;
     // From now on the pixels keep the size they have, whatever the window
     // is given, where the pixels' size is the host's to choose (Wayland).
     virtual void keep_size() {}
@@ -52,10 +53,6 @@ public:
     virtual void show(const std::vector<SDL_Rect>& areas) = 0;
 
 protected:
-    SDL_Window* fWindow;
     Layout fLayout;
     bool fLost = false;
 };
-
-// The pixels of an SDL window, in the way its video driver needs.
-std::unique_ptr<WindowPixels> window_pixels(SDL_Window* window);

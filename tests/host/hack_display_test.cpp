@@ -606,7 +606,7 @@ INSTANTIATE_TEST_SUITE_P(Hack, HackEnd, testing::ValuesIn(end_cases), end_case_n
 
 // The libraries of the windows of the program's own (and the bus that SDL
 // would talk to), of the file encoders, and of the text.
-const std::vector<std::string> window_libraries { "libSDL2", "libwayland-", "libdecor", "libdbus-1",
+const std::vector<std::string> window_libraries { "libSDL2", "libwayland-", "libxkbcommon", "libdecor", "libdbus-1",
     "libmoteswarm-window" };
 const std::vector<std::string> encoder_libraries { "libpng16", "libwebp", "libmoteswarm-encoders" };
 const std::vector<std::string> text_libraries { "libfreetype" };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "displays/quit_input.h"
+#include "displays/sdl_input_event.h"
 
 namespace {
 
@@ -46,6 +47,13 @@ SDL_Event window_event(Uint8 event)
     return e;
 }
 
+// As SDL's window hands its events on: those that are no input end nothing.
+bool ends_run(QuitInput& quit, const SDL_Event& e)
+{
+    const std::optional<InputEvent> in = input_event(e);
+    return in && quit.ends_run(*in);
+}
+
 struct QuitCase {
     const char* name;
     std::vector<SDL_Event> events;
@@ -59,7 +67,7 @@ bool ends(QuitInput::Mode mode, const std::vector<SDL_Event>& events)
     QuitInput quit(mode);
     bool ended = false;
     for (const SDL_Event& e : events)
-        ended = quit.ends_run(e);
+        ended = ends_run(quit, e);
     return ended;
 }
 
@@ -107,7 +115,7 @@ TEST(QuitInput, AKeyHeldAsTheWindowOpensEndsNothingUntilPressedAgain)
         quit.keys_held({ SDL_SCANCODE_RETURN });
         bool ended = false;
         for (const SDL_Event& e : c.events)
-            ended = quit.ends_run(e);
+            ended = ends_run(quit, e);
         EXPECT_EQ(ended, c.ends) << c.name;
     }
 }

@@ -2,15 +2,29 @@
 
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <regex>
+#include <set>
 #include <thread>
 #include <unordered_map>
 
+#include <CheckBox.h>
+#include <InterfaceDefs.h>
+
+#include "addon/addon_loader.h"
+#include "common/fake_clock.h"
+#include "configure/config_output.h"
+#include "configure/config_session.h"
 #include "host_fixture.h"
+#include "runner/live_run.h"
+#include "runner/tick_pacer.h"
 #include "sway_session.h"
 #include "webp_frames.h"
 
@@ -66,9 +80,13 @@ protected:
     {
         return start(SwaySession::as_user(command), sway->env(), {}, SwaySession::setpriv());
     }
-    Started start_saver(const std::vector<std::string>& args)
+    Started start_saver(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {})
     {
-        return start_as_user(std::vector<std::string> { sway->program() } + args);
+        std::map<std::string, std::string> all = sway->env();
+        for (const auto& [name, value] : env)
+            all[name] = value;
+        return start(SwaySession::as_user(std::vector<std::string> { sway->program() } + args), all, {},
+            SwaySession::setpriv());
     }
     Outcome run_as_user(const std::vector<std::string>& command) { return wait_program(start_as_user(command)); }
 
@@ -107,10 +125,17 @@ protected:
     // status -1 when it did not end, and then it is killed.
     Outcome press_until_ended(const Started& started, const std::string& key)
     {
+        // Each wtype brings a keyboard of its own, which the program must
+        // take before the key comes.
+        return act_until_ended(started, [&] { run_as_user({ "wtype", "-s", "200", "-k", key }); });
+    }
+
+    // Does `act` until `started` ends, a few seconds at most; as
+    // press_until_ended.
+    Outcome act_until_ended(const Started& started, const std::function<void()>& act)
+    {
         for (int i = 0; i < polls / 4; i++) {
-            // Each wtype brings a keyboard of its own, which the program must
-            // take before the key comes.
-            run_as_user({ "wtype", "-s", "200", "-k", key });
+            act();
             if (const std::optional<Outcome> o = ended(started))
                 return *o;
             std::this_thread::sleep_for(poll_pause * 5);
@@ -141,6 +166,19 @@ protected:
     }
 
     Outcome swaymsg(const std::string& command) { return run_as_user({ "swaymsg", command }); }
+
+    // Until the desktop has the program's window, a few seconds at most. A
+    // capture alone may show the pointer first, which the compositor draws
+    // into its output.
+    bool wait_for_node()
+    {
+        for (int i = 0; i < polls / 4; i++) {
+            if (swaymsg("[app_id=\"moteswarm\"] nop").status == 0)
+                return true;
+            std::this_thread::sleep_for(poll_pause * 5);
+        }
+        return false;
+    }
 
     // Captures the output until it has shown `count` different frames of
     // the animation `webp` (frame k is what render draws in k frames); their
@@ -175,11 +213,22 @@ protected:
     int screen_height = 0;
 };
 
+// A program the test started and stops by its pid as it goes.
+struct Held {
+    Started started;
+    ~Held()
+    {
+        kill(started.pid, SIGTERM);
+        waitpid(started.pid, nullptr, 0);
+    }
+};
+
 struct RunCase {
     const char* what;
     std::vector<std::string> args; // for run and render alike
     std::vector<std::string> run_args;
     const char* key; // that ends the run
+    std::map<std::string, std::string> env = {};
 };
 
 void PrintTo(const RunCase& c, std::ostream* out) { *out << c.what; }
@@ -195,7 +244,7 @@ TEST_P(WaylandRun, ShowsWhatRenderDrawsFrameAfterFrame)
     const std::vector<std::string> args = std::vector<std::string> { "--size", "256x160", "--seed", "5" } + c.args;
     const std::string webp = render(args + std::vector<std::string> { "--frames", "1200", "--settings", "/dev/null" },
         "--animation");
-    const Started saver = start_saver(std::vector<std::string> { "run" } + args + c.run_args + long_run);
+    const Started saver = start_saver(std::vector<std::string> { "run" } + args + c.run_args + long_run, c.env);
     const std::vector<int> seen = frames_seen(webp, 3);
     const Outcome o = press_until_ended(saver, c.key);
     EXPECT_EQ(o.status, 0) << o.err;
@@ -208,6 +257,9 @@ const std::vector<RunCase> run_cases {
     { "window, direct, Esc ends it", {}, {}, "Escape" },
     { "window, through the view, q ends it", { "--no-direct" }, {}, "q" },
     { "full screen, any key ends it", {}, { "--fullscreen" }, "a" },
+    { "full screen through the view", { "--no-direct" }, { "--fullscreen" }, "Return" },
+    // SDL's own Wayland window, which still takes the host's buffers.
+    { "window through SDL, direct", {}, {}, "Escape", { { "SDL_VIDEODRIVER", "wayland" } } },
 };
 
 std::string case_name(const testing::TestParamInfo<RunCase>& info)
@@ -278,6 +330,218 @@ TEST_F(Wayland, RunFollowsAResizeAndEndsWhenClosed)
     }
     ASSERT_TRUE(o) << "the run went on after its window was closed";
     EXPECT_EQ(o->status, 0) << o->err;
+}
+
+// --fps shows its figures in the bottom left corner over the swarm; the rest
+// of the window is what render draws, frame after frame.
+TEST_F(Wayland, FpsFiguresShowOverTheSwarm)
+{
+    constexpr int width = 320;
+    constexpr int height = 240;
+    // Where the figures' box lies, from the bottom left corner.
+    constexpr int corner_width = 200;
+    constexpr int corner_height = 60;
+    start_desktop(width, height);
+    const std::vector<std::string> args { "--size", "320x240", "--seed", "4" };
+    const std::string webp = render(args + std::vector<std::string> { "--frames", "1200", "--settings", "/dev/null" },
+        "--animation");
+    const auto outside_corner = [&](const std::string& rgb) {
+        std::string outside;
+        for (int y = 0; y < height; y++) {
+            const size_t row = size_t(y) * width * 3;
+            if (y < height - corner_height)
+                outside.append(rgb, row, size_t(width) * 3);
+            else
+                outside.append(rgb, row + corner_width * 3, size_t(width - corner_width) * 3);
+        }
+        return std::hash<std::string> {}(outside);
+    };
+    std::unordered_map<size_t, int> by_hash;
+    for_each_frame(webp, [&](int frame, const std::string& rgb) {
+        by_hash.emplace(outside_corner(rgb), frame);
+        return true;
+    });
+    const Started saver = start_saver(std::vector<std::string> { "run", "--fps" } + args + long_run);
+    std::set<int> seen;
+    int64_t lit_in_corner = 0;
+    capture_until([&](const std::string& shown) {
+        const auto found = by_hash.find(outside_corner(shown));
+        if (found == by_hash.end())
+            return false;
+        seen.insert(found->second);
+        lit_in_corner = 0;
+        for (int y = height - corner_height; y < height; y++) {
+            for (int x = 0; x < corner_width; x++) {
+                const size_t at = (size_t(y) * width + x) * 3;
+                lit_in_corner += uint8_t(shown[at]) > 0xc0 && uint8_t(shown[at + 1]) > 0xc0;
+            }
+        }
+        return seen.size() >= 2 && lit_in_corner > 20;
+    });
+    const Outcome o = press_until_ended(saver, "Escape");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_GE(seen.size(), 2u) << "frames of render seen outside the figures";
+    EXPECT_GT(lit_in_corner, 20) << "no figures in the corner";
+}
+
+struct WindowCase {
+    const char* what;
+    std::vector<std::string> args;
+    const char* key; // that ends it
+};
+
+void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.what; }
+
+class WaylandWindows : public Wayland, public testing::WithParamInterface<WindowCase> {};
+
+// The host's own client brings no GL: while its window is on screen, no
+// library of GL, EGL or Mesa's drivers is mapped into the program, nor GBM
+// but where libSDL2, which links it, is.
+TEST_P(WaylandWindows, MapNoGlLibrary)
+{
+    const WindowCase& c = GetParam();
+    start_desktop(800, 600);
+    std::vector<std::string> args = c.args;
+    if (args[0] == "configure")
+        args.insert(args.end(), { "--settings", (sway->home() / "config" / "settings.toml").string() });
+    const Started saver = start_saver(args);
+    ASSERT_TRUE(wait_for_window());
+    std::ifstream maps("/proc/" + std::to_string(saver.pid) + "/maps");
+    const std::regex gl("lib(EGL|GL|GLX|GLESv2|OpenGL|vulkan|glapi)[._-]|/dri/|mesa", std::regex::icase);
+    std::vector<std::string> found;
+    std::vector<std::string> gbm;
+    bool sdl = false;
+    size_t lines = 0;
+    for (std::string line; std::getline(maps, line); lines++) {
+        if (std::regex_search(line, gl))
+            found.push_back(line);
+        if (line.find("/libgbm.so") != std::string::npos)
+            gbm.push_back(line);
+        sdl = sdl || line.find("/libSDL2") != std::string::npos;
+    }
+    if (!sdl)
+        found.insert(found.end(), gbm.begin(), gbm.end());
+    const Outcome o = press_until_ended(saver, c.key);
+    EXPECT_GT(lines, 0u) << "the program's maps could not be read";
+    EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+    EXPECT_EQ(o.status, 0) << o.err;
+}
+
+const std::vector<WindowCase> window_cases {
+    { "run", { "run", "--settings", "/dev/null" }, "Escape" },
+    { "run full screen", { "run", "--fullscreen", "--settings", "/dev/null" }, "a" },
+    { "configure", { "configure" }, "Escape" },
+};
+
+std::string window_case_name(const testing::TestParamInfo<WindowCase>& info)
+{
+    std::string name = info.param.what;
+    for (char& ch : name)
+        ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sway, WaylandWindows, testing::ValuesIn(window_cases), window_case_name);
+
+// A pointer of the test's own, moved or pressed, ends a full-screen run; a
+// jolt of a few pixels does not.
+TEST_F(Wayland, PointerEndsAFullScreenRun)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> action; // again until the run ends
+    };
+    const Case cases[] = {
+        { "a move", { "move", "40", "30" } },
+        { "a click", { "click" } },
+    };
+    start_desktop(320, 240);
+    // Where the unprivileged uid may run it.
+    const std::string tool = (sway->home() / "virtual_pointer").string();
+    std::filesystem::copy(VIRTUAL_POINTER_TOOL, tool);
+    ASSERT_EQ(chown(tool.c_str(), SwaySession::user, SwaySession::user), 0);
+    const Held held { start_as_user({ tool, "hold" }) };
+    for (const Case& c : cases) {
+        const Started saver = start_saver({ "run", "--fullscreen", "--settings", "/dev/null", "--frames", "2400" });
+        ASSERT_TRUE(wait_for_node()) << c.what;
+        const Outcome jolted = run_as_user({ tool, "move", "2", "2" });
+        EXPECT_EQ(jolted.status, 0) << jolted.err;
+        EXPECT_FALSE(ended(saver, 5)) << c.what << ": a jolt ended the run";
+        const Outcome o = act_until_ended(saver, [&] { run_as_user(std::vector<std::string> { tool } + c.action); });
+        EXPECT_EQ(o.status, 0) << c.what << ": " << o.err;
+    }
+}
+
+// The settings window in memory, as configure lays it out.
+class InMemory : public ConfigOutput {
+public:
+    explicit InMemory(ConfigWindow& window)
+        : ConfigOutput(window),
+          fDisplay(int32(window.Bounds().Width()) + 1, int32(window.Bounds().Height()) + 1, B_RGB32)
+    {
+    }
+    emulation::Display& display() override { return fDisplay; }
+    void present() override {}
+
+private:
+    void take_input() override {}
+
+    emulation::Display fDisplay;
+};
+
+// Where configure's blending box is, in its window's pixels.
+BPoint blending_box_centre(const std::filesystem::path& settings)
+{
+    const AddOn addon(MOTESWARM_ADDON_PATH);
+    ConfigSession session(addon, settings);
+    InMemory output(session.window());
+    session.show(output.display());
+    SaverRunner runner(output.display(), *session.window().preview(), *session.window().panel_host());
+    FakeClock clock;
+    TickPacer pacer(clock);
+    run_live(runner, session.saver(), output, pacer, LivePlan { 1, std::nullopt, FrameBufferAccess::view_only },
+        [] { return false; });
+    const BView* box = session.window().FindView("const:checkbox1");
+    if (box == nullptr)
+        return BPoint(-1, -1);
+    const BRect square = dynamic_cast<const BCheckBox*>(box)->BoxFrame();
+    BPoint at((square.left + square.right) / 2, (square.top + square.bottom) / 2);
+    for (const BView* v = box; v->Parent() != nullptr; v = v->Parent())
+        at = v->ConvertToParent(at);
+    return at;
+}
+
+// The seat's pointer and keys reach the settings window as the kits' input:
+// a click on the blending box ticks it, and Esc closes the window, storing
+// the settings.
+TEST_F(Wayland, ConfigureTakesClicksAndKeys)
+{
+    constexpr int width = 800;
+    constexpr int height = 600;
+    start_desktop(width, height);
+    const BPoint box = blending_box_centre(path("none.settings"));
+    ASSERT_GE(box.x, 0);
+    const std::string tool = (sway->home() / "virtual_pointer").string();
+    std::filesystem::copy(VIRTUAL_POINTER_TOOL, tool);
+    ASSERT_EQ(chown(tool.c_str(), SwaySession::user, SwaySession::user), 0);
+    // There before the window, which so has its pointer as it opens.
+    const Held held { start_as_user({ tool, "hold" }) };
+    const std::string settings = (sway->home() / "config" / "settings.toml").string();
+    const Started configure = start_saver({ "configure", "--settings", settings });
+    ASSERT_TRUE(wait_for_node());
+    const Outcome moved = swaymsg("[app_id=\"moteswarm\"] move position 0 0");
+    EXPECT_EQ(moved.status, 0) << moved.out << moved.err;
+    EXPECT_EQ(run_as_user({ tool, "moveto", std::to_string(int(box.x)), std::to_string(int(box.y)),
+                              std::to_string(width), std::to_string(height) })
+                  .status,
+        0);
+    EXPECT_EQ(run_as_user({ tool, "click" }).status, 0);
+    const Outcome o = press_until_ended(configure, "Escape");
+    EXPECT_EQ(o.status, 0) << o.err;
+    const StoredSettings stored = stored_moteswarm_settings(settings);
+    bool blending = false;
+    EXPECT_EQ(stored.message.FindBool("blending", &blending), B_OK) << read_file(settings);
+    EXPECT_TRUE(blending) << read_file(settings);
 }
 
 // With no compositor behind WAYLAND_DISPLAY the message says which display
