@@ -2,15 +2,20 @@
 # What a native Wayland window costs against an X window: `moteswarm run` at
 # 1024x768 with the default settings for 20 s (800 frames at the saver's
 # 25 ms tick), first in a headless sway of its own (pixman renderer), then in
-# an Xvfb of its own, in the same run. Prints the CPU of the program and of
-# the display server, as a per cent of one core over the run, the program's
-# peak memory (where GNU time is installed), and the ratios native / X; the
-# same through SDL's own Wayland window (SDL_VIDEODRIVER=wayland) beside
-# them. Then, for each way, what the running program has mapped: in all,
+# an Xvfb of its own, then through the XWayland of a second such sway, the
+# way a Wayland desktop runs X programs, in the same run. Prints the CPU of
+# the program and of the display servers (Xwayland and sway together, and
+# each), as a per cent of one core over the run, the program's peak memory
+# (where GNU time is installed), and the ratios native / Xvfb and native /
+# XWayland; the same through SDL's own Wayland window (SDL_VIDEODRIVER=wayland)
+# beside them. Xvfb composites nothing while sway composites every frame
+# into its output, so only native against XWayland compares like with like.
+# Then, for each way, what the running program has mapped: in all,
 # resident, and which GL libraries (EGL, GL, GBM, Mesa's drivers). sway
-# refuses root, so as root the compositor and the program run as uid 65534
-# from a scratch directory that uid owns. Builds nothing; measure an
-# optimised build (`make build` makes build/default).
+# refuses root, so as root the compositors and the program run as uid 65534
+# from a scratch directory that uid owns. Installs Xwayland when missing, as
+# root; builds nothing: measure an optimised build (`make build` makes
+# build/default).
 #
 # Usage: scripts/measure-wayland-cpu.sh [BUILD_DIR]
 set -euo pipefail
@@ -32,12 +37,43 @@ for tool in sway Xvfb setpriv; do
         exit 1
     fi
 done
+if ! command -v Xwayland >/dev/null; then
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "measure-wayland-cpu: Xwayland is not installed (apt-get install xwayland)" >&2
+        exit 1
+    fi
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=600 \
+        xwayland >/tmp/measure-wayland-cpu-install.log 2>&1 || {
+        cat /tmp/measure-wayland-cpu-install.log >&2
+        echo "measure-wayland-cpu: cannot install xwayland" >&2
+        exit 1
+    }
+    rm -f /tmp/measure-wayland-cpu-install.log
+fi
 
 scratch=$(mktemp -d /tmp/moteswarm-cpu-XXXXXX)
 sway_pid=
+sway_x_pid=
+xwayland_pid=
+xwayland_display=
 xvfb_pid=
+# Whether PID is still the Xwayland of our second sway: it is no child of
+# ours (sway detaches it), so its pid may have been reused once it ended.
+is_our_xwayland() {
+    [ -n "$1" ] && [ -n "$xwayland_display" ] &&
+        tr '\0' ' ' 2>/dev/null <"/proc/$1/cmdline" | grep -q "^Xwayland $xwayland_display "
+}
 cleanup() {
     [ -n "$sway_pid" ] && kill "$sway_pid" 2>/dev/null && wait "$sway_pid" 2>/dev/null
+    [ -n "$sway_x_pid" ] && kill "$sway_x_pid" 2>/dev/null && wait "$sway_x_pid" 2>/dev/null
+    # Xwayland ends with its sway; make sure of it.
+    if is_our_xwayland "$xwayland_pid"; then
+        kill "$xwayland_pid" 2>/dev/null
+        for _ in $(seq 100); do
+            is_our_xwayland "$xwayland_pid" || break
+            sleep 0.02
+        done
+    fi
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
     rm -rf "$scratch"
 }
@@ -46,24 +82,30 @@ trap cleanup EXIT
 # The program and its add-on where the unprivileged uid reaches them.
 as_user=()
 if [ "$(id -u)" -eq 0 ]; then
-    as_user=(setpriv --reuid=$user --regid=$user --clear-groups --)
+    as_user=(setpriv --reuid="$user" --regid="$user" --clear-groups --)
 fi
-mkdir -p "$scratch/bin" "$scratch/run" "$scratch/config"
+mkdir -p "$scratch/bin" "$scratch/run" "$scratch/run-x" "$scratch/config"
 cp "$build/bin/moteswarm" "$scratch/bin/"
 cp -r "$build/lib" "$scratch/"
-chmod 700 "$scratch/run"
+chmod 700 "$scratch/run" "$scratch/run-x"
 [ "$(id -u)" -eq 0 ] && chown -R $user:$user "$scratch"
 program=$scratch/bin/moteswarm
 
 # CPU of a process so far, in clock ticks (user + system).
 ticks_of() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
-# measure LABEL SERVER_PID ENV... : runs the program with ENV, as the user.
+# measure KEY LABEL SERVERS ENV... : runs the program with ENV, as the user;
+# SERVERS is NAME=PID[,NAME=PID...], the display servers whose CPU counts.
 measure() {
-    local label=$1 server=$2
-    shift 2
-    local before after times real user_s sys_s memory=""
-    before=$(ticks_of "$server")
+    local key=$1 label=$2 server servers names=() pids=() before=() spent=()
+    IFS=, read -r -a servers <<<"$3"
+    shift 3
+    local times real user_s sys_s memory="" i
+    for server in "${servers[@]}"; do
+        names+=("${server%%=*}")
+        pids+=("${server#*=}")
+        before+=("$(ticks_of "${server#*=}")")
+    done
     rm -f "$scratch/memory"
     times=$({ TIMEFORMAT='%R %U %S'; time "${peak_memory[@]}" env -i PATH=/usr/bin:/bin HOME="$scratch" \
         XDG_CONFIG_HOME="$scratch/config" "$@" "${as_user[@]}" "$program" run --settings /dev/null --seed 1 \
@@ -71,14 +113,21 @@ measure() {
         echo "measure-wayland-cpu: the run failed: $(cat "$scratch/run.err")" >&2
         exit 1
     }
-    after=$(ticks_of "$server")
+    for i in "${!pids[@]}"; do
+        spent+=("${names[$i]}=$(($(ticks_of "${pids[$i]}") - ${before[$i]}))")
+    done
     read -r real user_s sys_s <<<"$times"
     [ -s "$scratch/memory" ] && memory=", peak memory $(($(tail -1 "$scratch/memory") / 1024)) MiB"
-    awk -v label="$label" -v real="$real" -v user="$user_s" -v sys="$sys_s" -v server=$((after - before)) \
-        -v hz="$ticks_per_second" -v memory="$memory" 'BEGIN {
-        printf "%-30s program %5.1f %%, server %5.1f %% (%.1f s)%s\n",
-            label, 100 * (user + sys) / real, 100 * server / hz / real, real, memory
-        printf "%s %f %f\n", label, (user + sys) / real, server / hz / real > "/dev/stderr"
+    awk -v key="$key" -v label="$label" -v real="$real" -v user="$user_s" -v sys="$sys_s" \
+        -v spent="${spent[*]}" -v hz="$ticks_per_second" -v memory="$memory" 'BEGIN {
+        n = split(spent, parts, " "); server = 0; each = ""
+        for (i = 1; i <= n; i++) {
+            split(parts[i], pair, "="); server += pair[2]
+            each = each sprintf("%s%s %.1f %%", i == 1 ? "" : ", ", pair[1], 100 * pair[2] / hz / real)
+        }
+        printf "%-30s program %5.1f %%, server %5.1f %%%s (%.1f s)%s\n",
+            label, 100 * (user + sys) / real, 100 * server / hz / real, (n > 1 ? " (" each ")" : ""), real, memory
+        printf "%s %f %f\n", key, (user + sys) / real, server / hz / real > "/dev/stderr"
     }' 2>>"$scratch/figures"
 }
 
@@ -121,26 +170,59 @@ maps() {
 peak_memory=()
 [ -x /usr/bin/time ] && peak_memory=(/usr/bin/time -f %M -o "$scratch/memory")
 
-# A headless sway whose one output the window fills, ready once it has run
-# the command of its configuration.
-cat >"$scratch/sway.conf" <<CONF
+# start_sway RUNTIME_DIR XWAYLAND: a headless sway whose one output the
+# window fills, on a runtime directory of its own, ready once it has run the
+# command of its configuration, which leaves its WAYLAND_DISPLAY and DISPLAY
+# in RUNTIME_DIR/ready. Its pid is left in $started.
+start_sway() {
+    local dir=$1
+    cat >"$dir/sway.conf" <<CONF
 swaybg_command -
-xwayland disable
+xwayland $2
 output HEADLESS-1 resolution $size
 default_border none
-exec sh -c 'echo "\$WAYLAND_DISPLAY" > $scratch/run/ready.part && mv $scratch/run/ready.part $scratch/run/ready'
+exec sh -c 'echo "\$WAYLAND_DISPLAY \$DISPLAY" > $dir/ready.part && mv $dir/ready.part $dir/ready'
 CONF
-env -i PATH=/usr/bin:/bin HOME="$scratch" XDG_RUNTIME_DIR="$scratch/run" WLR_BACKENDS=headless \
-    WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 "${as_user[@]}" sway -c "$scratch/sway.conf" \
-    >"$scratch/sway.log" 2>&1 &
-sway_pid=$!
+    env -i PATH=/usr/bin:/bin HOME="$scratch" XDG_RUNTIME_DIR="$dir" WLR_BACKENDS=headless \
+        WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 "${as_user[@]}" sway -c "$dir/sway.conf" \
+        >"$dir/sway.log" 2>&1 &
+    started=$!
+    for _ in $(seq 500); do
+        [ -s "$dir/ready" ] && break
+        kill -0 "$started" 2>/dev/null || { cat "$dir/sway.log" >&2; exit 1; }
+        sleep 0.02
+    done
+    [ -s "$dir/ready" ] || { echo "measure-wayland-cpu: sway did not start" >&2; exit 1; }
+}
+
+start_sway "$scratch/run" disable
+sway_pid=$started
+wayland_display=$scratch/run/$(cut -d' ' -f1 "$scratch/run/ready")
+
+# X as a sway desktop gives it: sway's own Xwayland, whose window manager
+# maps the program's window as any other. Started with sway ("force", not
+# the lazy "enable") so that its start is not counted in the run and its
+# pid is known before it; sway detaches it, so it is found by its display.
+start_sway "$scratch/run-x" force
+sway_x_pid=$started
+read -r _ xwayland_display <"$scratch/run-x/ready"
+if [ -z "$xwayland_display" ]; then
+    echo "measure-wayland-cpu: sway started no Xwayland: $(cat "$scratch/run-x/sway.log")" >&2
+    exit 1
+fi
 for _ in $(seq 500); do
-    [ -s "$scratch/run/ready" ] && break
-    kill -0 "$sway_pid" 2>/dev/null || { cat "$scratch/sway.log" >&2; exit 1; }
+    for proc in /proc/[0-9]*; do
+        if is_our_xwayland "${proc#/proc/}"; then
+            xwayland_pid=${proc#/proc/}
+            break 2
+        fi
+    done
     sleep 0.02
 done
-[ -s "$scratch/run/ready" ] || { echo "measure-wayland-cpu: sway did not start" >&2; exit 1; }
-wayland_display=$scratch/run/$(cat "$scratch/run/ready")
+if [ -z "$xwayland_pid" ]; then
+    echo "measure-wayland-cpu: no Xwayland on $xwayland_display: $(cat "$scratch/run-x/sway.log")" >&2
+    exit 1
+fi
 
 # An X server on a display it picks itself.
 fifo=$scratch/displayfd
@@ -152,13 +234,20 @@ read -r number <"$fifo"
 echo "machine: $(nproc) cores, L3 $(lscpu | awk -F: '/L3/ { gsub(/^ +/, "", $2); print $2 }'), load $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "moteswarm run at $size, default settings, $frames frames, per cent of one core:"
 wayland=(XDG_RUNTIME_DIR="$scratch/run" WAYLAND_DISPLAY="$wayland_display")
-measure "Wayland (own client, wl_shm)" "$sway_pid" "${wayland[@]}"
-measure "X (Xvfb, XShm)" "$xvfb_pid" DISPLAY=":$number"
-measure "Wayland (SDL's window, wl_shm)" "$sway_pid" "${wayland[@]}" SDL_VIDEODRIVER=wayland
-awk 'NR == 1 { wp = $(NF - 1); ws = $NF } NR == 2 { xp = $(NF - 1); xs = $NF }
-    END { printf "native / X: program %.2f, server %.2f, both %.2f\n", wp / xp, ws / xs, (wp + ws) / (xp + xs) }' \
-    "$scratch/figures"
+measure native "Wayland (own client, wl_shm)" "sway=$sway_pid" "${wayland[@]}"
+measure xvfb "X (Xvfb, XShm)" "Xvfb=$xvfb_pid" DISPLAY=":$number"
+measure xwayland "X (XWayland in sway, XShm)" "Xwayland=$xwayland_pid,sway=$sway_x_pid" DISPLAY="$xwayland_display"
+measure sdl "Wayland (SDL's window, wl_shm)" "sway=$sway_pid" "${wayland[@]}" SDL_VIDEODRIVER=wayland
+# Xvfb composites nothing, sway every frame it shows: only the XWayland
+# ratio sets like against like.
+awk 'function ratios(way, name) {
+        printf "native / %s: program %.2f, server %.2f, both %.2f\n", name, program["native"] / program[way],
+            server["native"] / server[way], (program["native"] + server["native"]) / (program[way] + server[way])
+    }
+    { program[$1] = $2; server[$1] = $3 }
+    END { ratios("xvfb", "Xvfb"); ratios("xwayland", "XWayland") }' "$scratch/figures"
 echo "what the running program maps:"
 maps "Wayland (own client)" "${wayland[@]}"
 maps "X (Xvfb)" DISPLAY=":$number"
+maps "X (XWayland in sway)" DISPLAY="$xwayland_display"
 maps "Wayland (SDL's window)" "${wayland[@]}" SDL_VIDEODRIVER=wayland
