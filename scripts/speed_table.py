@@ -69,6 +69,10 @@ def main():
             print("%-36s %10.3f %10.3f %7.2f %9s %8s  %s" % (name, before_ms, after_ms, ratio, "", "",
                 "%.1f x the pair loop (at least 3): %s" % (faster, "holds" if ok else "MISSED")))
             continue
+        if any("byte_limit_ms" not in x for x in a):
+            # A scene that counts no bytes (the attraction, the paced frames).
+            print("%-36s %10.3f %10.3f %7.2f" % (name, before_ms, after_ms, ratio))
+            continue
         limit_ms = statistics.median(x["byte_limit_ms"] for x in a)
         x_limit = statistics.median(x["x_byte_limit"] for x in a)
         t = target(name)

@@ -11,6 +11,8 @@ namespace {
 // stops: a row two ahead is asked for while this one is hashed.
 constexpr int32 prefetch_rows_ahead = 2;
 constexpr size_t cache_line = 64;
+// Four pages: enough to cover the time a line takes to come from memory.
+constexpr size_t prefetch_written_bytes = 16384;
 // Written pages stay open (unprotected, so hashed every frame) for this
 // many frames before all are protected again. A saver's trails write the
 // same rows frame after frame: each protection costs a fault per page the
@@ -62,6 +64,25 @@ void ChangedTiles::find_changed_tiles(const emulation::FrameBuffer& frame, int32
     }
 }
 
+// The written pages lie apart, where the processor's own prefetching stops,
+// and most of their lines went cold since the last frame: the lines some
+// way ahead among the written bytes, laid end to end, are asked for while
+// these are hashed.
+void ChangedTiles::prefetch_written(const uint8* block, size_t run, size_t at)
+{
+    const size_t until = fWrittenBefore[run] + (at - fWritten[run].begin) + prefetch_written_bytes;
+    while (fAhead < until && fAheadRun < fWritten.size()) {
+        const WrittenPages::Run& r = fWritten[fAheadRun];
+        const size_t offset = r.begin + (fAhead - fWrittenBefore[fAheadRun]);
+        if (offset >= r.end) {
+            fAheadRun++;
+            continue;
+        }
+        __builtin_prefetch(block + offset);
+        fAhead += cache_line;
+    }
+}
+
 // Only the spans on written pages can differ; each is hashed and compared.
 // A span on a page written with what it held already compares equal.
 void ChangedTiles::find_written_tiles(const emulation::FrameBuffer& frame, int32 top, int32 bottom)
@@ -83,6 +104,7 @@ void ChangedTiles::find_written_tiles(const emulation::FrameBuffer& frame, int32
             if (first >= end)
                 continue;
             const size_t bytes = std::min(end * span_bytes, row_bytes) - first * span_bytes;
+            prefetch_written(frame.RowAt(0), w, std::max(fWritten[w].begin, row_begin));
             hash_spans(frame.RowAt(y) + first * span_bytes, bytes, span_bytes, &fRowHashes[first]);
             compare_spans(size_t(y), first, end);
         }
@@ -111,11 +133,23 @@ const std::vector<clipping_rect>& ChangedTiles::collect(const emulation::FrameBu
     const Layout layout { frame.Width(), frame.Height(), frame.Format(), frame.BytesPerRow(), frame.RowAt(0) };
     if (fLayout != layout)
         start_afresh(frame, layout);
+    if (fWholeFrames > 0 && !fStale) {
+        // Nothing is read, and the pages stay open; the frame after these
+        // starts afresh.
+        fWholeFrames--;
+        fCompared = false;
+        fStale = fAfterWhole = fWholeFrames == 0;
+        fGrid->MarkAll();
+        return fGrid->Take();
+    }
     // Taken before any hashing, so that what is written from here on is
     // told next time.
-    const bool protect = fStale || ++fOpenFrames >= open_frames;
+    // After whole frames, nearly every page is written again: protecting
+    // them would cost a fault each, more than hashing them all once more.
+    const bool protect = (fStale && !fAfterWhole) || ++fOpenFrames >= open_frames;
     if (protect)
         fOpenFrames = 0;
+    fAfterWhole = false;
     const bool told = fPages != nullptr
         && fPages->take(fWritten, protect ? WrittenPages::Then::protect_again : WrittenPages::Then::leave_open);
     if (fPages != nullptr && !told) {
@@ -130,8 +164,21 @@ const std::vector<clipping_rect>& ChangedTiles::collect(const emulation::FrameBu
         fPresentedRows.assign(fPresentedRows.size(), 0);
     // A fresh start hashes the frame too, for the next one to compare with.
     fCompared = !fStale;
+    if (fStale)
+        fWholeFrames = 0;
     const bool written_only = told && !fStale;
     fNextWritten = 0;
+    if (written_only) {
+        fWrittenBefore.resize(fWritten.size());
+        size_t before = 0;
+        for (size_t i = 0; i < fWritten.size(); i++) {
+            fWrittenBefore[i] = before;
+            before += fWritten[i].end - fWritten[i].begin;
+        }
+        fAhead = 0;
+        fAheadRun = 0;
+    }
+    size_t changed = 0;
     for (int32 top = 0; top < frame.Height(); top += tile_height) {
         const int32 bottom = std::min(top + tile_height, frame.Height()) - 1;
         if (written_only)
@@ -141,10 +188,15 @@ const std::vector<clipping_rect>& ChangedTiles::collect(const emulation::FrameBu
         for (size_t t = 0; t < fColumns && !fStale; t++) {
             if (!fTileChanged[t])
                 continue;
+            changed++;
             const int32 left = int32(t) * tile_width;
             fGrid->Mark(clipping_rect { left, top, std::min(left + tile_width, frame.Width()) - 1, bottom });
         }
     }
+    const size_t tiles = fColumns * size_t((frame.Height() + tile_height - 1) / tile_height);
+    // More than half of the tiles.
+    if (fCompared && changed * 2 > tiles)
+        fWholeFrames = whole_frames;
     if (fStale)
         fGrid->MarkAll();
     fStale = false;

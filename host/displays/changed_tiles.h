@@ -19,10 +19,17 @@
 // last collect, only the spans on those pages are hashed: a saver writes a
 // small part of its frame, but enough rows of it that reading every row to
 // find the written ones costs more than the rest of a frame.
+//
+// A frame of which more than half changed is followed by more of the same
+// (a swarm of hundreds of long trails): the next whole_frames are presented
+// whole, unread, which costs the X server less than their many tiles and
+// spares the hashing of nearly every page. Then a frame starts afresh and
+// the next one tells whether it goes on.
 class ChangedTiles {
 public:
     static constexpr int32 tile_width = 64;
     static constexpr int32 tile_height = 16;
+    static constexpr int32 whole_frames = 40; // a second
 
     enum class Finding {
         // The written pages where the kernel tells them, else every row.
@@ -64,6 +71,7 @@ private:
     void start_afresh(const emulation::FrameBuffer& frame, const Layout& layout);
     void find_changed_tiles(const emulation::FrameBuffer& frame, int32 top, int32 bottom);
     void find_written_tiles(const emulation::FrameBuffer& frame, int32 top, int32 bottom);
+    void prefetch_written(const uint8* block, size_t run, size_t at);
     void compare_spans(size_t row, size_t first, size_t end);
 
     Finding fFinding;
@@ -71,7 +79,14 @@ private:
     std::unique_ptr<WrittenPages> fPages;
     std::vector<WrittenPages::Run> fWritten;
     size_t fNextWritten = 0; // the first run not wholly above the rows at hand
-    int32 fOpenFrames = 0;   // collects since the pages were last protected
+    // Where each run starts among the written bytes laid end to end, and how
+    // far into those the lines were asked for, in which run.
+    std::vector<size_t> fWrittenBefore;
+    size_t fAhead = 0;
+    size_t fAheadRun = 0;
+    int32 fOpenFrames = 0;  // collects since the pages were last protected
+    int32 fWholeFrames = 0; // frames still to present whole, unread
+    bool fAfterWhole = false;
     bool fStale = true;
     bool fCompared = false;
     std::optional<emulation::TileGrid> fGrid;

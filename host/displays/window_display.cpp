@@ -13,11 +13,10 @@
 
 namespace {
 
-// When most of a frame changed, comparing costs more than it saves: the next
-// second of frames goes whole, then the comparison tries again.
+// When most of a view's frame changed, one whole area costs the server less
+// than its many tiles.
 constexpr int64 busy_share_numerator = 1;
 constexpr int64 busy_share_denominator = 2;
-constexpr int32 busy_frames = 40;
 
 SDL_Rect sdl_rect(const clipping_rect& r)
 {
@@ -136,16 +135,8 @@ const std::vector<clipping_rect>& WindowDisplay::areas_to_present()
         const std::vector<clipping_rect>& drawn = fDisplay.Drawn()->Take();
         return mostly(drawn) ? fWholeArea : drawn;
     }
-    if (fBusyFrames > 0) {
-        // The next comparison starts from a fresh copy.
-        if (--fBusyFrames == 0)
-            fChanges.forget();
-        return fWholeArea;
-    }
-    const std::vector<clipping_rect>& changed = fChanges.collect(pixels);
-    if (fChanges.compared() && mostly(changed))
-        fBusyFrames = busy_frames;
-    return changed;
+    // While most of it changes, the whole frame, unread.
+    return fChanges.collect(pixels);
 }
 
 void WindowDisplay::present(const Overlay& overlay)

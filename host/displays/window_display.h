@@ -96,7 +96,5 @@ private:
     std::vector<clipping_rect> fWholeArea;
     std::optional<clipping_rect> fLastOverlay;
     bool fWhole = false;
-    // Frames still to go whole, uncompared, after one in which most changed.
-    int32 fBusyFrames = 0;
     int64_t fPresented = 0;
 };

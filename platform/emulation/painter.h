@@ -4,9 +4,11 @@
 #include <string_view>
 
 #include <GraphicsDefs.h>
+#include <Rect.h>
 
 #include "../text/typeface.h"
 #include "frame_buffer.h"
+#include "pixel_centres.h"
 #include "solid_spans.h"
 #include "tile_grid.h"
 
@@ -23,8 +25,10 @@ inline clipping_rect intersection(clipping_rect a, clipping_rect b)
 void blend_area(FrameBuffer& target, clipping_rect area, rgb_color color);
 
 // Draws into a frame buffer through a clipping rectangle. Rectangles are in
-// the buffer's pixels, edges included. The clip starts as the whole buffer
-// and only narrows: a view's painter adds the view and each of its ancestors.
+// the buffer's pixels, edges included, except those given as a BRect: those
+// are in a view's coordinates, whose (0, 0) lies at the painter's origin. The
+// clip starts as the whole buffer and only narrows: a view's painter adds the
+// view and each of its ancestors.
 //
 // Drawing rules, relied on byte for byte: colours are stored as pixel_codec.h
 // says; blending averages each channel with the pixel's own channels read back
@@ -37,36 +41,36 @@ public:
     {
     }
     // Clipped to `clip` from the start; `clip` lies within the buffer.
-    Painter(FrameBuffer& target, TileGrid* drawn, clipping_rect clip) : fTarget(target), fClip(clip), fDrawn(drawn) {}
+    Painter(FrameBuffer& target, TileGrid* drawn, clipping_rect clip, BPoint origin = BPoint(0, 0))
+        : fTarget(target), fClip(clip), fDrawn(drawn), fOrigin(origin)
+    {
+    }
 
     void AddClipRect(clipping_rect rect) { fClip = intersection(fClip, rect); }
     clipping_rect ClipRect() const { return fClip; }
     bool IsClippedAway() const { return fClip.left > fClip.right || fClip.top > fClip.bottom; }
+    BPoint Origin() const { return fOrigin; }
 
     // A set pattern bit takes `high`, a clear one `low`.
-    // FIXME: modes other than copy and blend draw as copy. Inlined: a frame
-    // through a view is thousands of small solid fills.
+    // FIXME: modes other than copy and blend draw as copy.
     [[gnu::always_inline]] void FillRect(clipping_rect area, const pattern& p, rgb_color high, rgb_color low,
-        drawing_mode mode)
+        drawing_mode mode) const
     {
-        const clipping_rect r = intersection(area, fClip);
-        if (r.left > r.right || r.top > r.bottom)
-            return;
-        if (fDrawn != nullptr)
-            fDrawn->Mark(r);
-        const int32 size = fTarget.PixelSize();
-        const SpanRows rows { fTarget.RowAt(r.top) + int64(r.left) * size, (r.right - r.left + 1) * size,
-            fTarget.BytesPerRow(), r.bottom - r.top + 1, fTarget.Format() };
-        const uint64 bits = pattern_bits(p);
-        if (bits == ~uint64(0) || bits == 0) {
-            const rgb_color color = bits != 0 ? high : low;
-            if (mode == B_OP_BLEND)
-                blend_area(fTarget, r, color);
-            else
-                fill_solid(rows, color);
-        } else {
-            fill_pattern(rows, r, p, high, low, mode);
-        }
+        fill_clipped(intersection(area, fClip), p, high, low, mode);
+    }
+    // The pixels whose centres lie in `area & within`, `within` being the
+    // view's bounds as a rule.
+    [[gnu::always_inline]] void FillRect(BRect area, BRect within, const pattern& p, rgb_color high, rgb_color low,
+        drawing_mode mode) const
+    {
+        fill_clipped(on_display_within(area, within, fOrigin, fClip), p, high, low, mode);
+    }
+    // The same in one colour, copied or blended; `color` is read only once
+    // the rectangle is known to hold pixels. Inlined: a frame through a view
+    // is thousands of small solid fills.
+    [[gnu::always_inline]] void FillRect(BRect area, BRect within, const rgb_color& color, drawing_mode mode) const
+    {
+        fill_solid_clipped(on_display_within(area, within, fOrigin, fClip), color, mode);
     }
 
     // Lines, outlines and text (painter_lines.cpp), through the same clip.
@@ -80,6 +84,37 @@ public:
     double DrawString(double x, int32 y, std::string_view utf8, fonts::Style style, float size, rgb_color color);
 
 private:
+    // Callers must do clipping; an empty `r` draws nothing.
+    [[gnu::always_inline]] void fill_clipped(clipping_rect r, const pattern& p, rgb_color high, rgb_color low,
+        drawing_mode mode) const
+    {
+        const uint64 bits = pattern_bits(p);
+        if (bits == ~uint64(0) || bits == 0)
+            return fill_solid_clipped(r, bits != 0 ? high : low, mode);
+        if (r.left > r.right || r.top > r.bottom)
+            return;
+        if (fDrawn != nullptr)
+            fDrawn->Mark(r);
+        fill_pattern(rows_of(r), r, p, high, low, mode);
+    }
+    // Callers must do clipping; an empty `r` draws nothing.
+    [[gnu::always_inline]] void fill_solid_clipped(clipping_rect r, const rgb_color& color, drawing_mode mode) const
+    {
+        if (r.left > r.right || r.top > r.bottom)
+            return;
+        if (fDrawn != nullptr)
+            fDrawn->Mark(r);
+        const rgb_color c = color;
+        if (mode == B_OP_BLEND)
+            return blend_area(fTarget, r, c);
+        fill_solid(rows_of(r), c);
+    }
+    SpanRows rows_of(clipping_rect r) const
+    {
+        const int32 size = fTarget.PixelSize();
+        return SpanRows { fTarget.RowAt(r.top) + int64(r.left) * size, (r.right - r.left + 1) * size,
+            fTarget.BytesPerRow(), r.bottom - r.top + 1, fTarget.Format() };
+    }
     static uint64 pattern_bits(const pattern& p)
     {
         uint64 bits;
@@ -93,6 +128,7 @@ private:
     FrameBuffer& fTarget;
     clipping_rect fClip;
     TileGrid* fDrawn;
+    BPoint fOrigin;
 };
 
 } // namespace emulation

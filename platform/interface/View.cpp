@@ -1,77 +1,20 @@
 #include "View.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
-#if defined(__SSE2__)
-#include <xmmintrin.h>
-#endif
 
 #include "../emulation/display.h"
 #include "../emulation/painter.h"
 #include "Window.h"
 
-namespace {
-
-typedef float float4 __attribute__((vector_size(16)));
-typedef int32 int4 __attribute__((vector_size(16)));
-
-// floor(v + 0.5), the four edges at once: truncation, less one where that
-// went up. A value beyond int32 truncates to INT32_MIN, as a single
-// conversion of its floor would.
-int4 nearest(float4 v)
-{
-    v = v + 0.5f;
-    const int4 truncated = __builtin_convertvector(v, int4);
-    const int4 went_up = (__builtin_convertvector(truncated, float4) > v) & (truncated != INT32_MIN);
-    return truncated + went_up; // a true lane is -1
-}
-
-// The pixels whose centres lie in `r`, a rectangle in coordinates whose
-// (0, 0) lies at `origin` on the display.
-clipping_rect on_display(BRect r, BPoint origin)
-{
-    const int4 edges = nearest(float4 { r.left + origin.x, r.top + origin.y, r.right + origin.x, r.bottom + origin.y });
-    return clipping_rect { edges[0], edges[1], edges[2], edges[3] };
-}
-
-// The pixels of on_display(r & bounds, origin) within `clip`, its four edges
-// in one register all the way: the same rectangle, and one that is empty when
-// r & bounds is not valid.
-clipping_rect on_display_within(BRect r, BRect bounds, BPoint origin, clipping_rect clip)
-{
-#if defined(__SSE2__)
-    // Half by half: the rectangle arrives in two registers, which the
-    // compiler stores as two halves, and one whole read of them would wait
-    // for both stores.
-    const float4 v = float4(_mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&r.left)),
-        reinterpret_cast<const __m64*>(&r.right)));
-#else
-    const float4 v { r.left, r.top, r.right, r.bottom };
-#endif
-    const float4 b { bounds.left, bounds.top, bounds.right, bounds.bottom };
-    // As std::max and std::min take them, so that a NaN edge stays NaN.
-    const float4 larger = v < b ? b : v;
-    const float4 smaller = b < v ? b : v;
-    const float4 clipped = __builtin_shufflevector(larger, smaller, 0, 1, 6, 7);
-    const float4 far = __builtin_shufflevector(clipped, clipped, 2, 3, 2, 3);
-    // Left and top no further than right and bottom, false for NaN: as
-    // BRect::IsValid.
-    const int4 valid = clipped <= far;
-    if (!(valid[0] & valid[1]))
-        return clipping_rect { 0, 0, -1, -1 };
-    const int4 edges = nearest(clipped + float4 { origin.x, origin.y, origin.x, origin.y });
-    int4 c;
-    std::memcpy(&c, &clip, sizeof c);
-    // Larger edges on the left and top, smaller on the right and bottom.
-    const int4 take_edge = (edges > c) ^ int4 { 0, 0, -1, -1 };
-    const int4 within = (edges & take_edge) | (c & ~take_edge);
-    clipping_rect out;
-    std::memcpy(&out, &within, sizeof out);
-    return out;
-}
-
-} // namespace
+struct BView::Placement {
+    emulation::Display* display;
+    uint32 display_generation; // the display's Generation() when worked out
+    const BWindow* window;
+    // At the view's origin, clipped to the view, its ancestors and the
+    // pixels; not to a pass.
+    emulation::Painter painter;
+};
 
 BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
     : BHandler(name), fFrame(frame), fResizingMode(resizingMode), fFlags(flags)
@@ -232,13 +175,13 @@ emulation::Display* BView::display() const
 void BView::clip_to_ancestors(emulation::Painter& painter) const
 {
     for (const BView* view = fParent; view != nullptr; view = view->fParent)
-        painter.AddClipRect(on_display(view->Bounds(), view->origin()));
+        painter.AddClipRect(emulation::on_display(view->Bounds(), view->origin()));
 }
 
 const BView::Placement* BView::placement() const
 {
     if (fPlacement && fPlacement->display_generation == fPlacement->display->Generation()) [[likely]]
-        return &*fPlacement;
+        return fPlacement.get();
     return work_out_placement();
 }
 
@@ -248,11 +191,13 @@ const BView::Placement* BView::work_out_placement() const
     emulation::Display* target = display();
     if (target == nullptr || !fAttached)
         return nullptr;
+    const BPoint at = origin();
     emulation::Painter clip(target->Pixels());
-    clip.AddClipRect(on_display(Bounds(), origin()));
+    clip.AddClipRect(emulation::on_display(Bounds(), at));
     clip_to_ancestors(clip);
-    fPlacement = Placement { target, target->Generation(), Window(), origin(), clip.ClipRect() };
-    return &*fPlacement;
+    fPlacement = std::make_unique<Placement>(Placement { target, target->Generation(), Window(),
+        emulation::Painter(target->Pixels(), target->Drawn(), clip.ClipRect(), at) });
+    return fPlacement.get();
 }
 
 void BView::forget_placement()
@@ -267,51 +212,35 @@ std::optional<emulation::Painter> BView::painter() const
     const Placement* at = placement();
     if (at == nullptr)
         return std::nullopt;
-    clipping_rect clip = at->clip;
+    emulation::Painter target = at->painter;
     if (at->window != nullptr && at->window->fInPass)
-        clip = emulation::intersection(clip, on_display(at->window->fPassClip, BPoint(0, 0)));
-    if (clip.left > clip.right || clip.top > clip.bottom)
+        target.AddClipRect(emulation::on_display(at->window->fPassClip, BPoint(0, 0)));
+    if (target.IsClippedAway())
         return std::nullopt;
-    return emulation::Painter(at->display->Pixels(), at->display->Drawn(), clip);
+    return target;
 }
 
 // A frame through a view is thousands of small solid fills outside a
-// window's pass: those go straight to the stores or the blend, in a function
-// that calls nothing but in tail position, with nothing passed through
-// memory on the way; all else takes fill_through_painter.
-// SetHighColor stores the colour as one word (whole()), so that the read of
-// it here is served from that store.
+// window's pass: those go to the placement's painter, inline, after only the
+// checks that the placement still holds; patterns and passes take a painter
+// from painter(). SetHighColor
+// stores the colour as one word (whole()), so that the painter's read of it
+// is served from that store.
 void BView::FillRect(BRect rect, pattern p)
 {
     uint64 bits;
     std::memcpy(&bits, p.data, sizeof bits);
-    const Placement* at = fPlacement ? &*fPlacement : nullptr;
+    const Placement* at = fPlacement.get();
     if (at == nullptr || at->display_generation != at->display->Generation() || (bits != 0 && bits != ~uint64(0))
-        || (at->window != nullptr && at->window->fInPass))
-        return fill_through_painter(rect, p);
-    const clipping_rect r = on_display_within(rect, Bounds(), at->origin, at->clip);
-    if (r.left > r.right || r.top > r.bottom)
-        return;
-    emulation::FrameBuffer& pixels = at->display->Pixels();
-    if (emulation::TileGrid* drawn = at->display->Drawn())
-        drawn->Mark(r);
-    const rgb_color color = bits != 0 ? fHighColor : fLowColor;
-    if (fDrawingMode == B_OP_BLEND)
-        return emulation::blend_area(pixels, r, color);
-    const int32 size = pixels.PixelSize();
-    emulation::fill_solid(emulation::SpanRows { pixels.RowAt(r.top) + int64(r.left) * size,
-                              (r.right - r.left + 1) * size, pixels.BytesPerRow(), r.bottom - r.top + 1,
-                              pixels.Format() },
-        color);
+        || (at->window != nullptr && at->window->fInPass)) [[unlikely]]
+        return fill_with_new_painter(rect, p);
+    at->painter.FillRect(rect, Bounds(), bits != 0 ? fHighColor : fLowColor, fDrawingMode);
 }
 
-void BView::fill_through_painter(BRect rect, pattern p) const
+void BView::fill_with_new_painter(BRect rect, pattern p) const
 {
-    const BRect clipped = rect & Bounds();
-    if (!clipped.IsValid())
-        return;
     if (std::optional<emulation::Painter> target = painter())
-        target->FillRect(on_display(clipped, fPlacement->origin), p, fHighColor, fLowColor, fDrawingMode);
+        target->FillRect(rect, Bounds(), p, fHighColor, fLowColor, fDrawingMode);
 }
 
 namespace emulation {

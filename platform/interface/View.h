@@ -1,6 +1,7 @@
 #pragma once
 
 #include <bit>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -174,13 +175,9 @@ private:
     // Where the view draws, worked out on its first drawing call and kept
     // until the hierarchy, a frame or the display's pixels change: a frame
     // through a view is thousands of calls.
-    struct Placement {
-        emulation::Display* display;
-        uint32 display_generation; // the display's Generation() when worked out
-        const BWindow* window;
-        BPoint origin;      // as origin() gives it
-        clipping_rect clip; // the view, its ancestors and the pixels; not a pass
-    };
+    // The display, its generation, the window and the view's painter
+    // (View.cpp).
+    struct Placement;
     // Null when the view draws nowhere: not attached, or no display.
     inline const Placement* placement() const;
     [[gnu::noinline]] const Placement* work_out_placement() const;
@@ -189,9 +186,9 @@ private:
     // A painter clipped to the view, its ancestors and, in a window's pass,
     // the part being drawn; none when the view draws nowhere.
     std::optional<emulation::Painter> painter() const;
-    // FillRect's way for patterns, a window's pass and a placement to work
-    // out.
-    [[gnu::noinline]] void fill_through_painter(BRect rect, pattern p) const;
+    // FillRect's way for patterns, in a window's pass and when the placement
+    // is to be worked out: the painter that painter() gives.
+    [[gnu::noinline]] void fill_with_new_painter(BRect rect, pattern p) const;
 
     BRect fFrame;
     uint32 fResizingMode;
@@ -200,7 +197,7 @@ private:
     std::vector<BView*> fChildren;
     bool fAttached = false;
     emulation::Display* fDisplay = nullptr; // only on an attached root
-    mutable std::optional<Placement> fPlacement;
+    mutable std::unique_ptr<Placement> fPlacement;
     BWindow* fWindow = nullptr; // only on a window's top view
     BPoint fPen;
 

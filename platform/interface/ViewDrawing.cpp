@@ -28,7 +28,7 @@ void BView::StrokeLine(BPoint start, BPoint end, pattern p)
     std::optional<emulation::Painter> target = painter();
     if (!target)
         return;
-    const BPoint at = origin();
+    const BPoint at = target->Origin();
     target->StrokeLine(nearest(start.x + at.x), nearest(start.y + at.y), nearest(end.x + at.x), nearest(end.y + at.y),
         p, fHighColor, fLowColor, fDrawingMode);
 }
@@ -40,7 +40,7 @@ void BView::StrokeRect(BRect r, pattern p)
     std::optional<emulation::Painter> target = painter();
     if (!target || !r.IsValid())
         return;
-    const BPoint at = origin();
+    const BPoint at = target->Origin();
     target->StrokeRect(clipping_rect { nearest(r.left + at.x), nearest(r.top + at.y), nearest(r.right + at.x),
                            nearest(r.bottom + at.y) },
         p, fHighColor, fLowColor, fDrawingMode);
@@ -54,7 +54,7 @@ void BView::DrawString(const char* string, BPoint where)
     std::optional<emulation::Painter> target = painter();
     if (!target)
         return;
-    const BPoint at = origin();
+    const BPoint at = target->Origin();
     target->DrawString(double(where.x) + at.x, nearest(where.y + at.y), string,
         fFont.Face() == B_BOLD_FACE ? fonts::Style::bold : fonts::Style::plain, fFont.Size(), fHighColor);
 }

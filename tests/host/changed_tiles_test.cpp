@@ -224,6 +224,37 @@ TEST_P(ChangedTilesTest, FindsEachFramesChangeFrameAfterFrame)
     }
 }
 
+// After a frame that changed all over, whole frames are presented for a
+// while, unread; whatever changes meanwhile is in them, and once the frame
+// is quiet again only its changed tiles come back.
+TEST_P(ChangedTilesTest, PresentsWholeFramesAfterOneThatChangedAllOver)
+{
+    emulation::FrameBuffer frame(wide, tall, B_RGB32);
+    ChangedTiles tiles(GetParam());
+    first_collect(tiles, frame);
+    SKIP_WITHOUT_PAGES();
+    const std::string whole = rect(0, 0, wide - 1, tall - 1);
+    const rgb_color grey { 90, 90, 90, 255 };
+    emulation::Painter(frame).FillRect(clipping_rect { 0, 0, wide - 1, tall - 1 }, B_SOLID_HIGH, grey, grey, B_OP_COPY);
+    ASSERT_EQ(text(tiles.collect(frame)), whole);
+    int32 f = 0;
+    std::string got;
+    for (; f < 2 * ChangedTiles::whole_frames; f++) {
+        const int32 x = f * 397 % wide, y = f * 7 % tall;
+        dot(frame, x, y, uint8(f + 1));
+        got = text(tiles.collect(frame));
+        const int32 left = x / tw * tw, top = y / th * th;
+        const std::string tile = rect(left, top, std::min(left + tw, wide) - 1, std::min(top + th, tall) - 1);
+        if (got == tile)
+            break;
+        ASSERT_EQ(got, whole) << "frame " << f << " lost its change";
+    }
+    EXPECT_LE(f, ChangedTiles::whole_frames + 1) << "never compared again: " << got;
+    EXPECT_TRUE(tiles.compared());
+    dot(frame, 3, 3, 7);
+    EXPECT_EQ(text(tiles.collect(frame)), rect(0, 0, tw - 1, th - 1));
+}
+
 std::string finding_name(const testing::TestParamInfo<ChangedTiles::Finding>& info)
 {
     return info.param == ChangedTiles::Finding::written_pages ? "written_pages" : "every_row";

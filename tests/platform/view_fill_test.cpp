@@ -1,6 +1,7 @@
-// A view's solid fills outside a window's pass take a fast way of their own
-// to the pixels; they must give the bytes the painter gives for the pixels
-// whose centres the rectangle covers, clipped to the view and its ancestors.
+// A view fills through its painter, which rounds the view's rectangle to
+// pixels in registers of its own: that must give the bytes the painter gives
+// for the pixels whose centres the rectangle covers, clipped to the view and
+// its ancestors.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -40,6 +41,8 @@ const FillCase fill_cases[] = {
     { "OutsideTheParent", BRect(16, 0, 20, 10), B_SOLID_HIGH, B_OP_COPY },
     { "Blend", BRect(-2, 1, 18, 8), B_SOLID_HIGH, B_OP_BLEND },
     { "BlendHalfEdges", BRect(2.5f, 0.5f, 9.5f, 4.5f), B_SOLID_LOW, B_OP_BLEND },
+    { "Pattern", BRect(1.5f, -1, 12.5f, 7.5f), B_MIXED_COLORS, B_OP_COPY },
+    { "BlendPattern", BRect(-3, 2.5f, 30, 6), B_MIXED_COLORS, B_OP_BLEND },
 };
 
 const color_space fill_formats[] = { B_RGB32, B_RGBA32, B_RGB24, B_RGB16, B_RGB15, B_RGBA15 };
@@ -91,7 +94,7 @@ TEST_P(ViewFill, GivesThePaintersBytes)
     painter.AddClipRect(clipping_rect { 5, 3, 24, 14 });
 
     // The first fill works out where the view lies; the ones after it take
-    // the fast way.
+    // the painter of that placement.
     view->SetHighColor(warm_up);
     view->FillRect(view->Bounds());
     painter.FillRect(centres(view->Bounds(), origin), B_SOLID_HIGH, warm_up, warm_up, B_OP_COPY);
