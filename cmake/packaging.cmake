@@ -17,9 +17,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
     usr/${MOTESWARM_PRIVATE_LIBDIR}) # relative to the staging root
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
-# The kits draw their text in DejaVu Sans, a file no library links to; the
-# libraries found above are added to this.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+# The kits draw their text in DejaVu Sans, a file no library links to,
+# through FreeType, which they load only when they draw text; the libraries
+# found above are added to these.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libfreetype6 (>= 2.6)")
 # CPack puts the summary first and indents the rest as dpkg wants.
 set(CPACK_PACKAGE_DESCRIPTION "A swarm of coloured sparks on a black screen: each spark pushes the others
 away, or pulls them in, and leaves a trail that fades to black behind it.

@@ -5,6 +5,7 @@
 
 #include "commands/command_line.h"
 #include "commands/commands.h"
+#include "parts/window_part.h"
 
 Command add_configure_command(CLI::App& program)
 {
@@ -18,5 +19,5 @@ Command add_configure_command(CLI::App& program)
         ->type_name("PATH")
         ->default_str("Moteswarm, installed with the program");
     configure->footer(window_system_help);
-    return { configure, [r] { return run_configure(*r); } };
+    return { configure, [r] { return window_part().configure(*r); } };
 }

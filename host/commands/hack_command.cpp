@@ -11,6 +11,7 @@
 #include "commands/saver_settings.h"
 #include "commands/window_id.h"
 #include "displays/foreign_window.h"
+#include "parts/window_part.h"
 #include "runner/live_run.h"
 #include "runner/tick_pacer.h"
 
@@ -45,7 +46,7 @@ std::vector<std::string> as_sets(const std::vector<SettingOverride>& overrides)
 int run_hack(const HackRequest& request)
 {
     if (request.own_window) {
-        return run_window(RunRequest { default_window_width, default_window_height, false,
+        return window_part().run(RunRequest { default_window_width, default_window_height, false,
             request.frames > 0 ? std::optional(request.frames) : std::nullopt, request.seed, request.access, false,
             request.show_fps, request.delay_usecs, as_sets(request.overrides), request.settings_file,
             request.addon_path });

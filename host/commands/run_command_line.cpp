@@ -8,6 +8,7 @@
 #include "cli/stop_signals.h"
 #include "commands/command_line.h"
 #include "commands/commands.h"
+#include "parts/window_part.h"
 
 namespace {
 
@@ -72,5 +73,5 @@ Command add_run_command(CLI::App& program)
     CLI::App* run = program.add_subcommand("run", "Run the saver in a window, at its own pace, until it is closed");
     add_options(run, *options);
     run->footer(window_system_help);
-    return { run, [options] { return StopSignals::end_by_received(run_window(finish(*options))); } };
+    return { run, [options] { return window_part().run(finish(*options)); } };
 }

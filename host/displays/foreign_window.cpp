@@ -2,13 +2,6 @@
 
 #include <stdexcept>
 
-namespace {
-
-// The frame rate's distance from the bottom left corner, as in run's window.
-constexpr int32 fps_margin = 8;
-
-} // namespace
-
 ForeignWindow::ForeignWindow(std::optional<unsigned long> window, const Options& options) : fWatch(window)
 {
     try {
@@ -36,11 +29,6 @@ bool ForeignWindow::handle_events(SaverRunner& runner)
 
 void ForeignWindow::present()
 {
-    WindowDisplay::Overlay overlay { nullptr, 0, 0 };
-    if (fFps) {
-        fFps->frame_presented();
-        const emulation::FrameBuffer& image = fFps->image();
-        overlay = { &image, fps_margin, display().Pixels().Height() - image.Height() - fps_margin };
-    }
+    const WindowDisplay::Overlay overlay = WindowDisplay::fps_corner(fFps, display().Pixels().Height());
     fPixels->present(overlay);
 }

@@ -13,9 +13,6 @@
 namespace {
 
 constexpr const char* window_title = "Moteswarm";
-// From the bottom left corner.
-constexpr int32 fps_margin = 8;
-
 SDL_Window* open_window(const WindowOptions& o)
 {
     const Uint32 flags = o.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_RESIZABLE;
@@ -110,12 +107,7 @@ bool SdlWindow::handle_events(SaverRunner& runner)
 
 void SdlWindow::present()
 {
-    WindowDisplay::Overlay overlay { nullptr, 0, 0 };
-    if (fFps) {
-        fFps->frame_presented();
-        const emulation::FrameBuffer& image = fFps->image();
-        overlay = { &image, fps_margin, display().Pixels().Height() - image.Height() - fps_margin };
-    }
+    const WindowDisplay::Overlay overlay = WindowDisplay::fps_corner(fFps, display().Pixels().Height());
     if (fPixels)
         fPixels->present(overlay);
     else

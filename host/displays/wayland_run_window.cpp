@@ -8,9 +8,6 @@
 namespace {
 
 constexpr const char* window_title = "Moteswarm";
-// From the bottom left corner, as under X.
-constexpr int32 fps_margin = 8;
-
 WaylandToplevel::Options toplevel_options(WaylandClient& client, const WindowOptions& o)
 {
     // A screen saver shows no pointer.
@@ -53,11 +50,6 @@ bool WaylandRunWindow::handle_events(SaverRunner& runner)
 
 void WaylandRunWindow::present()
 {
-    WindowDisplay::Overlay overlay { nullptr, 0, 0 };
-    if (fFps) {
-        fFps->frame_presented();
-        const emulation::FrameBuffer& image = fFps->image();
-        overlay = { &image, fps_margin, display().Pixels().Height() - image.Height() - fps_margin };
-    }
+    const WindowDisplay::Overlay overlay = WindowDisplay::fps_corner(fFps, display().Pixels().Height());
     fPixels->present(overlay);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "displays/changed_tiles.h"
+#include "displays/fps_overlay.h"
 #include "displays/window_pixels.h"
 #include "emulation/display.h"
 #include "runner/saver_runner.h"
@@ -62,6 +63,17 @@ public:
         int32 left;
         int32 top;
     };
+    // The --fps figures, this frame counted, in the bottom-left corner of a
+    // window `height` pixels high; no overlay without them.
+    static Overlay fps_corner(std::optional<FpsOverlay>& fps, int32 height)
+    {
+        if (!fps)
+            return Overlay { nullptr, 0, 0 };
+        constexpr int32 margin = 8;
+        fps->frame_presented();
+        const emulation::FrameBuffer& image = fps->image();
+        return Overlay { &image, margin, height - image.Height() - margin };
+    }
     // Puts on screen what changed since the last presentation (all of it
     // after present_all_next(), or always with present_whole(true)), with
     // the overlay on top.

@@ -1,12 +1,9 @@
 #include "outputs/file_sinks.h"
 
-#include <optional>
-
 #include "cli/input_error.h"
 #include "cli/stop_signals.h"
-#include "outputs/animation_file.h"
-#include "outputs/image_files.h"
 #include "outputs/output_file.h"
+#include "parts/encoder_part.h"
 
 namespace {
 
@@ -24,14 +21,19 @@ private:
     OutputFile fFile;
 };
 
+// The encoders' part is loaded as the sinks are made, before any frame is
+// drawn, so that a part missing fails the run at once.
 class PngSink : public FileSink {
 public:
-    using FileSink::FileSink;
+    explicit PngSink(const Output& output) : FileSink(output), fEncoders(encoder_part()) {}
     void end(const emulation::FrameBuffer& screen) override
     {
-        const std::vector<uint8> bytes = png_bytes(screen);
+        const std::vector<uint8> bytes = fEncoders.png_bytes(screen);
         file().write(bytes.data(), bytes.size());
     }
+
+private:
+    const EncoderPart& fEncoders;
 };
 
 class RawSink : public FileSink {
@@ -42,10 +44,10 @@ public:
 
 class AnimationSink : public FileSink {
 public:
-    using FileSink::FileSink;
+    explicit AnimationSink(const Output& output) : FileSink(output), fEncoders(encoder_part()) {}
     void begin(const emulation::FrameBuffer& screen, bigtime_t tick) override
     {
-        fAnimation.emplace(screen.Width(), screen.Height());
+        fAnimation = fEncoders.animation(screen.Width(), screen.Height());
         fTick = tick;
     }
     void frame(const emulation::FrameBuffer& screen, int32 number) override
@@ -66,7 +68,8 @@ private:
         return static_cast<int>((frame * fTick + microseconds_per_ms / 2) / microseconds_per_ms);
     }
 
-    std::optional<AnimationFile> fAnimation;
+    const EncoderPart& fEncoders;
+    std::unique_ptr<AnimationEncoder> fAnimation;
     bigtime_t fTick = 0;
     int32 fFrames = 0;
 };

@@ -8,12 +8,10 @@
 #include <utility>
 
 #include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_ADVANCES_H
 #include FT_DRIVER_H
-#include FT_MODULE_H
 
 #include "../emulation/utf8.h"
+#include "free_type.h"
 
 namespace fonts {
 
@@ -39,6 +37,7 @@ FT_F26Dot6 to_26_6(float size) { return static_cast<FT_F26Dot6>(std::lround(doub
 // FreeType face serves one thread at a time.
 struct Typeface::Face {
     std::mutex mutex;
+    const FreeType* ft = free_type();
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     double units_per_em = 1;
@@ -48,7 +47,9 @@ struct Typeface::Face {
 
     explicit Face(const char* path)
     {
-        if (FT_Init_FreeType(&library) != 0) {
+        if (ft == nullptr)
+            return;
+        if (ft->Init_FreeType(&library) != 0) {
             library = nullptr;
             std::fprintf(stderr, "moteswarm: warning: FreeType did not start; text is not drawn\n");
             return;
@@ -56,8 +57,8 @@ struct Typeface::Face {
         // The classic interpreter snaps stems to whole pixels in both
         // directions: crisp text at the small sizes of a settings panel.
         FT_UInt interpreter = TT_INTERPRETER_VERSION_35;
-        FT_Property_Set(library, "truetype", "interpreter-version", &interpreter);
-        if (FT_New_Face(library, path, 0, &face) != 0) {
+        ft->Property_Set(library, "truetype", "interpreter-version", &interpreter);
+        if (ft->New_Face(library, path, 0, &face) != 0) {
             face = nullptr;
             std::fprintf(stderr,
                 "moteswarm: warning: cannot load the font %s (package fonts-dejavu-core); "
@@ -70,15 +71,15 @@ struct Typeface::Face {
     ~Face()
     {
         if (face != nullptr)
-            FT_Done_Face(face);
+            ft->Done_Face(face);
         if (library != nullptr)
-            FT_Done_FreeType(library);
+            ft->Done_FreeType(library);
     }
 
     FT_UInt index(char32_t c) const
     {
-        const FT_UInt i = FT_Get_Char_Index(face, c);
-        return i != 0 ? i : FT_Get_Char_Index(face, replacement);
+        const FT_UInt i = ft->Get_Char_Index(face, c);
+        return i != 0 ? i : ft->Get_Char_Index(face, replacement);
     }
 
     // Callers hold the mutex.
@@ -88,7 +89,7 @@ struct Typeface::Face {
         if (found != advances.end())
             return found->second;
         FT_Fixed units = 0;
-        if (FT_Get_Advance(face, index(c), FT_LOAD_NO_SCALE, &units) != 0)
+        if (ft->Get_Advance(face, index(c), FT_LOAD_NO_SCALE, &units) != 0)
             units = 0;
         advances.emplace(c, units);
         return units;
@@ -97,8 +98,8 @@ struct Typeface::Face {
     std::unique_ptr<Glyph> render(char32_t c, FT_F26Dot6 size)
     {
         auto glyph = std::make_unique<Glyph>();
-        if (FT_Set_Char_Size(face, 0, size, 72, 72) != 0
-            || FT_Load_Glyph(face, index(c), FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0)
+        if (ft->Set_Char_Size(face, 0, size, 72, 72) != 0
+            || ft->Load_Glyph(face, index(c), FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0)
             return glyph;
         const FT_GlyphSlot slot = face->glyph;
         const FT_Bitmap& bitmap = slot->bitmap;

@@ -10,34 +10,16 @@
 #include <StringView.h>
 
 #include "addon/addon_loader.h"
-#include "configure/config_output.h"
 #include "configure/config_session.h"
 #include "emulation/window_host.h"
 #include "host_fixture.h"
+#include "memory_config_window.h"
 
 namespace {
 
 constexpr char right_arrow[] = { B_RIGHT_ARROW, 0 };
 constexpr char escape[] = { B_ESCAPE, 0 };
 constexpr char tab[] = "\t";
-
-// The settings window on a display in memory: input comes only as the
-// messages the test posts.
-class MemoryWindow : public ConfigOutput {
-public:
-    explicit MemoryWindow(ConfigWindow& window)
-        : ConfigOutput(window),
-          fDisplay(int32(window.Bounds().Width()) + 1, int32(window.Bounds().Height()) + 1, B_RGB32)
-    {
-    }
-    emulation::Display& display() override { return fDisplay; }
-    void present() override {}
-
-private:
-    void take_input() override {}
-
-    emulation::Display fDisplay;
-};
 
 // A settings session driven with the kits' own input messages, one tick at a
 // time as the host's live loop does.
@@ -47,7 +29,7 @@ protected:
     {
         addon = std::make_unique<AddOn>(addon_path);
         session = std::make_unique<ConfigSession>(*addon, settings());
-        output = std::make_unique<MemoryWindow>(window());
+        output = std::make_unique<MemoryConfigWindow>(window());
         session->show(output->display());
         runner = std::make_unique<SaverRunner>(output->display(), *window().preview(), *window().panel_host());
         runner->start(session->saver(), std::nullopt, FrameBufferAccess::view_only);
@@ -124,7 +106,7 @@ protected:
 
     std::unique_ptr<AddOn> addon;
     std::unique_ptr<ConfigSession> session;
-    std::unique_ptr<MemoryWindow> output;
+    std::unique_ptr<MemoryConfigWindow> output;
     std::unique_ptr<SaverRunner> runner;
     int32 frame = 0;
     bool running = false;

@@ -604,4 +604,66 @@ std::string end_case_name(const testing::TestParamInfo<EndCase>& info)
 
 INSTANTIATE_TEST_SUITE_P(Hack, HackEnd, testing::ValuesIn(end_cases), end_case_name);
 
+// The libraries of the windows of the program's own (and the bus that SDL
+// would talk to), of the file encoders, and of the text.
+const std::vector<std::string> window_libraries { "libSDL2", "libwayland-", "libxkbcommon", "libdecor", "libdbus-1",
+    "libmoteswarm-window" };
+const std::vector<std::string> encoder_libraries { "libpng16", "libwebp", "libmoteswarm-encoders" };
+const std::vector<std::string> text_libraries { "libfreetype" };
+
+struct MappedCase {
+    const char* what;
+    std::vector<std::string> args;
+    std::vector<std::string> unmapped; // the start of each file name
+};
+
+const std::vector<MappedCase> mapped_cases {
+    { "drawing directly", {}, window_libraries + encoder_libraries + text_libraries },
+    { "through the view", { "--no-direct" }, window_libraries + encoder_libraries + text_libraries },
+    // FreeType links libpng.
+    { "with its frame rate", { "--fps" },
+        window_libraries + std::vector<std::string> { "libwebp", "libmoteswarm-encoders" } },
+};
+
+void PrintTo(const MappedCase& c, std::ostream* out) { *out << c.what; }
+
+class HackMaps : public DisplayTest, public testing::WithParamInterface<MappedCase> {};
+
+// The hack maps only what it uses: none of what the other commands need.
+TEST_P(HackMaps, NoLibraryOfTheOtherCommands)
+{
+    const MappedCase& c = GetParam();
+    start_server(200, 150);
+    const std::string id = create_window(120, 90);
+    const std::filesystem::path log = path("probe.log");
+    const Started hack = start(std::vector<std::string> { "--window-id", id, "--add-on", PROBE_ADDON_PATH } + c.args,
+        { { "PROBE_LOG", log.string() } });
+    // Drawing, so past everything the start loads.
+    EXPECT_TRUE(wait_for_log(log, "draw 3 on the drawing thread")) << read_file(log);
+    std::ifstream maps("/proc/" + std::to_string(hack.pid) + "/maps");
+    std::string line;
+    std::string mapped;
+    while (std::getline(maps, line)) {
+        const std::string file = std::filesystem::path(line.substr(line.find_last_of(' ') + 1)).filename().string();
+        for (const std::string& name : c.unmapped) {
+            if (file.starts_with(name) && mapped.find(file + "\n") == std::string::npos)
+                mapped += file + "\n";
+        }
+    }
+    kill(hack.pid, SIGTERM);
+    const Outcome o = wait(hack);
+    EXPECT_EQ(o.signal, SIGTERM) << o.status << o.err;
+    EXPECT_EQ(mapped, "");
+}
+
+std::string mapped_case_name(const testing::TestParamInfo<MappedCase>& info)
+{
+    std::string name = info.param.what;
+    for (char& ch : name)
+        ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Hack, HackMaps, testing::ValuesIn(mapped_cases), mapped_case_name);
+
 } // namespace

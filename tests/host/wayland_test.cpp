@@ -20,9 +20,9 @@
 
 #include "addon/addon_loader.h"
 #include "common/fake_clock.h"
-#include "configure/config_output.h"
 #include "configure/config_session.h"
 #include "host_fixture.h"
+#include "memory_config_window.h"
 #include "runner/live_run.h"
 #include "runner/tick_pacer.h"
 #include "sway_session.h"
@@ -472,29 +472,12 @@ TEST_F(Wayland, PointerEndsAFullScreenRun)
     }
 }
 
-// The settings window in memory, as configure lays it out.
-class InMemory : public ConfigOutput {
-public:
-    explicit InMemory(ConfigWindow& window)
-        : ConfigOutput(window),
-          fDisplay(int32(window.Bounds().Width()) + 1, int32(window.Bounds().Height()) + 1, B_RGB32)
-    {
-    }
-    emulation::Display& display() override { return fDisplay; }
-    void present() override {}
-
-private:
-    void take_input() override {}
-
-    emulation::Display fDisplay;
-};
-
 // Where configure's blending box is, in its window's pixels.
 BPoint blending_box_centre(const std::filesystem::path& settings)
 {
     const AddOn addon(MOTESWARM_ADDON_PATH);
     ConfigSession session(addon, settings);
-    InMemory output(session.window());
+    MemoryConfigWindow output(session.window());
     session.show(output.display());
     SaverRunner runner(output.display(), *session.window().preview(), *session.window().panel_host());
     FakeClock clock;

@@ -1,0 +1,18 @@
+#include "moteswarm_version.h"
+#include "outputs/animation_file.h"
+#include "outputs/image_files.h"
+#include "parts/encoder_part.h"
+#include "parts/part.h"
+
+namespace {
+
+const EncoderPart encoders {
+    png_bytes,
+    [](int32 width, int32 height) -> std::unique_ptr<AnimationEncoder> {
+        return std::make_unique<AnimationFile>(width, height);
+    },
+};
+
+} // namespace
+
+MOTESWARM_PART(encoders, encoders);

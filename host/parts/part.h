@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+
+// The program keeps what only some commands use (SDL and Wayland for the
+// windows, libpng and libwebp for the files) in shared objects of its own,
+// its parts, so that the hack maps none of their libraries. Each part exports
+// one header, `moteswarm_NAME_part`, and the program loads it through
+// part_entry() the first time a command needs it.
+struct PartHeader {
+    const char* version; // the program's, as the part was built
+    size_t entry_size;   // of the table at `entry`
+    const void* entry;
+};
+
+// Defines a part's header; the only symbol its shared object exports.
+#define MOTESWARM_PART(name, table)                                                                                    \
+    extern "C" [[gnu::visibility("default")]] const PartHeader moteswarm_##name##_part                                 \
+    {                                                                                                                  \
+        moteswarm_version, sizeof(table), &(table)                                                                     \
+    }
+
+// The table of the part `name`: `linked` where the part is linked into this
+// executable (the tests link them all), else the one in
+// libmoteswarm-NAME.so in the program's private library directory, loaded
+// once and kept until the program ends. Throws InputError naming the part's
+// file and what is wrong with it.
+const void* part_entry(const char* name, const PartHeader* linked, size_t entry_size);

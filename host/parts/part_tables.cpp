@@ -1,0 +1,24 @@
+#include "parts/encoder_part.h"
+#include "parts/part.h"
+#include "parts/window_part.h"
+
+// Defined only where a part is linked into the executable itself; the
+// program finds none and loads the part's file.
+extern "C" {
+[[gnu::weak, gnu::visibility("hidden")]] extern const PartHeader moteswarm_window_part;
+[[gnu::weak, gnu::visibility("hidden")]] extern const PartHeader moteswarm_encoders_part;
+}
+
+const WindowPart& window_part()
+{
+    static const auto& part = *static_cast<const WindowPart*>(
+        part_entry("window", &moteswarm_window_part, sizeof(WindowPart)));
+    return part;
+}
+
+const EncoderPart& encoder_part()
+{
+    static const auto& part = *static_cast<const EncoderPart*>(
+        part_entry("encoders", &moteswarm_encoders_part, sizeof(EncoderPart)));
+    return part;
+}
