@@ -59,18 +59,25 @@ cmake --build "$build" -j "$jobs"
 
 # Without binfmt_misc the machine cannot start an arm64 program by itself, so
 # the programs that the tests start are each replaced by a script that starts
-# it under qemu-aarch64, under its own name; the add-ons and the kits sit
+# it under qemu-aarch64, under its own name; the add-ons, parts and kits sit
 # where they were, for the program finds them beside itself. A test that
-# copies a program elsewhere (the Wayland tests run theirs as another uid
-# from a directory it owns) copies the script alone, which then starts the
-# program where it was built.
+# copies a program elsewhere (with parts taken away, or for another uid to
+# run) copies the script alone: the copy first puts the program beside
+# itself, so that the program finds what sits beside the copy.
 for program in "$build/bin/moteswarm" "$build/tests/host/x_window" "$build/tests/host/virtual_pointer"; do
     if [ "$(head -c 4 "$program" | od -An -c | tr -d ' ')" = '177ELF' ]; then
         mv "$program" "$program.arm64"
     fi
     built=$(realpath "$program.arm64")
-    printf '#!/bin/sh\nprogram="$0.arm64"\n[ -e "$program" ] || program=%s\nexec qemu-aarch64 -0 "$0" "$program" "$@"\n' \
-        "'$built'" >"$program"
+    cat >"$program" <<EOF
+#!/bin/sh
+program="\$0.arm64"
+if [ ! -e "\$program" ] && ! { cp '$built' "\$program.\$\$" 2>/dev/null && mv -f "\$program.\$\$" "\$program"; }; then
+    rm -f "\$program.\$\$"
+    program='$built'
+fi
+exec qemu-aarch64 -0 "\$0" "\$program" "\$@"
+EOF
     chmod +x "$program"
 done
 
