@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "case_names.h"
 #include "display_fixture.h"
 
 // The hack on windows of an X server of the test's own, as the screen-saver
@@ -124,15 +125,7 @@ TEST_P(HackPixels, WindowHoldsWhatRenderWrites)
     EXPECT_TRUE(shown == rendered) << c.what;
 }
 
-std::string case_name(const testing::TestParamInfo<PixelCase>& info)
-{
-    std::string name = info.param.what;
-    for (char& c : name)
-        c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Windows, HackPixels, testing::ValuesIn(pixel_cases), case_name);
+INSTANTIATE_TEST_SUITE_P(Windows, HackPixels, testing::ValuesIn(pixel_cases), NamedByWhat());
 
 TEST_F(HackDisplay, SignalEndsTheRunWithStopSaver)
 {
@@ -407,13 +400,7 @@ const std::vector<ExposeCase> expose_cases {
     { "depth 30", { "--add-on", PROBE_ADDON_PATH }, true, 30 },
 };
 
-INSTANTIATE_TEST_SUITE_P(Drawing, ExposedWindow, testing::ValuesIn(expose_cases),
-    [](const testing::TestParamInfo<ExposeCase>& info) {
-        std::string name = info.param.what;
-        for (char& c : name)
-            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Drawing, ExposedWindow, testing::ValuesIn(expose_cases), NamedByWhat());
 
 } // namespace
 
@@ -490,13 +477,7 @@ const std::vector<ConvertedCase> converted_cases {
     { "depth 8 PseudoColor", 8, {}, {} },
 };
 
-INSTANTIATE_TEST_SUITE_P(Depths, ConvertedDepth, testing::ValuesIn(converted_cases),
-    [](const testing::TestParamInfo<ConvertedCase>& info) {
-        std::string name = info.param.what;
-        for (char& ch : name)
-            ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Depths, ConvertedDepth, testing::ValuesIn(converted_cases), NamedByWhat());
 
 // Only a window that can show nothing is refused, naming what it is.
 TEST_F(HackDisplay, InputOnlyWindowIsNamed)
@@ -594,15 +575,7 @@ TEST_P(HackEnd, LeavesNoProcessBehind)
     EXPECT_TRUE(left.empty()) << named;
 }
 
-std::string end_case_name(const testing::TestParamInfo<EndCase>& info)
-{
-    std::string name = info.param.what;
-    for (char& ch : name)
-        ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Hack, HackEnd, testing::ValuesIn(end_cases), end_case_name);
+INSTANTIATE_TEST_SUITE_P(Hack, HackEnd, testing::ValuesIn(end_cases), NamedByWhat());
 
 // The libraries of the windows of the program's own (and the bus that SDL
 // would talk to), of the file encoders, and of the text.
@@ -656,14 +629,6 @@ TEST_P(HackMaps, NoLibraryOfTheOtherCommands)
     EXPECT_EQ(mapped, "");
 }
 
-std::string mapped_case_name(const testing::TestParamInfo<MappedCase>& info)
-{
-    std::string name = info.param.what;
-    for (char& ch : name)
-        ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Hack, HackMaps, testing::ValuesIn(mapped_cases), mapped_case_name);
+INSTANTIATE_TEST_SUITE_P(Hack, HackMaps, testing::ValuesIn(mapped_cases), NamedByWhat());
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "case_names.h"
 #include "host_fixture.h"
 
 namespace {
@@ -85,14 +86,6 @@ TEST_P(BrokenPart, IsNamedWithWhatFailed)
     EXPECT_FALSE(std::filesystem::exists(path("out.png")) || std::filesystem::exists(path("out.webp")));
 }
 
-std::string part_case_name(const testing::TestParamInfo<PartCase>& info)
-{
-    std::string name = info.param.what;
-    for (char& ch : name)
-        ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Parts, BrokenPart, testing::ValuesIn(part_cases), part_case_name);
+INSTANTIATE_TEST_SUITE_P(Parts, BrokenPart, testing::ValuesIn(part_cases), NamedByWhat());
 
 } // namespace

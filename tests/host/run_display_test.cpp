@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "case_names.h"
 #include "display_fixture.h"
 
 // `moteswarm run` on the test's X server: its window's last frame, kept by
@@ -71,14 +72,6 @@ const std::vector<RunCase> run_cases {
     { "depth 30, converted", 30, {}, {} },
 };
 
-std::string case_name(const testing::TestParamInfo<RunCase>& info)
-{
-    std::string name = info.param.what;
-    for (char& c : name)
-        c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Windows, RunPixels, testing::ValuesIn(run_cases), case_name);
+INSTANTIATE_TEST_SUITE_P(Windows, RunPixels, testing::ValuesIn(run_cases), NamedByWhat());
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <InterfaceDefs.h>
 
 #include "addon/addon_loader.h"
+#include "case_names.h"
 #include "common/fake_clock.h"
 #include "configure/config_session.h"
 #include "host_fixture.h"
@@ -262,15 +263,7 @@ const std::vector<RunCase> run_cases {
     { "window through SDL, direct", {}, {}, "Escape", { { "SDL_VIDEODRIVER", "wayland" } } },
 };
 
-std::string case_name(const testing::TestParamInfo<RunCase>& info)
-{
-    std::string name = info.param.what;
-    for (char& ch : name)
-        ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Sway, WaylandRun, testing::ValuesIn(run_cases), case_name);
+INSTANTIATE_TEST_SUITE_P(Sway, WaylandRun, testing::ValuesIn(run_cases), NamedByWhat());
 
 // The preview keeps moving beside the panel, and Esc closes the window,
 // storing the settings.
@@ -433,15 +426,7 @@ const std::vector<WindowCase> window_cases {
     { "configure", { "configure" }, "Escape" },
 };
 
-std::string window_case_name(const testing::TestParamInfo<WindowCase>& info)
-{
-    std::string name = info.param.what;
-    for (char& ch : name)
-        ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Sway, WaylandWindows, testing::ValuesIn(window_cases), window_case_name);
+INSTANTIATE_TEST_SUITE_P(Sway, WaylandWindows, testing::ValuesIn(window_cases), NamedByWhat());
 
 // A pointer of the test's own, moved or pressed, ends a full-screen run; a
 // jolt of a few pixels does not.
