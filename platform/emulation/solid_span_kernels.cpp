@@ -458,5 +458,11 @@ void fill_solid_rows4(uint8* first, int32 row_bytes, int32 stride, int32 rows, u
 
 #undef SPAN_KERNEL
 
+void choose_span_kernels(int64_t targets)
+{
+    hwy::SetSupportedTargetsForTest(targets);
+    hwy::GetChosenTarget().Update(hwy::SupportedTargets());
+}
+
 } // namespace emulation
 #endif

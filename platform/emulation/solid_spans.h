@@ -1,6 +1,7 @@
 #pragma once
 
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include <GraphicsDefs.h>
@@ -27,6 +28,11 @@ void fill_solid_any(uint8* first, int32 row_bytes, int32 stride, int32 rows, uin
 // Rows of 32 bytes or more of four-byte pixels, in the widest registers the
 // processor has (solid_span_kernels.cpp).
 void fill_solid_rows4(uint8* first, int32 row_bytes, int32 stride, int32 rows, uint32 pixel);
+
+// Keeps the kernels above to the instruction sets of Highway's mask
+// `targets`, or with 0 lets them take the processor's best again: for tests,
+// since the kits' choice of instruction set is their own.
+void choose_span_kernels(int64_t targets);
 
 // Eight bytes of a row of three-byte pixels from each phase (the byte's place
 // within a pixel) on, as a little-endian machine stores them: built in

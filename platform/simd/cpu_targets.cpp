@@ -1,7 +1,8 @@
 // The two functions of Highway's runtime that its dynamic dispatch calls:
 // which instruction sets this processor has, and the one chosen. Debian's
 // shared libhwy times its timer as it loads, 4 ms of every start of the
-// program; the kernels need nothing else of it.
+// program; the kernels need nothing else of it. Each object that dispatches
+// links its own hidden copy, which no other object can import.
 #include <hwy/highway.h>
 #include <hwy/targets.h>
 

@@ -137,7 +137,20 @@ TEST(SolidSpans, EveryWidthFollowsTheRuleAndStaysInside)
 }
 
 // The fill and the blend of each instruction set, called straight.
-using SolidSpanKernel = KernelTarget;
+class SolidSpanKernel : public KernelTarget {
+protected:
+    void SetUp() override
+    {
+        KernelTarget::SetUp();
+        if (!IsSkipped())
+            emulation::choose_span_kernels(GetParam());
+    }
+    void TearDown() override
+    {
+        emulation::choose_span_kernels(0);
+        KernelTarget::TearDown();
+    }
+};
 
 TEST_P(SolidSpanKernel, EveryWidthFollowsTheRuleAndStaysInside)
 {
