@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include "host_fixture.h"
@@ -139,10 +140,15 @@ protected:
     }
 };
 
-// A socket cannot be an output.
+// A socket cannot be an output. It is bound in a short folder of its own:
+// under the build tree, a clone's long path would pass the 108 bytes of a
+// socket's address.
 TEST_F(UnwritableOutput, SocketIsRefusedBeforeTheFirstFrame)
 {
-    const std::filesystem::path socket_path = path("sock");
+    char folder[] = "/tmp/moteswarm-socket-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr) << std::strerror(errno);
+    const std::unique_ptr<char, void (*)(char*)> removed(folder, [](char* f) { std::filesystem::remove_all(f); });
+    const std::filesystem::path socket_path = std::filesystem::path(folder) / "sock";
     const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
