@@ -27,6 +27,13 @@
 #endif
 #define XXH_INLINE_ALL
 #include <xxhash.h>
+// The loops are xxHash's own, reached through its internal functions, whose
+// names and signatures are those of 0.8.1 alone. Through the public
+// XXH3_64bits_dispatch, a call and a dispatch for each 256-byte span, the
+// finding of a 1920x1080 frame's changed tiles costs 7% more
+// (bench/changed_tiles_bench); on another release, check the calls
+// below against its xxhash.h, or hash through that.
+static_assert(XXH_VERSION_NUMBER == 801, "span_hashes.cpp calls internal functions of xxHash 0.8.1");
 #endif
 
 HWY_BEFORE_NAMESPACE();
