@@ -2,22 +2,29 @@
 # `make test` runs the lint, then the default, asan, tsan and fuzz presets in turn.
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build lint test demo package clean
+.PHONY: all deps test-deps package-deps build lint test demo package clean
 
 all: build
 
+# What each target installs first: see scripts/install-deps.sh.
 deps:
-	@bash scripts/install-deps.sh
+	@bash scripts/install-deps.sh build
+
+test-deps:
+	@bash scripts/install-deps.sh test
+
+package-deps:
+	@bash scripts/install-deps.sh package
 
 build: deps
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
 
 # clang-tidy, under clang, with no finding allowed; see scripts/lint.sh.
-lint: deps
+lint: test-deps
 	JOBS=$(JOBS) bash scripts/lint.sh
 
-test: deps lint
+test: test-deps lint
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
 	ctest --preset default -j $(JOBS)
@@ -38,7 +45,7 @@ demo: deps
 	@bash scripts/demo.sh
 
 # The Debian package, checked with lintian; its path is the last line printed.
-package: deps
+package: package-deps
 	JOBS=$(JOBS) bash scripts/package.sh
 
 clean:

@@ -1,22 +1,36 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build needs, only those missing. When
-# another install holds the package manager's lock, waits for it to finish.
+# Installs the Debian packages of one set, only those missing:
+#   build    (the default) what building and running the program needs
+#   test     adds what the tests, the fuzz targets and the lint need, and the
+#            package's tools, since the tests build the package too
+#   package  adds what building and checking the package needs
+# When another install holds the package manager's lock, waits for it to
+# finish.
 set -euo pipefail
 
-packages=(
+build_packages=(
     g++ cmake make pkg-config
+    libcli11-dev libpng-dev libwebp-dev libxxhash-dev libhwy-dev
+    # The kits' text, and the face the --fps overlay draws.
+    libfreetype-dev fonts-dejavu-core
+    libsdl2-dev libx11-dev libxext-dev
+    # Wayland windows of the host's own client (libwayland-client, xdg-shell
+    # from the protocols' XML, keymaps through xkbcommon).
+    libwayland-dev wayland-protocols libxkbcommon-dev
+)
+
+test_packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    libcli11-dev libpng-dev libwebp-dev libxxhash-dev libhwy-dev python3
+    # The measuring scripts.
+    python3
     # The fuzz targets: clang 14 and its sanitizer and libFuzzer runtimes.
     clang libclang-rt-14-dev
     # scripts/lint.sh
     clang-tidy-14 clang-format-14
-    libfreetype-dev fonts-dejavu-core
-    libsdl2-dev libx11-dev libxext-dev xvfb x11-utils
-    # Wayland windows of the host's own client (libwayland-client, xdg-shell
-    # from the protocols' XML, keymaps through xkbcommon) draw into its buffers;
-    # their tests run a headless sway, capture it with grim and type with wtype.
-    libwayland-dev wayland-protocols libxkbcommon-dev sway grim wtype
+    xvfb x11-utils
+    # The Wayland tests run a headless sway, capture it with grim and type
+    # with wtype.
+    sway grim wtype
     xdotool imagemagick
     # The display tests: a tool that acts on the windows of their X server
     # (XTEST for key presses, Composite to keep a window's last frame), the
@@ -25,10 +39,24 @@ packages=(
     # What every desktop has, and with it libdbus can launch a session bus:
     # the hack's tests check that it never does.
     dbus-x11
+)
+
+package_packages=(
     # The package and its checks: dpkg-shlibdeps, lintian, file, the
     # completion's framework and the manual page's formatter.
     dpkg-dev lintian file bash-completion groff-base
 )
+
+set_name=${1:-build}
+case "$set_name" in
+build) packages=("${build_packages[@]}") ;;
+test) packages=("${build_packages[@]}" "${test_packages[@]}" "${package_packages[@]}") ;;
+package) packages=("${build_packages[@]}" "${package_packages[@]}") ;;
+*)
+    echo "install-deps: error: no set '$set_name'; the sets are build, test and package" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
