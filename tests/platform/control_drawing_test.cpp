@@ -7,6 +7,7 @@
 #include <Slider.h>
 #include <StringView.h>
 
+#include "format_names.h"
 #include "window_stage.h"
 
 namespace {
@@ -88,7 +89,8 @@ TEST_P(SliderLooks, ThumbStandsAtThePosition)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, SliderLooks, testing::Values(B_RGB32, B_RGBA32, B_RGB24, B_RGB16, B_RGB15, B_RGBA15));
+INSTANTIATE_TEST_SUITE_P(Formats, SliderLooks, testing::Values(B_RGB32, B_RGBA32, B_RGB24, B_RGB16, B_RGB15, B_RGBA15),
+    NamedByFormat());
 
 TEST(SliderLooks, LabelsAndHashMarksLieInTheirRows)
 {

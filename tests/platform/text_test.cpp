@@ -6,6 +6,7 @@
 
 #include "emulation/frame_buffer.h"
 #include "emulation/painter.h"
+#include "format_names.h"
 #include "text/text_painter.h"
 
 using emulation::FrameBuffer;
@@ -167,4 +168,5 @@ TEST_P(TextFormats, CoverageMixesWithWhatIsThere)
     EXPECT_EQ(screen.PixelAt(0, 0), red);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, TextFormats, testing::Values(B_RGB32, B_RGBA32, B_RGB24, B_RGB16, B_RGB15, B_RGBA15));
+INSTANTIATE_TEST_SUITE_P(Formats, TextFormats, testing::Values(B_RGB32, B_RGBA32, B_RGB24, B_RGB16, B_RGB15, B_RGBA15),
+    NamedByFormat());

@@ -13,6 +13,7 @@
 
 #include "emulation/display.h"
 #include "emulation/painter.h"
+#include "format_names.h"
 
 namespace {
 
@@ -123,23 +124,10 @@ TEST_P(ViewFill, GivesThePaintersBytes)
     emulation::attach(&root, nullptr);
 }
 
-std::string format_name(color_space format)
-{
-    switch (format) {
-    case B_RGB32: return "RGB32";
-    case B_RGBA32: return "RGBA32";
-    case B_RGB24: return "RGB24";
-    case B_RGB16: return "RGB16";
-    case B_RGB15: return "RGB15";
-    case B_RGBA15: return "RGBA15";
-    default: return "Other";
-    }
-}
-
 INSTANTIATE_TEST_SUITE_P(Formats, ViewFill,
     testing::Combine(testing::ValuesIn(fill_formats), testing::ValuesIn(fill_cases)),
     [](const testing::TestParamInfo<Param>& info) {
-        return format_name(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+        return std::string(format_name(std::get<0>(info.param))) + "_" + std::get<1>(info.param).name;
     });
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <View.h>
 
 #include "emulation/painter.h"
+#include "format_names.h"
 #include "window_stage.h"
 
 namespace {
@@ -201,8 +202,8 @@ TEST_P(DrawingCalls, StringsDrawInsideTheView)
     EXPECT_GT(full, 5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, DrawingCalls,
-    testing::Values(B_RGB32, B_RGBA32, B_RGB24, B_RGB16, B_RGB15, B_RGBA15));
+INSTANTIATE_TEST_SUITE_P(Formats, DrawingCalls, testing::Values(B_RGB32, B_RGBA32, B_RGB24, B_RGB16, B_RGB15, B_RGBA15),
+    NamedByFormat());
 
 // A parent's background is not painted under its children: a transparent
 // child, such as a saver's preview, keeps what was drawn into it.

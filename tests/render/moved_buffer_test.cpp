@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -108,4 +109,9 @@ TEST_P(MovedBuffer, DrawsAsIfItHadNeverMoved)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, MovedBuffer,
-    ::testing::Values(MoveCase { B_RGB32, 0, true }, MoveCase { B_RGB16, 6, true }, MoveCase { B_RGB24, 3, false }));
+    ::testing::Values(MoveCase { B_RGB32, 0, true }, MoveCase { B_RGB16, 6, true }, MoveCase { B_RGB24, 3, false }),
+    [](const ::testing::TestParamInfo<MoveCase>& info) {
+        const MoveCase& c = info.param;
+        return std::string(format_name(c.format)) + "_padding_" + std::to_string(c.row_padding)
+            + (c.stop_first ? "_stop_then_start" : "_moved_in_place");
+    });

@@ -20,24 +20,6 @@ void PrintTo(const Rgb& c, std::ostream* out)
     *out << "(" << int(c.red) << ", " << int(c.green) << ", " << int(c.blue) << ")";
 }
 
-const char* format_name(color_space format)
-{
-    switch (format) {
-    case B_RGB32: return "B_RGB32";
-    case B_RGBA32: return "B_RGBA32";
-    case B_RGB24: return "B_RGB24";
-    case B_RGB16: return "B_RGB16";
-    case B_RGB15: return "B_RGB15";
-    case B_RGBA15: return "B_RGBA15";
-    case B_CMAP8: return "B_CMAP8";
-    case B_GRAY8: return "B_GRAY8";
-    case B_RGB32_BIG: return "B_RGB32_BIG";
-    case B_RGB16_BIG: return "B_RGB16_BIG";
-    case B_NO_COLOR_SPACE: return "B_NO_COLOR_SPACE";
-    }
-    return "an unnamed format";
-}
-
 direct_buffer_info describe(const emulation::FrameBuffer& target, uint32 state)
 {
     return target.Describe(static_cast<direct_buffer_state>(state));

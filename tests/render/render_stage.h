@@ -11,6 +11,7 @@
 
 #include "emulation/display.h"
 #include "emulation/pixel_codec.h"
+#include "format_names.h"
 #include "render_pass.h"
 
 constexpr rgb_color opaque(uint8 red, uint8 green, uint8 blue) { return rgb_color { red, green, blue, 255 }; }
@@ -26,7 +27,6 @@ inline constexpr color_space direct_formats[] = { B_RGB32, B_RGBA32, B_RGB24, B_
 
 void PrintTo(const rgb_color& color, std::ostream* out);
 void PrintTo(const Rgb& color, std::ostream* out);
-const char* format_name(color_space format);
 
 // The description a host gives of `target` when the window covers all of it.
 direct_buffer_info describe(const emulation::FrameBuffer& target, uint32 state = B_DIRECT_START);

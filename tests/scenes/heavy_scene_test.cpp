@@ -8,11 +8,13 @@
 #include <cstring>
 #include <memory>
 #include <ostream>
+#include <string>
 
 #include <Message.h>
 
 #include "emulation/display.h"
 #include "emulation/pixel_codec.h"
+#include "format_names.h"
 #include "moteswarm.h"
 #include "runner/saver_runner.h"
 
@@ -34,19 +36,6 @@ struct SceneCase {
     int32 row_padding; // bytes after each row's pixels
     uint64 expected;
 };
-
-const char* format_name(color_space format)
-{
-    switch (format) {
-    case B_RGB32: return "B_RGB32";
-    case B_RGBA32: return "B_RGBA32";
-    case B_RGB24: return "B_RGB24";
-    case B_RGB16: return "B_RGB16";
-    case B_RGB15: return "B_RGB15";
-    case B_RGBA15: return "B_RGBA15";
-    default: return "other";
-    }
-}
 
 const char* path_name(Path path)
 {
@@ -136,4 +125,9 @@ INSTANTIATE_TEST_SUITE_P(FormatsAndPaths, HeavyScene,
         SceneCase { B_RGB24, Path::direct, 7, 0x69a7996be2a27067ull },
         SceneCase { B_RGB16, Path::direct, 6, 0x93f9736f1edd30bcull },
         SceneCase { B_RGB32, Path::view, 12, 0x81cc73dbc67a625bull },
-        SceneCase { B_RGB16, Path::blend, 2, 0xcc43ccc723bcbdddull }));
+        SceneCase { B_RGB16, Path::blend, 2, 0xcc43ccc723bcbdddull }),
+    [](const ::testing::TestParamInfo<SceneCase>& info) {
+        const SceneCase& c = info.param;
+        return std::string(format_name(c.format)) + "_" + path_name(c.path) + "_padding_"
+            + std::to_string(c.row_padding);
+    });
