@@ -77,3 +77,10 @@ void update_spark(Spark& s, const FrameGeometry& g, const AddressMap& addresses)
         s.addr_valid = 1;
     }
 }
+
+void step_swarm(Spark* sparks, const Settings& s, const FrameGeometry& g, const AddressMap& addresses)
+{
+    interact(sparks, s.num_sparks, s.gravity, g.interaction_range_sq);
+    for (int32 i = 0; i < s.num_sparks; i++)
+        update_spark(sparks[i], g, addresses);
+}

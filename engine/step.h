@@ -55,6 +55,10 @@ void interact(Spark* sparks, int32 count, float gravity, float interaction_range
 // Steering, speed limits, motion and the new trail point of one spark.
 void update_spark(Spark& spark, const FrameGeometry& geometry, const AddressMap& addresses);
 
+// The simulation's half of a frame, as the saver runs it: the interaction of
+// the first settings.num_sparks sparks, then the update of each.
+void step_swarm(Spark* sparks, const Settings& settings, const FrameGeometry& geometry, const AddressMap& addresses);
+
 // The address of pixel (x, y); formed for off-screen points too, never
 // dereferenced for them.
 inline __attribute__((always_inline)) uint8* pixel_address(const AddressMap& map, int32 x, int32 y)

@@ -88,9 +88,7 @@ void Moteswarm::Draw(BView* view, int32 frame)
     if (reset_due(frame, s, reset_record))
         reset(view, g);
 
-    interact(sparks, s.num_sparks, s.gravity, g.interaction_range_sq);
-    for (int32 i = 0; i < s.num_sparks; i++)
-        update_spark(sparks[i], g, addresses);
+    step_swarm(sparks, s, g, addresses);
 
     render_pass(RenderFrame { view, &g, &s, sparks, &direct, &color_tables,
         [this, &g](int32 i) { init_spark(i, g.view_width, g.view_height); } });

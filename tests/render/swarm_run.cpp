@@ -24,13 +24,7 @@ void SwarmRun::start(unsigned seed)
         spawn_spark(s, settings.trail_length, geometry.view_width, geometry.view_height);
 }
 
-void SwarmRun::step()
-{
-    const AddressMap addresses = address_map(direct);
-    interact(sparks.data(), settings.num_sparks, settings.gravity, geometry.interaction_range_sq);
-    for (Spark& s : sparks)
-        update_spark(s, geometry, addresses);
-}
+void SwarmRun::step() { step_swarm(sparks.data(), settings, geometry, address_map(direct)); }
 
 void SwarmRun::render()
 {
