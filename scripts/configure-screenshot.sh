@@ -13,7 +13,7 @@ title="Moteswarm settings"
 run_seconds=8
 
 for tool in Xvfb xdotool import; do
-    command -v "$tool" >/dev/null || { echo "configure-screenshot: $tool is missing; run scripts/install-deps.sh" >&2; exit 1; }
+    command -v "$tool" >/dev/null || { echo "configure-screenshot: $tool is missing; run 'scripts/install-deps.sh test'" >&2; exit 1; }
 done
 [ -x "$program" ] || { echo "configure-screenshot: $program is missing; run 'make build'" >&2; exit 1; }
 

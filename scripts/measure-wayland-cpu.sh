@@ -33,7 +33,7 @@ if [ ! -x "$build/bin/moteswarm" ]; then
 fi
 for tool in sway Xvfb setpriv; do
     if ! command -v "$tool" >/dev/null; then
-        echo "measure-wayland-cpu: $tool is not installed (scripts/install-deps.sh installs it)" >&2
+        echo "measure-wayland-cpu: $tool is not installed ('scripts/install-deps.sh test' installs it)" >&2
         exit 1
     fi
 done
