@@ -49,6 +49,22 @@ std::set<int> keys_down()
     return down;
 }
 
+// What a window manager does to the window as it places it; the pointer's
+// place in the window changes with each, though the pointer stays put.
+bool places_window(Uint8 event)
+{
+    switch (event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_MOVED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_ENTER: return true;
+    default: return false;
+    }
+}
+
 } // namespace
 
 SdlWindow::SdlWindow(const WindowOptions& options)
@@ -82,6 +98,8 @@ bool SdlWindow::handle_events(SaverRunner& runner)
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
             fQuit.keys_held(keys_down());
+        if (e.type == SDL_WINDOWEVENT && places_window(e.window.event))
+            fQuit.window_placed();
         if (const std::optional<InputEvent> in = input_event(e); in && fQuit.ends_run(*in))
             return false;
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) {

@@ -364,6 +364,7 @@ void WaylandClient::pointer_at(uint32_t serial, int32 x, int32 y, bool entered)
     e.kind = InputEvent::Kind::motion;
     e.x = x;
     e.y = y;
+    e.entered = entered;
     e.buttons = fButtonsDown;
     e.modifiers = modifiers();
     fInput.push_back(e);

@@ -69,9 +69,9 @@ protected:
             GTEST_SKIP() << missing;
     }
 
-    void start_desktop(int width, int height)
+    void start_desktop(int width, int height, SwaySession::X x = SwaySession::X::none)
     {
-        sway = std::make_unique<SwaySession>(width, height);
+        sway = std::make_unique<SwaySession>(width, height, x);
         ASSERT_EQ(sway->failure(), "");
         screen_width = width;
         screen_height = height;
@@ -455,6 +455,31 @@ TEST_F(Wayland, PointerEndsAFullScreenRun)
         const Outcome o = act_until_ended(saver, [&] { run_as_user(std::vector<std::string> { tool } + c.action); });
         EXPECT_EQ(o.status, 0) << c.what << ": " << o.err;
     }
+}
+
+// Through the desktop's X server, the window is placed after it is mapped,
+// under the seat's pointer at rest, which so moves in the window: the run
+// goes on, through a jolt too, and a move of the user's ends it.
+TEST_F(Wayland, ThroughXwaylandOnlyTheUsersMoveEndsAFullScreenRun)
+{
+    start_desktop(320, 240, SwaySession::X::xwayland);
+    const std::string tool = (sway->home() / "virtual_pointer").string();
+    std::filesystem::copy(VIRTUAL_POINTER_TOOL, tool);
+    ASSERT_EQ(chown(tool.c_str(), SwaySession::user, SwaySession::user), 0);
+    const Held held { start_as_user({ tool, "hold" }) };
+    const Started saver = start_saver({ "run", "--fullscreen", "--settings", "/dev/null", "--frames", "4000" },
+        { { "SDL_VIDEODRIVER", "x11" } });
+    bool shown = false;
+    for (int i = 0; i < polls / 4 && !shown && !ended(saver); i++) {
+        shown = swaymsg("[title=\"Moteswarm\"] nop").status == 0;
+        std::this_thread::sleep_for(poll_pause * 5);
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(ended(saver, 25)) << "the run ended as its window was placed";
+    EXPECT_EQ(run_as_user({ tool, "move", "2", "2" }).status, 0);
+    EXPECT_FALSE(ended(saver, 25)) << "a jolt ended the run";
+    const Outcome o = act_until_ended(saver, [&] { run_as_user({ tool, "move", "40", "30" }); });
+    EXPECT_EQ(o.status, 0) << o.err;
 }
 
 // Where configure's blending box is, in its window's pixels.
