@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "displays/display_lost.h"
+
 namespace {
 
 bool is_set(const char* value) { return value != nullptr && *value != '\0'; }
@@ -45,6 +47,8 @@ void keep_from_starting_a_bus()
 SdlVideo::SdlVideo()
 {
     keep_from_starting_a_bus();
+    // Before SDL opens X, whose handlers it chains to those in place.
+    report_x_failures();
     // Without this even SDL's software path uploads through GL, at many
     // times the cost of the saver.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

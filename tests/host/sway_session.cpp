@@ -176,6 +176,15 @@ SwaySession::~SwaySession()
     }
 }
 
+void SwaySession::kill_now()
+{
+    if (fPid <= 0)
+        return;
+    kill(fPid, SIGKILL);
+    waitpid(fPid, nullptr, 0);
+    fPid = -1;
+}
+
 std::map<std::string, std::string> SwaySession::env() const
 {
     std::map<std::string, std::string> env { { "WAYLAND_DISPLAY", fDisplay }, { "SWAYSOCK", fSwaySocket },

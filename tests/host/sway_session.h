@@ -32,6 +32,8 @@ public:
 
     // Empty once sway runs; else what went wrong.
     const std::string& failure() const { return fFailure; }
+    // Ends the compositor at once, as a crash would, under its clients.
+    void kill_now();
     // Owned by the unprivileged uid.
     const std::filesystem::path& home() const { return fHome; }
     // The copied program.

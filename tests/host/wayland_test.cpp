@@ -506,35 +506,89 @@ BPoint blending_box_centre(const std::filesystem::path& settings)
 
 // The seat's pointer and keys reach the settings window as the kits' input:
 // a click on the blending box ticks it, and Esc closes the window, storing
-// the settings.
+// the settings; so does the compositor going, which the run reports.
 TEST_F(Wayland, ConfigureTakesClicksAndKeys)
 {
+    struct Case {
+        const char* what;
+        bool compositor_dies; // else Esc closes the window
+    };
     constexpr int width = 800;
     constexpr int height = 600;
-    start_desktop(width, height);
     const BPoint box = blending_box_centre(path("none.settings"));
     ASSERT_GE(box.x, 0);
-    const std::string tool = (sway->home() / "virtual_pointer").string();
-    std::filesystem::copy(VIRTUAL_POINTER_TOOL, tool);
-    ASSERT_EQ(chown(tool.c_str(), SwaySession::user, SwaySession::user), 0);
-    // There before the window, which so has its pointer as it opens.
-    const Held held { start_as_user({ tool, "hold" }) };
-    const std::string settings = (sway->home() / "config" / "settings.toml").string();
-    const Started configure = start_saver({ "configure", "--settings", settings });
-    ASSERT_TRUE(wait_for_node());
-    const Outcome moved = swaymsg("[app_id=\"moteswarm\"] move position 0 0");
-    EXPECT_EQ(moved.status, 0) << moved.out << moved.err;
-    EXPECT_EQ(run_as_user({ tool, "moveto", std::to_string(int(box.x)), std::to_string(int(box.y)),
-                              std::to_string(width), std::to_string(height) })
-                  .status,
-        0);
-    EXPECT_EQ(run_as_user({ tool, "click" }).status, 0);
-    const Outcome o = press_until_ended(configure, "Escape");
-    EXPECT_EQ(o.status, 0) << o.err;
-    const StoredSettings stored = stored_moteswarm_settings(settings);
-    bool blending = false;
-    EXPECT_EQ(stored.message.FindBool("blending", &blending), B_OK) << read_file(settings);
-    EXPECT_TRUE(blending) << read_file(settings);
+    for (const Case c : { Case { "Esc", false }, Case { "the compositor dies", true } }) {
+        start_desktop(width, height);
+        const std::string tool = (sway->home() / "virtual_pointer").string();
+        std::filesystem::copy(VIRTUAL_POINTER_TOOL, tool);
+        ASSERT_EQ(chown(tool.c_str(), SwaySession::user, SwaySession::user), 0);
+        // There before the window, which so has its pointer as it opens.
+        std::optional<Held> held;
+        held.emplace(start_as_user({ tool, "hold" }));
+        const std::string settings = (sway->home() / "config" / "settings.toml").string();
+        const Started configure = start_saver({ "configure", "--settings", settings });
+        ASSERT_TRUE(wait_for_node());
+        const Outcome moved = swaymsg("[app_id=\"moteswarm\"] move position 0 0");
+        EXPECT_EQ(moved.status, 0) << moved.out << moved.err;
+        EXPECT_EQ(run_as_user({ tool, "moveto", std::to_string(int(box.x)), std::to_string(int(box.y)),
+                                  std::to_string(width), std::to_string(height) })
+                      .status,
+            0);
+        EXPECT_EQ(run_as_user({ tool, "click" }).status, 0);
+        std::optional<Outcome> o;
+        if (c.compositor_dies) {
+            // Once the click has come: the next frame shows the box ticked.
+            std::this_thread::sleep_for(poll_pause * 10);
+            sway->kill_now();
+            held.reset();
+            o = ended(configure, polls);
+            ASSERT_TRUE(o) << c.what << ": configure went on";
+            EXPECT_EQ(o->status, 1) << c.what;
+            EXPECT_EQ(o->err,
+                "moteswarm: stored the settings in " + settings
+                    + "\nmoteswarm: error: the Wayland compositor hung up\n")
+                << c.what;
+        } else {
+            o = press_until_ended(configure, "Escape");
+            EXPECT_EQ(o->status, 0) << o->err;
+        }
+        const StoredSettings stored = stored_moteswarm_settings(settings);
+        bool blending = false;
+        EXPECT_EQ(stored.message.FindBool("blending", &blending), B_OK) << c.what << ": " << read_file(settings);
+        EXPECT_TRUE(blending) << c.what << ": " << read_file(settings);
+    }
+}
+
+// The compositor going under a window ends the program with one line that
+// says so, and status 1.
+TEST_F(Wayland, ACompositorThatDiesEndsTheWindowWithOneLine)
+{
+    const WindowCase cases[] = {
+        { "run", { "run", "--settings", "/dev/null" }, "" },
+        { "run full screen", { "run", "--fullscreen", "--settings", "/dev/null" }, "" },
+        { "configure", { "configure" }, "" },
+    };
+    for (const WindowCase& c : cases) {
+        start_desktop(320, 240);
+        std::vector<std::string> args = c.args;
+        std::string stored;
+        if (args[0] == "configure") {
+            const std::string settings = (sway->home() / "config" / "settings.toml").string();
+            args.insert(args.end(), { "--settings", settings });
+            stored = "moteswarm: stored the settings in " + settings + "\n";
+        }
+        const Started saver = start_saver(args);
+        ASSERT_TRUE(wait_for_node()) << c.what;
+        sway->kill_now();
+        const std::optional<Outcome> o = ended(saver, polls);
+        if (!o) {
+            kill(saver.pid, SIGKILL);
+            wait_program(saver);
+        }
+        ASSERT_TRUE(o) << c.what << ": the program went on";
+        EXPECT_EQ(o->status, 1) << c.what;
+        EXPECT_EQ(o->err, stored + "moteswarm: error: the Wayland compositor hung up\n") << c.what;
+    }
 }
 
 // With no compositor behind WAYLAND_DISPLAY the message says which display
