@@ -608,4 +608,42 @@ TEST(WaylandDisplay, MissingCompositorIsNamed)
     EXPECT_NE(o.err.find("SDL_VIDEODRIVER=x11"), std::string::npos) << o.err;
 }
 
+// A compositor that shows no desktop windows (no xdg-shell) is named so,
+// whether the host's own client or SDL's would open the window: SDL's own
+// would crash there.
+TEST(WaylandDisplay, CompositorWithoutDesktopWindowsIsNamed)
+{
+    char dir[] = "/tmp/moteswarm-bare-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::filesystem::path scratch = dir;
+    const Started compositor = start_program(BARE_COMPOSITOR_TOOL, { dir }, {}, scratch, {});
+    for (int i = 0; i < polls && read_file(scratch / "stdout") != "ready\n"; i++)
+        std::this_thread::sleep_for(poll_pause);
+    const std::map<std::string, std::string> env { { "WAYLAND_DISPLAY", "wayland-bare" }, { "XDG_RUNTIME_DIR", dir },
+        { "XDG_CONFIG_HOME", dir }, { "DISPLAY", unset_variable } };
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        const char* driver;
+    };
+    const Case cases[] = {
+        { "run", { "run", "--settings", "/dev/null", "--frames", "1" }, "" },
+        { "run through SDL", { "run", "--settings", "/dev/null", "--frames", "1" }, "wayland" },
+        { "configure through SDL", { "configure", "--settings", (scratch / "s.toml").string() }, "wayland" },
+    };
+    for (const Case& c : cases) {
+        std::map<std::string, std::string> with_driver = env;
+        with_driver["SDL_VIDEODRIVER"] = c.driver;
+        const Outcome o = run_program(MOTESWARM_PROGRAM, c.args, with_driver, scratch);
+        EXPECT_EQ(o.signal, 0) << c.what;
+        EXPECT_EQ(o.status, 1) << c.what;
+        EXPECT_NE(o.err.find("moteswarm: error: cannot open a window on the display wayland-bare"), std::string::npos)
+            << c.what << ": " << o.err;
+        EXPECT_NE(o.err.find("the compositor offers no xdg-shell"), std::string::npos) << c.what << ": " << o.err;
+    }
+    kill(compositor.pid, SIGTERM);
+    wait_program(compositor);
+    std::filesystem::remove_all(scratch);
+}
+
 } // namespace
