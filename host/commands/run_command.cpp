@@ -20,7 +20,7 @@ int run_window(const RunRequest& request)
     std::unique_ptr<LiveOutput> window;
     try {
         window = open_run_window(WindowOptions { request.width, request.height, request.fullscreen, request.access,
-            request.present_whole, request.show_fps });
+            request.present_whole, request.show_fps, request.position });
     } catch (const StopRequested&) {
         return 0; // the stop signal ends the program
     }
