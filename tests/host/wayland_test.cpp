@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -480,6 +482,121 @@ TEST_F(Wayland, ThroughXwaylandOnlyTheUsersMoveEndsAFullScreenRun)
     EXPECT_FALSE(ended(saver, 25)) << "a jolt ended the run";
     const Outcome o = act_until_ended(saver, [&] { run_as_user({ tool, "move", "40", "30" }); });
     EXPECT_EQ(o.status, 0) << o.err;
+}
+
+// The processes that run on the runtime directory `run`, by their pid: a
+// desktop's and its clients'.
+std::vector<pid_t> processes_on(const std::filesystem::path& run)
+{
+    const std::string mark = "XDG_RUNTIME_DIR=" + run.string();
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const std::string stat = read_file(entry.path() / "stat");
+        const size_t state = stat.rfind(") ");
+        if (state == std::string::npos || stat[state + 2] == 'Z')
+            continue;
+        const std::string environment = read_file(entry.path() / "environ");
+        const std::string entries = std::string(1, '\0') + environment + '\0';
+        if (entries.find('\0' + mark + '\0') != std::string::npos)
+            found.push_back(pid_t(std::stol(name)));
+    }
+    return found;
+}
+
+// Seconds since the epoch, as date +%s.%N writes them.
+double seconds_now()
+{
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+double modified_at(const std::filesystem::path& file)
+{
+    struct stat s {};
+    if (stat(file.c_str(), &s) != 0)
+        return 0;
+    return double(s.st_mtim.tv_sec) + double(s.st_mtim.tv_nsec) / 1e9;
+}
+
+// The README's lines for sway, with timeouts of seconds for its minutes: the
+// saver comes at its timeout, the lock at its own while the saver runs, and
+// input after it ends the saver and starts no new one.
+TEST_F(Wayland, SaverAndLockAsTheReadmeSays)
+{
+    const std::string readme = read_file(std::filesystem::path(MOTESWARM_SOURCE_DIR) / "README.md");
+    std::smatch block;
+    ASSERT_TRUE(std::regex_search(readme, block, std::regex("```sh\nexec (swayidle [^`]*)```")));
+    std::string lines = std::regex_replace(block[1].str(), std::regex("\\\\\n"), " ");
+    for (const auto& [minutes, seconds] :
+        { std::pair { "timeout 300 ", "timeout 1 " }, { "timeout 600 ", "timeout 3 " } }) {
+        const size_t at = lines.find(minutes);
+        ASSERT_NE(at, std::string::npos) << minutes << " in " << lines;
+        lines.replace(at, std::strlen(minutes), seconds);
+    }
+    start_desktop(320, 240);
+    // The real swaylock, which says first when it was asked and whether the
+    // saver ran then.
+    const std::filesystem::path tools = sway->home() / "tools";
+    const std::filesystem::path locked = sway->home() / "locked";
+    const std::filesystem::path pid_file = sway->home() / "run" / "moteswarm.pid";
+    std::filesystem::create_directories(tools);
+    write_file(tools / "swaylock",
+        "#!/bin/sh\n{ date +%s.%N; kill -0 \"$(cat " + pid_file.string() + ")\" && echo saver running; } > "
+            + locked.string() + ".part\nmv " + locked.string() + ".part " + locked.string()
+            + "\nexec /usr/bin/swaylock \"$@\"\n");
+    std::filesystem::permissions(tools / "swaylock", std::filesystem::perms::all);
+    const std::string tool = (sway->home() / "virtual_pointer").string();
+    std::filesystem::copy(VIRTUAL_POINTER_TOOL, tool);
+    for (const std::string& file : { tools.string(), (tools / "swaylock").string(), tool })
+        ASSERT_EQ(chown(file.c_str(), SwaySession::user, SwaySession::user), 0);
+    std::map<std::string, std::string> env = sway->env();
+    env["PATH"] = tools.string() + ":" + std::filesystem::path(sway->program()).parent_path().string()
+        + ":/usr/bin:/bin";
+
+    const double idle_from = seconds_now();
+    const Started idle = start(SwaySession::as_user({ "/bin/sh", "-c", "exec " + lines }), env, {},
+        SwaySession::setpriv());
+    for (int i = 0; i < polls && !std::filesystem::exists(locked); i++)
+        std::this_thread::sleep_for(poll_pause);
+    const std::string lock_said = read_file(locked);
+    const double saver_at = modified_at(pid_file) - idle_from;
+    const double lock_at = lock_said.empty() ? 0 : std::stod(lock_said) - idle_from;
+    EXPECT_GT(saver_at, 0.5) << "the saver came before its timeout";
+    EXPECT_LT(saver_at, 2.5) << "the saver came late";
+    EXPECT_GT(lock_at, 2.5) << "the lock came before its timeout: " << lock_said;
+    EXPECT_LT(lock_at, 6.0) << "the lock was held back: " << lock_said;
+    EXPECT_NE(lock_said.find("saver running"), std::string::npos) << "the saver had ended as the lock came";
+
+    const pid_t saver = pid_t(std::atol(read_file(pid_file).c_str()));
+    const auto running = [saver] {
+        const std::string stat = read_file("/proc/" + std::to_string(saver) + "/stat");
+        const size_t state = stat.rfind(") ");
+        return state != std::string::npos && stat[state + 2] != 'Z';
+    };
+    EXPECT_TRUE(running()) << "the saver is not running under the lock";
+    const double saver_started = modified_at(pid_file);
+    EXPECT_EQ(run_as_user({ tool, "move", "40", "30" }).status, 0);
+    for (int i = 0; i < polls / 4 && running(); i++)
+        std::this_thread::sleep_for(poll_pause);
+    EXPECT_FALSE(running()) << "input after the lock left the saver running";
+    std::this_thread::sleep_for(poll_pause * 25);
+    EXPECT_EQ(modified_at(pid_file), saver_started) << "a new saver came straight after the input";
+
+    kill(idle.pid, SIGTERM);
+    wait_program(idle);
+    sway->kill_now();
+    std::vector<pid_t> left;
+    for (int i = 0; i < polls / 4; i++) {
+        left = processes_on(sway->home() / "run");
+        if (left.empty())
+            break;
+        std::this_thread::sleep_for(poll_pause);
+    }
+    for (const pid_t pid : left)
+        kill(pid, SIGKILL);
+    EXPECT_TRUE(left.empty()) << "left running: " << ::testing::PrintToString(left);
 }
 
 // Where configure's blending box is, in its window's pixels.
