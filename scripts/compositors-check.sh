@@ -83,7 +83,7 @@ cp /usr/bin/kwin_wayland "$work/kwin_wayland"
 
 # Starts compositor $1 on the runtime directory $2 and sets WAYLAND_DISPLAY.
 start_compositor() {
-    local name=$1 run=$2 i
+    local name=$1 run=$2
     local pid_file=$run/compositor.pid
     # Each under a session bus of its own, which ends when the compositor does.
     case $name in
@@ -105,7 +105,7 @@ start_compositor() {
         setpriv --reuid="$user" --regid="$user" --clear-groups -- \
         dbus-run-session -- sh -c "$command >$run/compositor.log 2>&1 & echo \$! > $pid_file; wait" &
     session_pid=$!
-    for i in $(seq 1 150); do
+    for _ in $(seq 1 150); do
         if [ -s "$pid_file" ] && { [ -S "$run/wayland-check" ] || [ -s "$run/display" ]; }; then
             compositor_pid=$(cat "$pid_file")
             [ ! -s "$run/client.pid" ] || compositor_pid=$(cat "$run/client.pid")
