@@ -75,7 +75,7 @@ void ConfigSession::show(emulation::Display& display) { emulation::show(*fWindow
 
 std::string ConfigSession::close()
 {
-    const std::string said = store();
+    std::string said = store();
     end();
     return said;
 }

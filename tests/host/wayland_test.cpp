@@ -16,6 +16,7 @@
 #include <set>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 #include <CheckBox.h>
 #include <InterfaceDefs.h>
@@ -218,12 +219,16 @@ protected:
 
 // A program the test started and stops by its pid as it goes.
 struct Held {
-    Started started;
+    explicit Held(Started s) : started(std::move(s)) {}
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
     ~Held()
     {
         kill(started.pid, SIGTERM);
         waitpid(started.pid, nullptr, 0);
     }
+
+    Started started;
 };
 
 struct RunCase {
