@@ -229,8 +229,10 @@ void add_options(CLI::App& program, HackOptions& o)
                               ->group(group)
                               ->excludes(o.root);
     o.geometry_option
-        = program.add_option("--geometry", o.geometry, "With --window: the window's size and place, as X writes them")
-              ->type_name("WxH+X+Y")
+        = program
+              .add_option("--geometry", o.geometry,
+                  "With --window: the window's size and place, WxH+X+Y as X writes them (a part may be left out)")
+              ->type_name("GEOMETRY")
               ->group(group)
               ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
               ->check(CLI::Validator(
