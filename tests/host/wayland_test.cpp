@@ -730,19 +730,52 @@ TEST(WaylandDisplay, MissingCompositorIsNamed)
     EXPECT_NE(o.err.find("SDL_VIDEODRIVER=x11"), std::string::npos) << o.err;
 }
 
+// A compositor of the test's own (tools/bare_compositor.cpp) on a runtime
+// directory of its own, stopped by its pid.
+class BareCompositor {
+public:
+    explicit BareCompositor(const std::vector<std::string>& mode = {})
+    {
+        char dir[] = "/tmp/moteswarm-bare-XXXXXX";
+        if (mkdtemp(dir) == nullptr)
+            return;
+        fDir = dir;
+        fStarted = start_program(BARE_COMPOSITOR_TOOL, std::vector<std::string> { dir } + mode, {}, fDir, {});
+        for (int i = 0; i < polls && read_file(fDir / "stdout") != "ready\n"; i++)
+            std::this_thread::sleep_for(poll_pause);
+    }
+    ~BareCompositor()
+    {
+        if (fStarted.pid > 0) {
+            kill(fStarted.pid, SIGTERM);
+            wait_program(fStarted);
+        }
+        if (!fDir.empty())
+            std::filesystem::remove_all(fDir);
+    }
+    BareCompositor(const BareCompositor&) = delete;
+    BareCompositor& operator=(const BareCompositor&) = delete;
+
+    bool ready() const { return read_file(fDir / "stdout") == "ready\n"; }
+    const std::filesystem::path& dir() const { return fDir; }
+    std::map<std::string, std::string> env(const std::string& driver) const
+    {
+        return { { "WAYLAND_DISPLAY", "wayland-bare" }, { "XDG_RUNTIME_DIR", fDir.string() },
+            { "XDG_CONFIG_HOME", fDir.string() }, { "DISPLAY", unset_variable }, { "SDL_VIDEODRIVER", driver } };
+    }
+
+private:
+    std::filesystem::path fDir;
+    Started fStarted { -1, {} };
+};
+
 // A compositor that shows no desktop windows (no xdg-shell) is named so,
 // whether the host's own client or SDL's would open the window: SDL's own
 // would crash there.
 TEST(WaylandDisplay, CompositorWithoutDesktopWindowsIsNamed)
 {
-    char dir[] = "/tmp/moteswarm-bare-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::filesystem::path scratch = dir;
-    const Started compositor = start_program(BARE_COMPOSITOR_TOOL, { dir }, {}, scratch, {});
-    for (int i = 0; i < polls && read_file(scratch / "stdout") != "ready\n"; i++)
-        std::this_thread::sleep_for(poll_pause);
-    const std::map<std::string, std::string> env { { "WAYLAND_DISPLAY", "wayland-bare" }, { "XDG_RUNTIME_DIR", dir },
-        { "XDG_CONFIG_HOME", dir }, { "DISPLAY", unset_variable } };
+    const BareCompositor compositor;
+    ASSERT_TRUE(compositor.ready());
     struct Case {
         const char* what;
         std::vector<std::string> args;
@@ -751,21 +784,67 @@ TEST(WaylandDisplay, CompositorWithoutDesktopWindowsIsNamed)
     const Case cases[] = {
         { "run", { "run", "--settings", "/dev/null", "--frames", "1" }, "" },
         { "run through SDL", { "run", "--settings", "/dev/null", "--frames", "1" }, "wayland" },
-        { "configure through SDL", { "configure", "--settings", (scratch / "s.toml").string() }, "wayland" },
+        { "configure through SDL", { "configure", "--settings", (compositor.dir() / "s.toml").string() }, "wayland" },
     };
     for (const Case& c : cases) {
-        std::map<std::string, std::string> with_driver = env;
-        with_driver["SDL_VIDEODRIVER"] = c.driver;
-        const Outcome o = run_program(MOTESWARM_PROGRAM, c.args, with_driver, scratch);
+        const Outcome o = run_program(MOTESWARM_PROGRAM, c.args, compositor.env(c.driver), compositor.dir());
         EXPECT_EQ(o.signal, 0) << c.what;
         EXPECT_EQ(o.status, 1) << c.what;
         EXPECT_NE(o.err.find("moteswarm: error: cannot open a window on the display wayland-bare"), std::string::npos)
             << c.what << ": " << o.err;
         EXPECT_NE(o.err.find("the compositor offers no xdg-shell"), std::string::npos) << c.what << ": " << o.err;
     }
-    kill(compositor.pid, SIGTERM);
-    wait_program(compositor);
-    std::filesystem::remove_all(scratch);
+}
+
+// A compositor that takes the window and never shows it: the wait for its
+// first configure ends at a stop signal, as a run ends, or after a few
+// seconds with a message.
+TEST(WaylandDisplay, AWindowNeverShownEndsTheWait)
+{
+    const BareCompositor compositor({ "silent" });
+    ASSERT_TRUE(compositor.ready());
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        bool stopped; // by SIGTERM; else it waits out its bound
+        int status;
+        int signal;
+        const char* said;
+    };
+    const std::string settings = (compositor.dir() / "s.toml").string();
+    const Case cases[] = {
+        { "run stopped", { "run", "--settings", "/dev/null" }, true, -1, SIGTERM, "" },
+        { "configure stopped", { "configure", "--settings", settings }, true, 0, 0, "" },
+        { "run unshown", { "run", "--settings", "/dev/null" }, false, 1, 0,
+            "moteswarm: error: the Wayland compositor did not show the window: no configure came within 10 s\n" },
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        const std::filesystem::path scratch = compositor.dir() / ("run" + std::to_string(run++));
+        std::filesystem::create_directories(scratch);
+        const Started started = start_program(MOTESWARM_PROGRAM, c.args, compositor.env(""), scratch, {});
+        std::this_thread::sleep_for(poll_pause * 25);
+        if (c.stopped)
+            kill(started.pid, SIGTERM);
+        std::optional<Outcome> o;
+        for (int i = 0; i < polls * 2 && !o; i++) {
+            int how = 0;
+            if (waitpid(started.pid, &how, WNOHANG) == started.pid) {
+                o = Outcome { WIFEXITED(how) ? WEXITSTATUS(how) : -1, WIFSIGNALED(how) ? WTERMSIG(how) : 0,
+                    read_file(started.scratch / "stdout"), read_file(started.scratch / "stderr") };
+            } else {
+                std::this_thread::sleep_for(poll_pause);
+            }
+        }
+        if (!o) {
+            kill(started.pid, SIGKILL);
+            wait_program(started);
+        }
+        ASSERT_TRUE(o) << c.what << ": the wait went on";
+        EXPECT_EQ(o->status, c.status) << c.what << ": " << o->err;
+        EXPECT_EQ(o->signal, c.signal) << c.what;
+        EXPECT_EQ(o->err, c.said) << c.what;
+    }
 }
 
 } // namespace
