@@ -28,7 +28,7 @@ clang-format-14 --dry-run --Werror "${sources[@]}"
 cmake --preset lint >/dev/null
 # The Wayland protocol's code, which the host's sources include, made from
 # its XML; what the build makes is not linted.
-cmake --build build/lint --target wayland_protocols >/dev/null
+cmake --build build/lint --target wayland_protocols test_wayland_protocols >/dev/null
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 if ! run-clang-tidy-14 -p build/lint -j "$jobs" -quiet "^$PWD/(?!build/)" >"$log" 2>&1; then

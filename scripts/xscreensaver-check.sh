@@ -57,7 +57,7 @@ fade:		False
 unfade:		False
 mode:		one
 selected:	0
-programs:	"Moteswarm" $prefix/bin/moteswarm --root	\n\\
+programs:	"Moteswarm" $prefix/bin/moteswarm --root --defaults	\n\\
 
 EOT
 chmod 755 "$work"

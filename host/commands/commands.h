@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "displays/screen_layout.h"
+#include "displays/window_options.h"
 #include "runner/saver_runner.h"
 
 // What the command line asked for, checked for form by the parser. Each
@@ -41,8 +42,9 @@ struct RunRequest {
     bool show_fps;
     std::optional<int64_t> delay_usecs; // none: the saver's tick
     std::vector<std::string> sets;
-    std::string settings_file; // empty: the stored settings
-    std::string addon_path;    // empty: the default add-on
+    std::string settings_file;                             // empty: the stored settings
+    std::string addon_path;                                // empty: the default add-on
+    std::optional<WindowPosition> position = std::nullopt; // none: where the window system puts it
 };
 
 struct ConfigureRequest {

@@ -8,6 +8,7 @@
 #include "commands/commands.h"
 #include "configure/config_output.h"
 #include "configure/config_session.h"
+#include "displays/display_lost.h"
 #include "runner/live_run.h"
 #include "runner/tick_pacer.h"
 
@@ -20,11 +21,20 @@ int run_configure(const ConfigureRequest& request)
     const std::filesystem::path path = request.settings_file.empty() ? settings_path_for(addon.path())
                                                                      : std::filesystem::path(request.settings_file);
     ConfigSession session(addon, path);
-    const std::unique_ptr<ConfigOutput> window = open_config_output(session.window());
+    std::unique_ptr<ConfigOutput> window;
+    try {
+        window = open_config_output(session.window());
+    } catch (const StopRequested&) {
+        return 0; // before the window showed: nothing was chosen
+    }
     session.show(window->display());
     SaverRunner runner(window->display(), *session.window().preview(), *session.window().panel_host());
     SteadyClock clock;
     TickPacer pacer(clock);
+    // The window system going ends the program as a stop signal ends the
+    // window, but for the status: the settings chosen are stored. X ends
+    // the program from inside its call.
+    const LastWords store_on_x_loss([&session] { note(session.store()); });
     try {
         // Until the window closes, with the saver's own seed and tick.
         run_live(runner, session.saver(), *window, pacer,
@@ -32,6 +42,9 @@ int run_configure(const ConfigureRequest& request)
             [] { return StopSignals::received() != 0; });
     } catch (const InputError& e) {
         throw InputError("add-on " + addon.path() + ": " + e.what());
+    } catch (const DisplayLost&) {
+        note(session.close());
+        throw;
     }
     note(session.close());
     return 0;

@@ -41,15 +41,27 @@ std::vector<std::string> as_sets(const std::vector<SettingOverride>& overrides)
     return sets;
 }
 
+// --display names an X display, as it does for every stock hack: X it is,
+// even on a Wayland desktop.
+void use_display(const std::string& name)
+{
+    if (name.empty())
+        return;
+    setenv("DISPLAY", name.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+}
+
 } // namespace
 
 int run_hack(const HackRequest& request)
 {
+    use_display(request.display);
     if (request.own_window) {
-        return window_part().run(RunRequest { default_window_width, default_window_height, false,
+        return window_part().run(RunRequest { request.width > 0 ? request.width : default_window_width,
+            request.height > 0 ? request.height : default_window_height, false,
             request.frames > 0 ? std::optional(request.frames) : std::nullopt, request.seed, request.access, false,
             request.show_fps, request.delay_usecs, as_sets(request.overrides), request.settings_file,
-            request.addon_path });
+            request.addon_path, request.position });
     }
     // The daemon ends its hack with SIGTERM.
     const StopSignals stop_signals;

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <regex>
 #include <stdexcept>
 #include <utility>
 
@@ -81,9 +83,43 @@ constexpr std::array framework_no_ops {
     std::pair { "--mono", "Accepted and ignored: the swarm is drawn in colour at every depth" },
 };
 
+// X's geometry string, [=][WxH][{+-}X{+-}Y], as stock hacks take it.
+struct Geometry {
+    int32 width = 0; // 0: not given
+    int32 height = 0;
+    std::optional<WindowPosition> position;
+};
+
+// Past this a window is no window of any screen.
+constexpr int64_t most_geometry = 32767;
+
+std::optional<Geometry> parse_geometry(const std::string& text)
+{
+    static const std::regex form(R"(=?(?:([0-9]{1,5})x([0-9]{1,5}))?(?:([+-])([0-9]{1,5})([+-])([0-9]{1,5}))?)");
+    std::smatch m;
+    if (text.empty() || text == "=" || !std::regex_match(text, m, form))
+        return std::nullopt;
+    Geometry g;
+    if (m[1].matched) {
+        g.width = int32(std::stol(m[1].str()));
+        g.height = int32(std::stol(m[2].str()));
+        if (g.width <= 0 || g.height <= 0 || g.width > most_geometry || g.height > most_geometry)
+            return std::nullopt;
+    }
+    if (m[3].matched) {
+        const int64_t x = std::stol(m[4].str());
+        const int64_t y = std::stol(m[6].str());
+        if (x > most_geometry || y > most_geometry)
+            return std::nullopt;
+        g.position = WindowPosition { int32(x), int32(y), m[3].str() == "-", m[5].str() == "-" };
+    }
+    return g;
+}
+
 struct HackOptions {
     HackRequest request;
     std::string window_id;
+    std::string geometry;
     std::vector<std::string> values = std::vector<std::string>(setting_options().size());
     bool root_flag = false;
     bool own_window = false;
@@ -108,6 +144,7 @@ struct HackOptions {
     CLI::Option* no_fps_option = nullptr;
     CLI::Option* delay_option = nullptr;
     CLI::Option* seed_option = nullptr;
+    CLI::Option* geometry_option = nullptr;
     std::vector<CLI::Option*> value_options = std::vector<CLI::Option*>(setting_options().size());
 };
 
@@ -191,6 +228,22 @@ void add_options(CLI::App& program, HackOptions& o)
                                   "Draw in a window of the program's own, as the run command does")
                               ->group(group)
                               ->excludes(o.root);
+    o.geometry_option
+        = program
+              .add_option("--geometry", o.geometry,
+                  "With --window: the window's size and place, WxH+X+Y as X writes them (a part may be left out)")
+              ->type_name("GEOMETRY")
+              ->group(group)
+              ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
+              ->check(CLI::Validator(
+                  [](std::string& text) {
+                      return parse_geometry(text) ? std::string() : "'" + text + "' is not a geometry WxH+X+Y";
+                  },
+                  ""));
+    o.given.push_back(o.geometry_option);
+    o.given.push_back(program.add_option("--display", r.display, "Draw on the X display NAME, not on $DISPLAY")
+                          ->type_name("NAME")
+                          ->group(group));
     o.defaults_option
         = program
               .add_flag("--defaults", o.defaults,
@@ -265,6 +318,13 @@ HackRequest finish(const CLI::App& program, const HackOptions& o)
         r.window_id = parse_window_id(o.window_id);
     else if (*o.own_window_option)
         r.own_window = true;
+    // The root window and a daemon's have their own size and place.
+    if (*o.geometry_option && r.own_window) {
+        const Geometry g = *parse_geometry(o.geometry);
+        r.width = g.width;
+        r.height = g.height;
+        r.position = g.position;
+    }
     if (*o.defaults_option)
         r.settings_file = "/dev/null";
     r.show_fps = fps_shown(program, o);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commands/setting_overrides.h"
+#include "displays/window_options.h"
 #include "runner/saver_runner.h"
 
 // What `moteswarm --root` or `moteswarm --window-id ID` asked for.
@@ -14,6 +15,11 @@ struct HackRequest {
     // when it is not set, the root window.
     std::optional<unsigned long> window_id;
     bool own_window = false; // --window: a window of the program's own
+    // --geometry, for --window: its size (0: the default) and place.
+    int32 width = 0;
+    int32 height = 0;
+    std::optional<WindowPosition> position;
+    std::string display; // --display: the X display, empty: $DISPLAY
     bool show_fps = false;
     std::optional<int64_t> delay_usecs; // none: the saver's tick
     std::vector<SettingOverride> overrides;

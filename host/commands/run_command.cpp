@@ -17,8 +17,13 @@ int run_window(const RunRequest& request)
     const AddOn addon(request.addon_path.empty() ? default_addon_path() : request.addon_path);
     BMessage settings = settings_for_run(addon, request.sets, request.settings_file);
     const std::unique_ptr<BScreenSaver> saver = addon.instantiate(&settings);
-    const std::unique_ptr<LiveOutput> window = open_run_window(WindowOptions { request.width, request.height,
-        request.fullscreen, request.access, request.present_whole, request.show_fps });
+    std::unique_ptr<LiveOutput> window;
+    try {
+        window = open_run_window(WindowOptions { request.width, request.height, request.fullscreen, request.access,
+            request.present_whole, request.show_fps, request.position });
+    } catch (const StopRequested&) {
+        return 0; // the stop signal ends the program
+    }
     SaverRunner runner(window->display());
     SteadyClock clock;
     TickPacer pacer(clock);

@@ -75,6 +75,13 @@ void ConfigSession::show(emulation::Display& display) { emulation::show(*fWindow
 
 std::string ConfigSession::close()
 {
+    std::string said = store();
+    end();
+    return said;
+}
+
+std::string ConfigSession::store()
+{
     BMessage state;
     fSaver->SaveState(&state);
     const bool replace = fWindow->replace_chosen();
@@ -90,7 +97,6 @@ std::string ConfigSession::close()
             return now.problem ? state : with_changes(now.message, fOpened, state);
         });
     }
-    end();
     if (keep)
         return "kept " + fPath.string() + " as it was; the settings chosen were not stored";
     return "stored the settings in " + fPath.string();

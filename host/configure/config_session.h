@@ -46,6 +46,9 @@ public:
     // settings. Throws std::runtime_error when storing fails; the session then
     // ends as the destructor ends it.
     std::string close();
+    // What close() stores, leaving the window and the saver as they are:
+    // for a program that ends at once, its display gone.
+    std::string store();
 
 private:
     void end();

@@ -19,6 +19,8 @@ struct InputEvent {
     // The pointer, in the window's pixels.
     int32 x = 0;
     int32 y = 0;
+    // For motion: the pointer came over the window there, moved or not.
+    bool entered = false;
     // The kits' B_*_MOUSE_BUTTON: the one pressed or released, or, for
     // motion, all those down.
     uint32 buttons = 0;

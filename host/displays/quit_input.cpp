@@ -32,7 +32,10 @@ bool QuitInput::ends_run(const InputEvent& e)
     case InputEvent::Kind::key_up: fHeld.erase(e.scancode); return false;
     case InputEvent::Kind::button_down: return screen_saver;
     case InputEvent::Kind::button_up: return false;
-    case InputEvent::Kind::motion: return screen_saver && moved_away(e.x, e.y);
+    case InputEvent::Kind::motion:
+        if (e.entered)
+            window_placed();
+        return screen_saver && moved_away(e.x, e.y);
     }
     return false;
 }

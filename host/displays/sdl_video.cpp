@@ -7,6 +7,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "displays/display_lost.h"
+#include "displays/wayland_client.h"
+
 namespace {
 
 bool is_set(const char* value) { return value != nullptr && *value != '\0'; }
@@ -30,6 +33,16 @@ std::string display_name(const char* driver)
     return name;
 }
 
+// Whether SDL_VIDEODRIVER asks SDL for its Wayland driver first.
+bool asks_for_wayland()
+{
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (!is_set(asked))
+        return false;
+    const std::string first = std::string(asked).substr(0, std::string(asked).find(','));
+    return first == "wayland";
+}
+
 // libdbus refuses this address without opening anything, where an unset or
 // empty one would make it launch a bus.
 constexpr const char* no_bus = "disabled:";
@@ -45,10 +58,16 @@ void keep_from_starting_a_bus()
 SdlVideo::SdlVideo()
 {
     keep_from_starting_a_bus();
+    // Before SDL opens X, whose handlers it chains to those in place.
+    report_x_failures();
     // Without this even SDL's software path uploads through GL, at many
     // times the cost of the saver.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // SDL's Wayland driver takes a compositor that shows no desktop windows
+    // and crashes on the first one: the host's own client asks first.
+    if (asks_for_wayland())
+        const WaylandClient shows_windows;
     const char* chosen = driver_to_use();
     if (chosen != nullptr)
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, chosen, SDL_HINT_OVERRIDE);

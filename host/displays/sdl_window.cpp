@@ -13,11 +13,26 @@
 namespace {
 
 constexpr const char* window_title = "Moteswarm";
+// Where the window goes on the first screen; SDL's choice without a position.
+void place(const WindowOptions& o, int* x, int* y)
+{
+    *x = SDL_WINDOWPOS_UNDEFINED;
+    *y = SDL_WINDOWPOS_UNDEFINED;
+    SDL_Rect screen { 0, 0, 0, 0 };
+    if (!o.position || SDL_GetDisplayBounds(0, &screen) != 0)
+        return;
+    const WindowPosition& p = *o.position;
+    *x = p.from_right ? screen.x + screen.w - o.width - p.x : screen.x + p.x;
+    *y = p.from_bottom ? screen.y + screen.h - o.height - p.y : screen.y + p.y;
+}
+
 SDL_Window* open_window(const WindowOptions& o)
 {
     const Uint32 flags = o.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_RESIZABLE;
-    SDL_Window* window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, o.width,
-        o.height, flags);
+    int x;
+    int y;
+    place(o, &x, &y);
+    SDL_Window* window = SDL_CreateWindow(window_title, x, y, o.width, o.height, flags);
     if (window == nullptr)
         throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
     if (o.fullscreen)
@@ -47,6 +62,22 @@ std::set<int> keys_down()
             down.insert(i);
     }
     return down;
+}
+
+// What a window manager does to the window as it places it; the pointer's
+// place in the window changes with each, though the pointer stays put.
+bool places_window(Uint8 event)
+{
+    switch (event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_MOVED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_ENTER: return true;
+    default: return false;
+    }
 }
 
 } // namespace
@@ -82,6 +113,8 @@ bool SdlWindow::handle_events(SaverRunner& runner)
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
             fQuit.keys_held(keys_down());
+        if (e.type == SDL_WINDOWEVENT && places_window(e.window.event))
+            fQuit.window_placed();
         if (const std::optional<InputEvent> in = input_event(e); in && fQuit.ends_run(*in))
             return false;
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) {

@@ -16,6 +16,7 @@
 
 #include <InterfaceDefs.h>
 
+#include "displays/display_lost.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace {
@@ -88,10 +89,18 @@ struct WaylandClient::Handlers {
         } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && c.fSeat == nullptr) {
             c.fSeat = static_cast<wl_seat*>(
                 wl_registry_bind(registry, name, &wl_seat_interface, version_of(version, seat_version)));
+            c.fSeatName = name;
             wl_seat_add_listener(c.fSeat, &seat_listener, data);
         }
     }
-    static void global_remove(void*, wl_registry*, uint32_t) {}
+    // A seat unplugged: its keyboard and pointer go with it. The window
+    // needs nothing else that may go.
+    static void global_remove(void* data, wl_registry*, uint32_t name)
+    {
+        WaylandClient& c = of(data);
+        if (c.fSeat != nullptr && name == c.fSeatName)
+            c.seat_gone();
+    }
 
     // The compositor takes a client that does not answer for a hung one.
     static void ping(void*, xdg_wm_base* shell, uint32_t serial) { xdg_wm_base_pong(shell, serial); }
@@ -224,38 +233,80 @@ void WaylandClient::release()
     fDisplay = nullptr;
 }
 
-void WaylandClient::hung_up()
+void wayland_display_lost(wl_display* display)
 {
-    const int error = wl_display_get_error(fDisplay);
-    if (error == EPROTO)
-        throw std::runtime_error("the Wayland compositor ended the connection over a protocol error");
-    throw std::runtime_error(std::string("the Wayland compositor hung up: ") + std::strerror(error));
+    if (wl_display_get_error(display) == EPROTO) {
+        const wl_interface* interface = nullptr;
+        uint32_t id = 0;
+        const uint32_t code = wl_display_get_protocol_error(display, &interface, &id);
+        throw DisplayLost("the Wayland compositor ended the connection over a protocol error: "
+            + std::string(interface != nullptr ? interface->name : "wl_display") + "@" + std::to_string(id) + ", code "
+            + std::to_string(code));
+    }
+    throw DisplayLost("the Wayland compositor hung up");
 }
+
+namespace {
+
+// Reads what came in, if anything, waiting `timeout` milliseconds at most
+// (poll's), and handles it.
+bool read_and_dispatch(wl_display* display, wl_event_queue* queue, int timeout)
+{
+    const auto pending = [&] {
+        return queue != nullptr ? wl_display_dispatch_queue_pending(display, queue)
+                                : wl_display_dispatch_pending(display);
+    };
+    while ((queue != nullptr ? wl_display_prepare_read_queue(display, queue) : wl_display_prepare_read(display)) != 0) {
+        if (pending() < 0)
+            wayland_display_lost(display);
+    }
+    if (wl_display_flush(display) < 0 && errno != EAGAIN) {
+        wl_display_cancel_read(display);
+        wayland_display_lost(display);
+    }
+    pollfd p { wl_display_get_fd(display), POLLIN, 0 };
+    const bool came = poll(&p, 1, timeout) > 0;
+    if (came) {
+        if (wl_display_read_events(display) < 0)
+            wayland_display_lost(display);
+    } else {
+        wl_display_cancel_read(display);
+    }
+    if (pending() < 0)
+        wayland_display_lost(display);
+    return came;
+}
+
+} // namespace
+
+void dispatch_now(wl_display* display, wl_event_queue* queue) { read_and_dispatch(display, queue, 0); }
 
 void WaylandClient::check(int result)
 {
     if (result < 0)
-        hung_up();
+        wayland_display_lost(fDisplay);
 }
 
-void WaylandClient::dispatch()
+void WaylandClient::dispatch() { dispatch_now(fDisplay, nullptr); }
+
+bool WaylandClient::wait(std::chrono::milliseconds most)
 {
-    while (wl_display_prepare_read(fDisplay) != 0)
-        check(wl_display_dispatch_pending(fDisplay));
-    // What does not fit into the socket now goes on the next call.
-    if (wl_display_flush(fDisplay) < 0 && errno != EAGAIN) {
-        wl_display_cancel_read(fDisplay);
-        hung_up();
-    }
-    pollfd p { wl_display_get_fd(fDisplay), POLLIN, 0 };
-    if (poll(&p, 1, 0) > 0)
-        check(wl_display_read_events(fDisplay));
-    else
-        wl_display_cancel_read(fDisplay);
-    check(wl_display_dispatch_pending(fDisplay));
+    return read_and_dispatch(fDisplay, nullptr, int(most.count()));
 }
 
-void WaylandClient::wait() { check(wl_display_dispatch(fDisplay)); }
+void WaylandClient::seat_gone()
+{
+    if (fKeyboard != nullptr)
+        wl_keyboard_destroy(fKeyboard);
+    if (fPointer != nullptr)
+        wl_pointer_destroy(fPointer);
+    wl_seat_destroy(fSeat);
+    fKeyboard = nullptr;
+    fPointer = nullptr;
+    fSeat = nullptr;
+    fSeatName = 0;
+    fButtonsDown = 0;
+}
 
 std::vector<InputEvent> WaylandClient::take_input()
 {
@@ -364,6 +415,7 @@ void WaylandClient::pointer_at(uint32_t serial, int32 x, int32 y, bool entered)
     e.kind = InputEvent::Kind::motion;
     e.x = x;
     e.y = y;
+    e.entered = entered;
     e.buttons = fButtonsDown;
     e.modifiers = modifiers();
     fInput.push_back(e);

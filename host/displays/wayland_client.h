@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -10,6 +11,7 @@
 struct wl_array;
 struct wl_compositor;
 struct wl_display;
+struct wl_event_queue;
 struct wl_keyboard;
 struct wl_pointer;
 struct wl_registry;
@@ -25,6 +27,16 @@ struct xkb_state;
 // keyboard and pointer, whose input it keeps until taken. Keys are read
 // through the keymap that the compositor sends. There is no GL and no
 // toolkit: a window's pixels go as wl_shm buffers (WaylandPixels).
+// What a libwayland call that failed means: the compositor hung up, or it
+// ended the connection over a protocol error, named with its interface and
+// code. Throws it as DisplayLost.
+[[noreturn]] void wayland_display_lost(wl_display* display);
+
+// Sends what was asked on the connection, then reads and handles what came
+// in for `queue` (null: the display's own queue) without waiting. What does
+// not fit into the socket now goes on the next call. Throws DisplayLost.
+void dispatch_now(wl_display* display, wl_event_queue* queue);
+
 class WaylandClient {
 public:
     // Throws std::runtime_error naming the display when no compositor
@@ -44,10 +56,11 @@ public:
     void hide_pointer() { fHidePointer = true; }
 
     // Sends what was asked, then reads and handles what came in without
-    // waiting. Throws std::runtime_error when the compositor hung up.
+    // waiting. Throws DisplayLost when the connection is gone.
     void dispatch();
-    // Waits for the next events and handles them.
-    void wait();
+    // Waits `most` at most for the next events and handles them; whether
+    // any came. A signal ends the wait early.
+    bool wait(std::chrono::milliseconds most);
 
     // What the seat's user did since the last call, in order.
     std::vector<InputEvent> take_input();
@@ -60,7 +73,7 @@ public:
 private:
     void release();
     void check(int result);
-    [[noreturn]] void hung_up();
+    void seat_gone();
     void set_capabilities(uint32_t capabilities);
     void take_keymap(int fd, uint32_t size);
     InputEvent key_event(uint32_t key, bool down) const;
@@ -73,6 +86,7 @@ private:
     wl_compositor* fCompositor = nullptr;
     xdg_wm_base* fShell = nullptr;
     wl_seat* fSeat = nullptr;
+    uint32_t fSeatName = 0;
     wl_keyboard* fKeyboard = nullptr;
     wl_pointer* fPointer = nullptr;
     xkb_context* fXkb = nullptr;

@@ -2,7 +2,6 @@
 
 #include <SDL_pixels.h>
 #include <SDL_rect.h>
-#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -14,6 +13,8 @@
 #include <string>
 #include <system_error>
 #include <utility>
+
+#include "displays/wayland_client.h"
 
 struct WaylandPixels::Buffer {
     wl_buffer* buffer = nullptr;
@@ -116,7 +117,7 @@ WaylandPixels::WaylandPixels(wl_display* display, wl_surface* surface, WindowSiz
         const int done = wl_display_roundtrip_queue(fDisplay, fQueue);
         wl_registry_destroy(registry);
         if (done < 0)
-            throw std::runtime_error("the Wayland compositor hung up");
+            wayland_display_lost(fDisplay);
         if (fShm == nullptr)
             throw std::runtime_error("the Wayland compositor offers no shared-memory buffers (wl_shm)");
     } catch (...) {
@@ -248,18 +249,7 @@ void WaylandPixels::frame_done()
     fFrame = nullptr;
 }
 
-void WaylandPixels::take_events()
-{
-    while (wl_display_prepare_read_queue(fDisplay, fQueue) != 0)
-        wl_display_dispatch_queue_pending(fDisplay, fQueue);
-    wl_display_flush(fDisplay);
-    pollfd p { wl_display_get_fd(fDisplay), POLLIN, 0 };
-    if (poll(&p, 1, 0) > 0)
-        wl_display_read_events(fDisplay);
-    else
-        wl_display_cancel_read(fDisplay);
-    wl_display_dispatch_queue_pending(fDisplay, fQueue);
-}
+void WaylandPixels::take_events() { dispatch_now(fDisplay, fQueue); }
 
 bool WaylandPixels::wants_frame()
 {
@@ -295,7 +285,7 @@ void WaylandPixels::show(const std::vector<SDL_Rect>& areas)
     wl_surface_commit(fSurface);
     sent.held = true;
     if (wl_display_flush(fDisplay) < 0 && errno != EAGAIN)
-        throw std::runtime_error("the Wayland compositor hung up");
+        wayland_display_lost(fDisplay);
 }
 
 WaylandPixels::Buffer& WaylandPixels::free_buffer()
@@ -309,7 +299,7 @@ WaylandPixels::Buffer& WaylandPixels::free_buffer()
         if (fBuffers.size() < most_buffers)
             return new_buffer();
         if (wl_display_dispatch_queue(fDisplay, fQueue) < 0)
-            throw std::runtime_error("the Wayland compositor hung up");
+            wayland_display_lost(fDisplay);
     }
 }
 

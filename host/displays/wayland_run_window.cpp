@@ -43,8 +43,11 @@ bool WaylandRunWindow::handle_events(SaverRunner& runner)
     }
     if (fToplevel.close_requested())
         return false;
-    if (fPixels->pixels_lost())
+    if (fPixels->pixels_lost()) {
         fPixels->follow_resize(&runner);
+        // The pointer at rest shows elsewhere in a window the desktop resized.
+        fQuit.window_placed();
+    }
     return true;
 }
 

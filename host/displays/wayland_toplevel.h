@@ -25,7 +25,9 @@ public:
     };
 
     // Returns once the compositor has given the window its first size.
-    // Throws std::runtime_error when it hangs up first.
+    // Throws DisplayLost when it hangs up first, std::runtime_error when it
+    // gives none within a few seconds, and StopRequested when a stop signal
+    // comes first.
     WaylandToplevel(WaylandClient& client, const Options& options);
     ~WaylandToplevel();
 
@@ -43,6 +45,7 @@ public:
 
 private:
     void release();
+    void wait_for_first_configure();
 
     WaylandClient& fClient;
     int32 fAskedWidth;

@@ -2,7 +2,19 @@
 
 #include <SupportDefs.h>
 
+#include <optional>
+
 #include "runner/saver_runner.h"
+
+// Where a window goes on the screen, as X's geometry strings say it: its
+// left and top edges from the screen's, or its right and bottom edges from
+// the screen's right and bottom.
+struct WindowPosition {
+    int32 x = 0;
+    int32 y = 0;
+    bool from_right = false;
+    bool from_bottom = false;
+};
 
 // How run's window is opened, on whichever window system.
 struct WindowOptions {
@@ -12,4 +24,7 @@ struct WindowOptions {
     FrameBufferAccess access;
     bool present_whole = false; // every frame, not only what changed
     bool show_fps = false;
+    // None: where the window system puts it. Wayland's desktops place
+    // windows themselves.
+    std::optional<WindowPosition> position = std::nullopt;
 };

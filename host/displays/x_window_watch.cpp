@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cli/input_error.h"
+#include "displays/display_lost.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ std::string hex(unsigned long id)
 
 XWindowWatch::XWindowWatch(std::optional<unsigned long> id)
 {
+    report_x_failures();
     Display* d = XOpenDisplay(nullptr);
     if (d == nullptr) {
         const char* name = std::getenv("DISPLAY");

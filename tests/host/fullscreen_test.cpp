@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "display_fixture.h"
@@ -71,5 +73,49 @@ const std::vector<FullscreenCase> fullscreen_cases {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Fullscreen, testing::ValuesIn(fullscreen_cases),
     [](const testing::TestParamInfo<FullscreenCase>& info) { return std::string(info.param.what); });
+
+class PlacedLate : public DisplayTest {
+protected:
+    // The exit status of `started` if it ends within `tries` polls of 20 ms;
+    // it is left running when it does not.
+    static std::optional<int> ends_within(const Started& started, int tries)
+    {
+        for (int i = 0; i < tries; i++) {
+            int status = 0;
+            if (waitpid(started.pid, &status, WNOHANG) == started.pid)
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return std::nullopt;
+    }
+};
+
+// A window manager that moves the window once it is mapped, under a pointer
+// at rest, moves the pointer's place in the window: the run goes on after a
+// jolt of the desk, and a move of the user's ends it.
+TEST_F(PlacedLate, OnlyTheUsersMoveEndsTheRun)
+{
+    start_server(320, 240);
+    ASSERT_EQ(x_window({ "pointer", "160", "120" }).status, 0);
+    const Started placer = start({ "place-next", "10", "5" }, {}, X_WINDOW_TOOL);
+    ASSERT_TRUE(wait_for_log_part(placer.scratch / "stdout", "ready"));
+    const Started saver = start(
+        { "run", "--fullscreen", "--size", "200x150", "--settings", "/dev/null", "--frames", "4000" });
+    const Outcome placed = wait(placer);
+    EXPECT_EQ(placed.status, 0) << placed.err;
+    EXPECT_TRUE(wait_for_top_window("200x150+10+5")) << x_window({ "top" }).out;
+    EXPECT_EQ(x_window({ "nudge", "2", "2" }).status, 0);
+    std::optional<int> status = ends_within(saver, 25);
+    EXPECT_FALSE(status) << "the window's placing ended the run: " << read_file(saver.scratch / "stderr");
+    for (int i = 0; i < 20 && !status; i++) {
+        EXPECT_EQ(x_window({ "nudge", "30", "20" }).status, 0);
+        status = ends_within(saver, 10);
+    }
+    if (!status) {
+        kill(saver.pid, SIGKILL);
+        wait(saver);
+    }
+    EXPECT_EQ(status, std::optional(0)) << "a move of the pointer did not end the run";
+}
 
 } // namespace

@@ -299,6 +299,41 @@ TEST_F(HackDisplay, FrameworkOptionsRun)
     EXPECT_EQ(own.status, 0) << own.err;
 }
 
+// -geometry sizes and places the hack's own window as X's geometry strings
+// say, from either edge, and -display names the X display in place of
+// $DISPLAY, in both forms.
+TEST_F(HackDisplay, GeometryAndDisplayPlaceTheOwnWindow)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        const char* top; // the window's geometry as the server has it
+    };
+    const Case cases[] = {
+        { "from the top left", { "-geometry", "200x150+30+20" }, "200x150+30+20" },
+        { "from the bottom right", { "--geometry=200x150-10-5" }, "200x150+110+85" },
+        { "size only", { "-geometry", "300x200" }, "300x200+" },
+    };
+    start_server(320, 240);
+    const std::string display = display_env().at("DISPLAY");
+    for (const Case& c : cases) {
+        for (const char* option : { "-display", "--display" }) {
+            const Started hack = start(
+                std::vector<std::string> { "-window", option, display, "--settings", "/dev/null", "--frames", "4000" }
+                    + c.args,
+                { { "DISPLAY", ":9999" }, { "WAYLAND_DISPLAY", "wayland-none" } });
+            std::string top;
+            for (int i = 0; i < 250 && top.rfind(c.top, 0) != 0; i++) {
+                top = x_window({ "top" }).out;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            EXPECT_EQ(top.rfind(c.top, 0), 0u) << c.what << ", " << option << ": " << top;
+            kill(hack.pid, SIGTERM);
+            wait(hack);
+        }
+    }
+}
+
 // --fps draws its figures over one corner of what is shown, and nothing else
 // differs from a run without it: drawn into the window's own image at depth
 // 24, and converted into it at depth 30.

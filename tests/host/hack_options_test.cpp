@@ -39,6 +39,13 @@ TEST_F(HackOptions, EachRunSaysWhatWasWrong)
         { "delay below zero", { "--root", "-delay", "-1" }, 2, { "--delay", "-1" } },
         { "delay not a number", { "--root", "-delay", "soon" }, 2, { "--delay", "soon" } },
         { "visual without a name", { "--root", "-visual" }, 2, { "--visual" } },
+        { "geometry of words", { "-window", "-geometry", "big" }, 2, { "--geometry", "'big' is not a geometry" } },
+        { "geometry of no width", { "-window", "-geometry", "0x10+1+1" }, 2, { "--geometry", "0x10+1+1" } },
+        { "geometry half a place", { "-window", "-geometry", "10x10+5" }, 2, { "--geometry", "10x10+5" } },
+        { "display without a name", { "-window", "-display" }, 2, { "--display" } },
+        // Past the options: the display named is the one that fails to open.
+        { "display named", { "-root", "-display", "nowhere:99" }, 1, { "nowhere:99" } },
+        { "display named, double dash", { "--window-id", "0x40285D", "--display=nowhere:98" }, 1, { "nowhere:98" } },
         // Past the options: each of the framework's is taken.
         { "framework options",
             { "-root", "-install", "-noinstall", "-mono", "-visual", "default", "-fps", "-no-fps", "-delay", "20000",
@@ -71,8 +78,9 @@ TEST_F(HackOptions, HelpListsTheHack)
 {
     const Outcome o = run({ "--help" });
     EXPECT_EQ(o.status, 0);
-    for (const char* option : { "--root", "--window-id", "--num-sparks", "--trail-length", "--gravity", "--blending",
-             "--defaults", "--fps", "--delay", "--window", "--install", "--visual", "--mono" })
+    for (const char* option :
+        { "--root", "--window-id", "--num-sparks", "--trail-length", "--gravity", "--blending", "--defaults", "--fps",
+            "--delay", "--window", "--install", "--visual", "--mono", "--geometry", "--display" })
         EXPECT_NE(o.out.find(option), std::string::npos) << option;
 }
 

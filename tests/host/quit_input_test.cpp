@@ -119,3 +119,31 @@ TEST(QuitInput, AKeyHeldAsTheWindowOpensEndsNothingUntilPressedAgain)
         EXPECT_EQ(ended, c.ends) << c.name;
     }
 }
+
+// Where the window is placed anew, or the pointer comes over it, the pointer
+// may show elsewhere in the window without moving: the next position seen is
+// where it rests, and only a move from there ends a full-screen run.
+TEST(QuitInput, APlacedWindowTakesThePointerWhereItRests)
+{
+    InputEvent entered;
+    entered.kind = InputEvent::Kind::motion;
+    entered.x = 150;
+    entered.y = 150;
+    entered.entered = true;
+    InputEvent at = entered;
+    at.entered = false;
+    const auto moved_to = [&at](int x, int y) {
+        InputEvent e = at;
+        e.x = x;
+        e.y = y;
+        return e;
+    };
+    QuitInput quit(QuitInput::Mode::screen_saver);
+    EXPECT_FALSE(quit.ends_run(moved_to(100, 100)));
+    EXPECT_FALSE(quit.ends_run(entered)) << "the pointer came over the window";
+    EXPECT_FALSE(quit.ends_run(moved_to(152, 152))) << "a jolt from where it came";
+    quit.window_placed();
+    EXPECT_FALSE(quit.ends_run(moved_to(40, 30))) << "its first place after the window was placed";
+    EXPECT_FALSE(quit.ends_run(moved_to(43, 33))) << "a jolt from there";
+    EXPECT_TRUE(quit.ends_run(moved_to(60, 30))) << "a move";
+}

@@ -85,4 +85,35 @@ TEST_F(ScreenSaverFiles, SlidersMatchTheModule)
     EXPECT_NE(xml.find(R"(<command arg="--root --defaults"/>)"), std::string::npos);
 }
 
+// XScreenSaver's `programs:` line is one wherever it is written: the
+// settings description's command, which the dialog's preview runs, is what
+// the README, the manual page and the daemon's check give the daemon.
+TEST_F(ScreenSaverFiles, OneProgramsLineEverywhere)
+{
+    const std::filesystem::path source = MOTESWARM_SOURCE_DIR;
+    std::smatch command;
+    const std::string xml = read_file(description);
+    ASSERT_TRUE(std::regex_search(xml, command, std::regex(R"re(<command arg="([^"]+)"/>)re"))) << xml;
+    const std::string line = "moteswarm " + command[1].str();
+    struct Place {
+        const char* what;
+        std::filesystem::path file;
+        std::regex programs; // its first group holds the line
+    };
+    const Place places[] = {
+        { "README", source / "README.md", std::regex(R"re("Moteswarm" +(moteswarm[^\\\n]*?) +\\n\\)re") },
+        { "manual page", source / "data/moteswarm.1.in", std::regex(R"re(programs:\n[^\n]*\n\.BR "([^"]+)")re") },
+        { "the daemon's check", source / "scripts/xscreensaver-check.sh",
+            std::regex(R"re(programs:\t"Moteswarm" \$prefix/bin/(moteswarm[^\t]*)\t)re") },
+    };
+    for (const Place& p : places) {
+        std::string text = read_file(p.file);
+        // The manual page's dashes.
+        text = std::regex_replace(text, std::regex(R"(\\-)"), "-");
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(text, found, p.programs)) << p.what;
+        EXPECT_EQ(found[1].str(), line) << p.what;
+    }
+}
+
 } // namespace

@@ -71,7 +71,7 @@ std::vector<std::string> SwaySession::as_user(const std::vector<std::string>& co
     return args;
 }
 
-SwaySession::SwaySession(int width, int height)
+SwaySession::SwaySession(int width, int height, X x)
 {
     char dir[] = "/tmp/moteswarm-sway-XXXXXX";
     if (mkdtemp(dir) == nullptr) {
@@ -84,7 +84,7 @@ SwaySession::SwaySession(int width, int height)
     std::filesystem::create_directories(fHome / "config");
     copy_program();
     give_to_user(fHome);
-    start(width, height);
+    start(width, height, x);
 }
 
 void SwaySession::copy_program()
@@ -112,17 +112,17 @@ void SwaySession::copy_program()
     }
 }
 
-void SwaySession::start(int width, int height)
+void SwaySession::start(int width, int height, X x)
 {
     const std::filesystem::path ready = fHome / "run" / "ready";
-    std::ofstream(fHome / "sway.conf") << "swaybg_command -\n"
-                                       << "xwayland disable\n"
-                                       << "output HEADLESS-1 resolution " << width << "x" << height << "\n"
-                                       << "default_border none\n"
-                                       << "default_floating_border none\n"
-                                       << "exec sh -c 'printf \"%s\\n%s\\n\" \"$WAYLAND_DISPLAY\" \"$SWAYSOCK\" > "
-                                       << ready.string() << ".part && mv " << ready.string() << ".part "
-                                       << ready.string() << "'\n";
+    std::ofstream(fHome / "sway.conf")
+        << "swaybg_command -\n"
+        << (x == X::xwayland ? "xwayland force\n" : "xwayland disable\n") << "output HEADLESS-1 resolution " << width
+        << "x" << height << "\n"
+        << "default_border none\n"
+        << "default_floating_border none\n"
+        << "exec sh -c 'printf \"%s\\n%s\\n%s\\n\" \"$WAYLAND_DISPLAY\" \"$SWAYSOCK\" \"$DISPLAY\" > " << ready.string()
+        << ".part && mv " << ready.string() << ".part " << ready.string() << "'\n";
     std::vector<std::string> args = as_user({ find_in_path("sway"), "-c", (fHome / "sway.conf").string() });
     args.insert(args.begin(), setpriv());
     std::vector<char*> argv;
@@ -152,7 +152,8 @@ void SwaySession::start(int width, int height)
     }
     for (int i = 0; i < start_polls; i++) {
         std::stringstream lines(read_text(ready));
-        if (std::getline(lines, fDisplay) && std::getline(lines, fSwaySocket) && !fDisplay.empty())
+        if (std::getline(lines, fDisplay) && std::getline(lines, fSwaySocket) && std::getline(lines, fXDisplay)
+            && !fDisplay.empty())
             return;
         if (waitpid(fPid, nullptr, WNOHANG) == fPid) {
             fPid = -1;
@@ -175,11 +176,20 @@ SwaySession::~SwaySession()
     }
 }
 
+void SwaySession::kill_now()
+{
+    if (fPid <= 0)
+        return;
+    kill(fPid, SIGKILL);
+    waitpid(fPid, nullptr, 0);
+    fPid = -1;
+}
+
 std::map<std::string, std::string> SwaySession::env() const
 {
     std::map<std::string, std::string> env { { "WAYLAND_DISPLAY", fDisplay }, { "SWAYSOCK", fSwaySocket },
         { "XDG_RUNTIME_DIR", (fHome / "run").string() }, { "HOME", fHome.string() },
-        { "XDG_CONFIG_HOME", (fHome / "config").string() }, { "DISPLAY", "" }, { "SDL_VIDEODRIVER", "" } };
+        { "XDG_CONFIG_HOME", (fHome / "config").string() }, { "DISPLAY", fXDisplay }, { "SDL_VIDEODRIVER", "" } };
     if (!fLeakOptions.empty()) {
         env["LSAN_OPTIONS"] = fLeakOptions;
         env["LD_PRELOAD"] = (fHome / "keep_libraries.so").string();

@@ -20,7 +20,11 @@ public:
     // What is missing for these tests (sway, grim, wtype, setpriv), or empty.
     static std::string missing_tools();
 
-    SwaySession(int width, int height);
+    // With `xwayland`, X clients have a display too, served through the
+    // desktop as a Wayland desktop serves them.
+    enum class X { none, xwayland };
+
+    SwaySession(int width, int height, X x = X::none);
     ~SwaySession();
 
     SwaySession(const SwaySession&) = delete;
@@ -28,11 +32,14 @@ public:
 
     // Empty once sway runs; else what went wrong.
     const std::string& failure() const { return fFailure; }
+    // Ends the compositor at once, as a crash would, under its clients.
+    void kill_now();
     // Owned by the unprivileged uid.
     const std::filesystem::path& home() const { return fHome; }
     // The copied program.
     std::string program() const { return (fHome / MOTESWARM_INSTALL_BINDIR / "moteswarm").string(); }
-    // For the clients: the desktop's display and IPC socket, no X display.
+    // For the clients: the desktop's display and IPC socket, and its X
+    // display where it has one.
     std::map<std::string, std::string> env() const;
     // `command` run as the unprivileged uid: the program to start is
     // setpriv(), with these arguments.
@@ -40,7 +47,7 @@ public:
     static const char* setpriv();
 
 private:
-    void start(int width, int height);
+    void start(int width, int height, X x);
     void copy_program();
 
     std::filesystem::path fHome;
@@ -48,6 +55,7 @@ private:
     std::string fFailure;
     std::string fDisplay;
     std::string fSwaySocket;
+    std::string fXDisplay;
     std::string fLeakOptions;
 };
 

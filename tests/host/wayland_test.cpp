@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -14,6 +16,7 @@
 #include <set>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 #include <CheckBox.h>
 #include <InterfaceDefs.h>
@@ -69,9 +72,9 @@ protected:
             GTEST_SKIP() << missing;
     }
 
-    void start_desktop(int width, int height)
+    void start_desktop(int width, int height, SwaySession::X x = SwaySession::X::none)
     {
-        sway = std::make_unique<SwaySession>(width, height);
+        sway = std::make_unique<SwaySession>(width, height, x);
         ASSERT_EQ(sway->failure(), "");
         screen_width = width;
         screen_height = height;
@@ -216,12 +219,16 @@ protected:
 
 // A program the test started and stops by its pid as it goes.
 struct Held {
-    Started started;
+    explicit Held(Started s) : started(std::move(s)) {}
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
     ~Held()
     {
         kill(started.pid, SIGTERM);
         waitpid(started.pid, nullptr, 0);
     }
+
+    Started started;
 };
 
 struct RunCase {
@@ -457,6 +464,146 @@ TEST_F(Wayland, PointerEndsAFullScreenRun)
     }
 }
 
+// Through the desktop's X server, the window is placed after it is mapped,
+// under the seat's pointer at rest, which so moves in the window: the run
+// goes on, through a jolt too, and a move of the user's ends it.
+TEST_F(Wayland, ThroughXwaylandOnlyTheUsersMoveEndsAFullScreenRun)
+{
+    start_desktop(320, 240, SwaySession::X::xwayland);
+    const std::string tool = (sway->home() / "virtual_pointer").string();
+    std::filesystem::copy(VIRTUAL_POINTER_TOOL, tool);
+    ASSERT_EQ(chown(tool.c_str(), SwaySession::user, SwaySession::user), 0);
+    const Held held { start_as_user({ tool, "hold" }) };
+    const Started saver = start_saver({ "run", "--fullscreen", "--settings", "/dev/null", "--frames", "4000" },
+        { { "SDL_VIDEODRIVER", "x11" } });
+    bool shown = false;
+    for (int i = 0; i < polls / 4 && !shown && !ended(saver); i++) {
+        shown = swaymsg("[title=\"Moteswarm\"] nop").status == 0;
+        std::this_thread::sleep_for(poll_pause * 5);
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(ended(saver, 25)) << "the run ended as its window was placed";
+    EXPECT_EQ(run_as_user({ tool, "move", "2", "2" }).status, 0);
+    EXPECT_FALSE(ended(saver, 25)) << "a jolt ended the run";
+    const Outcome o = act_until_ended(saver, [&] { run_as_user({ tool, "move", "40", "30" }); });
+    EXPECT_EQ(o.status, 0) << o.err;
+}
+
+// The processes that run on the runtime directory `run`, by their pid: a
+// desktop's and its clients'.
+std::vector<pid_t> processes_on(const std::filesystem::path& run)
+{
+    const std::string mark = "XDG_RUNTIME_DIR=" + run.string();
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const std::string stat = read_file(entry.path() / "stat");
+        const size_t state = stat.rfind(") ");
+        if (state == std::string::npos || stat[state + 2] == 'Z')
+            continue;
+        const std::string environment = read_file(entry.path() / "environ");
+        const std::string entries = std::string(1, '\0') + environment + '\0';
+        if (entries.find('\0' + mark + '\0') != std::string::npos)
+            found.push_back(pid_t(std::stol(name)));
+    }
+    return found;
+}
+
+// Seconds since the epoch, as date +%s.%N writes them.
+double seconds_now()
+{
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+double modified_at(const std::filesystem::path& file)
+{
+    struct stat s {};
+    if (stat(file.c_str(), &s) != 0)
+        return 0;
+    return double(s.st_mtim.tv_sec) + double(s.st_mtim.tv_nsec) / 1e9;
+}
+
+// The README's lines for sway, with timeouts of seconds for its minutes: the
+// saver comes at its timeout, the lock at its own while the saver runs, and
+// input after it ends the saver and starts no new one.
+TEST_F(Wayland, SaverAndLockAsTheReadmeSays)
+{
+    const std::string readme = read_file(std::filesystem::path(MOTESWARM_SOURCE_DIR) / "README.md");
+    std::smatch block;
+    ASSERT_TRUE(std::regex_search(readme, block, std::regex("```sh\nexec (swayidle [^`]*)```")));
+    std::string lines = std::regex_replace(block[1].str(), std::regex("\\\\\n"), " ");
+    for (const auto& [minutes, seconds] :
+        { std::pair { "timeout 300 ", "timeout 1 " }, { "timeout 600 ", "timeout 3 " } }) {
+        const size_t at = lines.find(minutes);
+        ASSERT_NE(at, std::string::npos) << minutes << " in " << lines;
+        lines.replace(at, std::strlen(minutes), seconds);
+    }
+    start_desktop(320, 240);
+    // The real swaylock, which says first when it was asked and whether the
+    // saver ran then.
+    const std::filesystem::path tools = sway->home() / "tools";
+    const std::filesystem::path locked = sway->home() / "locked";
+    const std::filesystem::path pid_file = sway->home() / "run" / "moteswarm.pid";
+    std::filesystem::create_directories(tools);
+    write_file(tools / "swaylock",
+        "#!/bin/sh\n{ date +%s.%N; kill -0 \"$(cat " + pid_file.string() + ")\" && echo saver running; } > "
+            + locked.string() + ".part\nmv " + locked.string() + ".part " + locked.string()
+            + "\nexec /usr/bin/swaylock \"$@\"\n");
+    std::filesystem::permissions(tools / "swaylock", std::filesystem::perms::all);
+    const std::string tool = (sway->home() / "virtual_pointer").string();
+    std::filesystem::copy(VIRTUAL_POINTER_TOOL, tool);
+    for (const std::string& file : { tools.string(), (tools / "swaylock").string(), tool })
+        ASSERT_EQ(chown(file.c_str(), SwaySession::user, SwaySession::user), 0);
+    std::map<std::string, std::string> env = sway->env();
+    env["PATH"] = tools.string() + ":" + std::filesystem::path(sway->program()).parent_path().string()
+        + ":/usr/bin:/bin";
+
+    const double idle_from = seconds_now();
+    const Started idle = start(SwaySession::as_user({ "/bin/sh", "-c", "exec " + lines }), env, {},
+        SwaySession::setpriv());
+    for (int i = 0; i < polls && !std::filesystem::exists(locked); i++)
+        std::this_thread::sleep_for(poll_pause);
+    const std::string lock_said = read_file(locked);
+    const double saver_at = modified_at(pid_file) - idle_from;
+    const double lock_at = lock_said.empty() ? 0 : std::stod(lock_said) - idle_from;
+    EXPECT_GT(saver_at, 0.5) << "the saver came before its timeout";
+    EXPECT_LT(saver_at, 2.5) << "the saver came late";
+    EXPECT_GT(lock_at, 2.5) << "the lock came before its timeout: " << lock_said;
+    EXPECT_LT(lock_at, 6.0) << "the lock was held back: " << lock_said;
+    EXPECT_NE(lock_said.find("saver running"), std::string::npos) << "the saver had ended as the lock came";
+
+    const pid_t saver = pid_t(std::atol(read_file(pid_file).c_str()));
+    const auto running = [saver] {
+        const std::string stat = read_file("/proc/" + std::to_string(saver) + "/stat");
+        const size_t state = stat.rfind(") ");
+        return state != std::string::npos && stat[state + 2] != 'Z';
+    };
+    EXPECT_TRUE(running()) << "the saver is not running under the lock";
+    const double saver_started = modified_at(pid_file);
+    EXPECT_EQ(run_as_user({ tool, "move", "40", "30" }).status, 0);
+    for (int i = 0; i < polls / 4 && running(); i++)
+        std::this_thread::sleep_for(poll_pause);
+    EXPECT_FALSE(running()) << "input after the lock left the saver running";
+    std::this_thread::sleep_for(poll_pause * 25);
+    EXPECT_EQ(modified_at(pid_file), saver_started) << "a new saver came straight after the input";
+
+    kill(idle.pid, SIGTERM);
+    wait_program(idle);
+    sway->kill_now();
+    std::vector<pid_t> left;
+    for (int i = 0; i < polls / 4; i++) {
+        left = processes_on(sway->home() / "run");
+        if (left.empty())
+            break;
+        std::this_thread::sleep_for(poll_pause);
+    }
+    for (const pid_t pid : left)
+        kill(pid, SIGKILL);
+    EXPECT_TRUE(left.empty()) << "left running: " << ::testing::PrintToString(left);
+}
+
 // Where configure's blending box is, in its window's pixels.
 BPoint blending_box_centre(const std::filesystem::path& settings)
 {
@@ -481,35 +628,89 @@ BPoint blending_box_centre(const std::filesystem::path& settings)
 
 // The seat's pointer and keys reach the settings window as the kits' input:
 // a click on the blending box ticks it, and Esc closes the window, storing
-// the settings.
+// the settings; so does the compositor going, which the run reports.
 TEST_F(Wayland, ConfigureTakesClicksAndKeys)
 {
+    struct Case {
+        const char* what;
+        bool compositor_dies; // else Esc closes the window
+    };
     constexpr int width = 800;
     constexpr int height = 600;
-    start_desktop(width, height);
     const BPoint box = blending_box_centre(path("none.settings"));
     ASSERT_GE(box.x, 0);
-    const std::string tool = (sway->home() / "virtual_pointer").string();
-    std::filesystem::copy(VIRTUAL_POINTER_TOOL, tool);
-    ASSERT_EQ(chown(tool.c_str(), SwaySession::user, SwaySession::user), 0);
-    // There before the window, which so has its pointer as it opens.
-    const Held held { start_as_user({ tool, "hold" }) };
-    const std::string settings = (sway->home() / "config" / "settings.toml").string();
-    const Started configure = start_saver({ "configure", "--settings", settings });
-    ASSERT_TRUE(wait_for_node());
-    const Outcome moved = swaymsg("[app_id=\"moteswarm\"] move position 0 0");
-    EXPECT_EQ(moved.status, 0) << moved.out << moved.err;
-    EXPECT_EQ(run_as_user({ tool, "moveto", std::to_string(int(box.x)), std::to_string(int(box.y)),
-                              std::to_string(width), std::to_string(height) })
-                  .status,
-        0);
-    EXPECT_EQ(run_as_user({ tool, "click" }).status, 0);
-    const Outcome o = press_until_ended(configure, "Escape");
-    EXPECT_EQ(o.status, 0) << o.err;
-    const StoredSettings stored = stored_moteswarm_settings(settings);
-    bool blending = false;
-    EXPECT_EQ(stored.message.FindBool("blending", &blending), B_OK) << read_file(settings);
-    EXPECT_TRUE(blending) << read_file(settings);
+    for (const Case c : { Case { "Esc", false }, Case { "the compositor dies", true } }) {
+        start_desktop(width, height);
+        const std::string tool = (sway->home() / "virtual_pointer").string();
+        std::filesystem::copy(VIRTUAL_POINTER_TOOL, tool);
+        ASSERT_EQ(chown(tool.c_str(), SwaySession::user, SwaySession::user), 0);
+        // There before the window, which so has its pointer as it opens.
+        std::optional<Held> held;
+        held.emplace(start_as_user({ tool, "hold" }));
+        const std::string settings = (sway->home() / "config" / "settings.toml").string();
+        const Started configure = start_saver({ "configure", "--settings", settings });
+        ASSERT_TRUE(wait_for_node());
+        const Outcome moved = swaymsg("[app_id=\"moteswarm\"] move position 0 0");
+        EXPECT_EQ(moved.status, 0) << moved.out << moved.err;
+        EXPECT_EQ(run_as_user({ tool, "moveto", std::to_string(int(box.x)), std::to_string(int(box.y)),
+                                  std::to_string(width), std::to_string(height) })
+                      .status,
+            0);
+        EXPECT_EQ(run_as_user({ tool, "click" }).status, 0);
+        std::optional<Outcome> o;
+        if (c.compositor_dies) {
+            // Once the click has come: the next frame shows the box ticked.
+            std::this_thread::sleep_for(poll_pause * 10);
+            sway->kill_now();
+            held.reset();
+            o = ended(configure, polls);
+            ASSERT_TRUE(o) << c.what << ": configure went on";
+            EXPECT_EQ(o->status, 1) << c.what;
+            EXPECT_EQ(o->err,
+                "moteswarm: stored the settings in " + settings
+                    + "\nmoteswarm: error: the Wayland compositor hung up\n")
+                << c.what;
+        } else {
+            o = press_until_ended(configure, "Escape");
+            EXPECT_EQ(o->status, 0) << o->err;
+        }
+        const StoredSettings stored = stored_moteswarm_settings(settings);
+        bool blending = false;
+        EXPECT_EQ(stored.message.FindBool("blending", &blending), B_OK) << c.what << ": " << read_file(settings);
+        EXPECT_TRUE(blending) << c.what << ": " << read_file(settings);
+    }
+}
+
+// The compositor going under a window ends the program with one line that
+// says so, and status 1.
+TEST_F(Wayland, ACompositorThatDiesEndsTheWindowWithOneLine)
+{
+    const WindowCase cases[] = {
+        { "run", { "run", "--settings", "/dev/null" }, "" },
+        { "run full screen", { "run", "--fullscreen", "--settings", "/dev/null" }, "" },
+        { "configure", { "configure" }, "" },
+    };
+    for (const WindowCase& c : cases) {
+        start_desktop(320, 240);
+        std::vector<std::string> args = c.args;
+        std::string stored;
+        if (args[0] == "configure") {
+            const std::string settings = (sway->home() / "config" / "settings.toml").string();
+            args.insert(args.end(), { "--settings", settings });
+            stored = "moteswarm: stored the settings in " + settings + "\n";
+        }
+        const Started saver = start_saver(args);
+        ASSERT_TRUE(wait_for_node()) << c.what;
+        sway->kill_now();
+        const std::optional<Outcome> o = ended(saver, polls);
+        if (!o) {
+            kill(saver.pid, SIGKILL);
+            wait_program(saver);
+        }
+        ASSERT_TRUE(o) << c.what << ": the program went on";
+        EXPECT_EQ(o->status, 1) << c.what;
+        EXPECT_EQ(o->err, stored + "moteswarm: error: the Wayland compositor hung up\n") << c.what;
+    }
 }
 
 // With no compositor behind WAYLAND_DISPLAY the message says which display
@@ -527,6 +728,123 @@ TEST(WaylandDisplay, MissingCompositorIsNamed)
     EXPECT_NE(o.status, 0);
     EXPECT_NE(o.err.find(display), std::string::npos) << o.err;
     EXPECT_NE(o.err.find("SDL_VIDEODRIVER=x11"), std::string::npos) << o.err;
+}
+
+// A compositor of the test's own (tools/bare_compositor.cpp) on a runtime
+// directory of its own, stopped by its pid.
+class BareCompositor {
+public:
+    explicit BareCompositor(const std::vector<std::string>& mode = {})
+    {
+        char dir[] = "/tmp/moteswarm-bare-XXXXXX";
+        if (mkdtemp(dir) == nullptr)
+            return;
+        fDir = dir;
+        fStarted = start_program(BARE_COMPOSITOR_TOOL, std::vector<std::string> { dir } + mode, {}, fDir, {});
+        for (int i = 0; i < polls && read_file(fDir / "stdout") != "ready\n"; i++)
+            std::this_thread::sleep_for(poll_pause);
+    }
+    ~BareCompositor()
+    {
+        if (fStarted.pid > 0) {
+            kill(fStarted.pid, SIGTERM);
+            wait_program(fStarted);
+        }
+        if (!fDir.empty())
+            std::filesystem::remove_all(fDir);
+    }
+    BareCompositor(const BareCompositor&) = delete;
+    BareCompositor& operator=(const BareCompositor&) = delete;
+
+    bool ready() const { return read_file(fDir / "stdout") == "ready\n"; }
+    const std::filesystem::path& dir() const { return fDir; }
+    std::map<std::string, std::string> env(const std::string& driver) const
+    {
+        return { { "WAYLAND_DISPLAY", "wayland-bare" }, { "XDG_RUNTIME_DIR", fDir.string() },
+            { "XDG_CONFIG_HOME", fDir.string() }, { "DISPLAY", unset_variable }, { "SDL_VIDEODRIVER", driver } };
+    }
+
+private:
+    std::filesystem::path fDir;
+    Started fStarted { -1, {} };
+};
+
+// A compositor that shows no desktop windows (no xdg-shell) is named so,
+// whether the host's own client or SDL's would open the window: SDL's own
+// would crash there.
+TEST(WaylandDisplay, CompositorWithoutDesktopWindowsIsNamed)
+{
+    const BareCompositor compositor;
+    ASSERT_TRUE(compositor.ready());
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        const char* driver;
+    };
+    const Case cases[] = {
+        { "run", { "run", "--settings", "/dev/null", "--frames", "1" }, "" },
+        { "run through SDL", { "run", "--settings", "/dev/null", "--frames", "1" }, "wayland" },
+        { "configure through SDL", { "configure", "--settings", (compositor.dir() / "s.toml").string() }, "wayland" },
+    };
+    for (const Case& c : cases) {
+        const Outcome o = run_program(MOTESWARM_PROGRAM, c.args, compositor.env(c.driver), compositor.dir());
+        EXPECT_EQ(o.signal, 0) << c.what;
+        EXPECT_EQ(o.status, 1) << c.what;
+        EXPECT_NE(o.err.find("moteswarm: error: cannot open a window on the display wayland-bare"), std::string::npos)
+            << c.what << ": " << o.err;
+        EXPECT_NE(o.err.find("the compositor offers no xdg-shell"), std::string::npos) << c.what << ": " << o.err;
+    }
+}
+
+// A compositor that takes the window and never shows it: the wait for its
+// first configure ends at a stop signal, as a run ends, or after a few
+// seconds with a message.
+TEST(WaylandDisplay, AWindowNeverShownEndsTheWait)
+{
+    const BareCompositor compositor({ "silent" });
+    ASSERT_TRUE(compositor.ready());
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        bool stopped; // by SIGTERM; else it waits out its bound
+        int status;
+        int signal;
+        const char* said;
+    };
+    const std::string settings = (compositor.dir() / "s.toml").string();
+    const Case cases[] = {
+        { "run stopped", { "run", "--settings", "/dev/null" }, true, -1, SIGTERM, "" },
+        { "configure stopped", { "configure", "--settings", settings }, true, 0, 0, "" },
+        { "run unshown", { "run", "--settings", "/dev/null" }, false, 1, 0,
+            "moteswarm: error: the Wayland compositor did not show the window: no configure came within 10 s\n" },
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        const std::filesystem::path scratch = compositor.dir() / ("run" + std::to_string(run++));
+        std::filesystem::create_directories(scratch);
+        const Started started = start_program(MOTESWARM_PROGRAM, c.args, compositor.env(""), scratch, {});
+        std::this_thread::sleep_for(poll_pause * 25);
+        if (c.stopped)
+            kill(started.pid, SIGTERM);
+        std::optional<Outcome> o;
+        for (int i = 0; i < polls * 2 && !o; i++) {
+            int how = 0;
+            if (waitpid(started.pid, &how, WNOHANG) == started.pid) {
+                o = Outcome { WIFEXITED(how) ? WEXITSTATUS(how) : -1, WIFSIGNALED(how) ? WTERMSIG(how) : 0,
+                    read_file(started.scratch / "stdout"), read_file(started.scratch / "stderr") };
+            } else {
+                std::this_thread::sleep_for(poll_pause);
+            }
+        }
+        if (!o) {
+            kill(started.pid, SIGKILL);
+            wait_program(started);
+        }
+        ASSERT_TRUE(o) << c.what << ": the wait went on";
+        EXPECT_EQ(o->status, c.status) << c.what << ": " << o->err;
+        EXPECT_EQ(o->signal, c.signal) << c.what;
+        EXPECT_EQ(o->err, c.said) << c.what;
+    }
 }
 
 } // namespace

@@ -22,6 +22,11 @@
 //   x_window top                 print the geometry WxH+X+Y of the topmost
 //                                window at the centre of the screen
 //   x_window key                 press and release a key, as a user would
+//   x_window pointer X Y         put the pointer at X, Y on the screen
+//   x_window nudge DX DY         move the pointer by DX, DY, as a user would
+//   x_window place-next X Y      print "ready", then move the next window
+//                                mapped to X, Y once it is mapped, as a
+//                                window manager that places windows late
 // Exits 0 on success, 1 with a message otherwise.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -238,6 +243,43 @@ int key(Display* d)
     return 0;
 }
 
+bool has_xtest(Display* d)
+{
+    int event, error, major, minor;
+    return XTestQueryExtension(d, &event, &error, &major, &minor);
+}
+
+int pointer(Display* d, const char* x, const char* y, bool relative)
+{
+    if (!has_xtest(d))
+        return fail("the X server has no XTEST");
+    if (relative)
+        XTestFakeRelativeMotionEvent(d, std::atoi(x), std::atoi(y), CurrentTime);
+    else
+        XTestFakeMotionEvent(d, -1, std::atoi(x), std::atoi(y), CurrentTime);
+    XSync(d, False);
+    return 0;
+}
+
+int place_next(Display* d, const char* x, const char* y)
+{
+    const Window root = DefaultRootWindow(d);
+    XSelectInput(d, root, SubstructureNotifyMask);
+    XSync(d, False);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    for (XEvent e;;) {
+        XNextEvent(d, &e);
+        if (e.type != MapNotify || e.xmap.override_redirect)
+            continue;
+        const Window w = e.xmap.window;
+        XSelectInput(d, w, StructureNotifyMask);
+        XMoveWindow(d, w, std::atoi(x), std::atoi(y));
+        wait_for(d, w, ConfigureNotify);
+        return 0;
+    }
+}
+
 int act(Display* d, int argc, char** argv)
 {
     const std::string action = argv[1];
@@ -262,8 +304,13 @@ int act(Display* d, int argc, char** argv)
         return top(d);
     if (action == "key" && argc == 2)
         return key(d);
+    if ((action == "pointer" || action == "nudge") && argc == 4)
+        return pointer(d, argv[2], argv[3], action == "nudge");
+    if (action == "place-next" && argc == 4)
+        return place_next(d, argv[2], argv[3]);
     return fail("usage: x_window create WxH [bare|input-only] | cover WxH | capture ID FILE | last-frame FILE | "
-                "resize ID WxH | destroy ID | destroy-when-watched ID | top | key");
+                "resize ID WxH | destroy ID | destroy-when-watched ID | top | key | pointer X Y | nudge DX DY | "
+                "place-next X Y");
 }
 
 } // namespace
