@@ -221,6 +221,30 @@ TEST_F(Settings, ConcurrentWritersLoseNothing)
     }
 }
 
+// A writer that holds the lock and never lets go (a stopped process) costs
+// the others a bounded wait: each gives up with the holder named, and the
+// stored file is as it was.
+TEST_F(Settings, StoppedLockHolderIsNamedAndNothingChanges)
+{
+    ASSERT_EQ(run({ "settings", "--set", "num_sparks=64" }).status, 0);
+    const std::string stored = read_file(stored_file(config_dir()));
+    const StoppedLockHolder holder(stored_file(config_dir()));
+    const std::vector<std::vector<std::string>> writers { { "settings", "--set", "num_sparks=65" },
+        { "settings", "--reset" } };
+    std::vector<Started> started;
+    for (const std::vector<std::string>& args : writers)
+        started.push_back(start(args));
+    for (size_t i = 0; i < writers.size(); i++) {
+        SCOPED_TRACE(writers[i].back());
+        const Outcome o = wait_program(started[i]);
+        EXPECT_EQ(o.status, 1) << o.err;
+        EXPECT_NE(o.err.find("process " + std::to_string(holder.pid()) + " ("), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find(", stopped)"), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find(stored_file(config_dir()).string() + " is as it was"), std::string::npos) << o.err;
+    }
+    EXPECT_EQ(read_file(stored_file(config_dir())), stored);
+}
+
 // What --settings names is the user's: anything but a regular file is
 // refused for a write; a link is followed and kept; the mode is kept.
 TEST_F(Settings, StoreNeverDestroysWhatItNames)
