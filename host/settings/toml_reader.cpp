@@ -199,9 +199,12 @@ private:
                 d.node(t).inline_table = in_inline;
                 continue;
             }
-            const TomlNode& n = d.node(next);
-            if (n.kind != TomlKind::table || !n.dotted || n.defined)
+            // Dotted keys extend a table that they or a header's name made,
+            // never one a header or braces define.
+            TomlNode& n = d.node(next);
+            if (n.kind != TomlKind::table || n.defined || n.table_array || n.inline_table != in_inline)
                 fail("the key " + quoted(parts[i]) + " is defined twice", start);
+            n.dotted = true;
             t = next;
         }
         if (d.find_index(t, parts.back()) != TomlDocument::root)
@@ -404,7 +407,7 @@ private:
         if (end == std::string_view::npos || s[end] != '\'')
             fail("the string is not closed on its line", start);
         for (size_t i = p; i < end; i++) {
-            if (toml_control(static_cast<unsigned char>(s[i])) && !(s[i] == '\r' && i + 1 == end))
+            if (toml_control(static_cast<unsigned char>(s[i])))
                 fail("a control character in a string", i);
         }
         std::string out(s.substr(p, end - p));
