@@ -12,6 +12,7 @@
 
 #include "host_fixture.h"
 #include "settings/settings_files.h"
+#include "settings/toml_text.h"
 
 namespace {
 
@@ -284,6 +285,11 @@ TEST_F(Settings, StoreNeverDestroysWhatItNames)
 TEST_F(Settings, UnreadableFilesAreReportedAndLeftAlone)
 {
     const std::filesystem::path fifo = path("fifo"), zero = path("zero"), huge = path("huge.toml");
+    const std::filesystem::path deep = path("deep.toml");
+    std::string parts = "[Moteswarm]\na";
+    while (parts.size() < max_settings_size - 10)
+        parts += ".a";
+    write_file(deep, parts + " = 1\n");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::filesystem::create_symlink("/dev/zero", zero);
     write_file(huge, "[Moteswarm]\n");
@@ -298,6 +304,7 @@ TEST_F(Settings, UnreadableFilesAreReportedAndLeftAlone)
         { zero, "is larger than a settings file can be", 2 },
         { huge, "is larger than a settings file can be", 2 },
         { path(""), "it is a directory", 2 },
+        { deep, "deep.toml:2:1: a key of more than 1000 parts", 2 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -309,6 +316,7 @@ TEST_F(Settings, UnreadableFilesAreReportedAndLeftAlone)
         EXPECT_EQ(set.status, c.set_status) << set.err;
     }
     EXPECT_EQ(std::filesystem::file_size(huge), 100u << 20);
+    EXPECT_EQ(read_file(deep), parts + " = 1\n");
     EXPECT_TRUE(std::filesystem::is_symlink(zero));
 
     // Eighty thousand keys, most of the cap in the form the program writes,
@@ -414,13 +422,13 @@ TEST_F(Settings, AnyKeyIsKept)
         "num_sparks = 3\ntitle = 'caf\u00e9'\ntrail_length = 24\n");
 }
 
-// A key or a table header of 140,000 dotted parts, or arrays nested as deep,
-// are a valid file under 1 MiB: every reader and writer takes it, on a stack
-// of 1 MiB.
+// A key or a table header of as many dotted parts as the reader takes, or
+// arrays nested as deep: every reader and writer takes it, on a stack of
+// 1 MiB.
 TEST_F(Settings, DeepStructuresOnASmallStack)
 {
     std::string parts = "a";
-    for (int i = 1; i < 140000; i++)
+    for (size_t i = 2; i < TomlDocument::max_depth; i++)
         parts += ".a";
     struct Case {
         const char* name;
@@ -431,7 +439,9 @@ TEST_F(Settings, DeepStructuresOnASmallStack)
         { "dotted key", "[Moteswarm]\nnum_sparks = 40\n" + parts + " = 1\n", false },
         { "header", "[Moteswarm]\nnum_sparks = 40\n[" + parts + "]\nk = 1\n", true },
         { "nested arrays",
-            "[Moteswarm]\nnum_sparks = 40\nk = " + std::string(200000, '[') + std::string(200000, ']') + "\n", false },
+            "[Moteswarm]\nnum_sparks = 40\nk = " + std::string(TomlDocument::max_depth - 1, '[')
+                + std::string(TomlDocument::max_depth - 1, ']') + "\n",
+            false },
     };
     struct rlimit old_limit;
     getrlimit(RLIMIT_STACK, &old_limit);

@@ -115,18 +115,17 @@ struct Deep {
     std::function<std::string(const std::string& parts)> text;
 };
 
-// Keys, headers and values nested a hundred and forty thousand deep, under
-// 1 MiB: read, written and read again on a 256 KiB stack.
+// Keys, headers and values nested as deep as the reader takes: read, written
+// and read again on a 256 KiB stack.
 class TomlDepth : public testing::TestWithParam<Deep> {};
 
 TEST_P(TomlDepth, CostsNoStack)
 {
-    constexpr int depth = 140000;
+    // One part short: the value is one deeper than the last table.
     std::string parts = "a";
-    for (int i = 1; i < depth; i++)
+    for (size_t i = 2; i < TomlDocument::max_depth; i++)
         parts += ".a";
     const std::string text = GetParam().text(parts);
-    ASSERT_LT(text.size(), size_t(1) << 20);
     std::string written, again;
     on_small_stack(256 << 10, [&] {
         const TomlDocument document = TomlDocument::parse(text);
@@ -137,18 +136,52 @@ TEST_P(TomlDepth, CostsNoStack)
     EXPECT_EQ(again, written);
 }
 
+constexpr size_t deepest = TomlDocument::max_depth;
+
 INSTANTIATE_TEST_SUITE_P(Structures, TomlDepth,
     testing::Values(Deep { "DottedKey", [](const std::string& parts) { return "[M]\n" + parts + " = 1\n"; } },
         Deep { "Header", [](const std::string& parts) { return "[" + parts + "]\nk = 1\n"; } },
         Deep { "NestedArrays",
-            [](const std::string&) { return "a = " + std::string(140000, '[') + std::string(140000, ']') + "\n"; } },
+            [](const std::string&) { return "a = " + std::string(deepest, '[') + std::string(deepest, ']') + "\n"; } },
         Deep { "NestedInlineTables",
             [](const std::string&) {
                 std::string open, close;
-                for (int i = 0; i < 100000; i++)
+                for (size_t i = 1; i < deepest; i++)
                     open += "{a=", close += "}";
                 return "x = " + open + "1" + close + "\n";
             } }),
     [](const testing::TestParamInfo<Deep>& info) { return info.param.name; });
+
+// Past the caps, a file is refused at the part, the bracket or the value
+// that goes over, before it costs more: memory stays a small multiple of the
+// largest file.
+TEST(TomlCaps, RefuseWhatGoesOver)
+{
+    std::string parts = "a"; // as many parts as a key can have
+    for (size_t i = 1; i < TomlDocument::max_depth; i++)
+        parts += ".a";
+    std::string values = "a = [";
+    for (size_t i = 0; i < TomlDocument::max_nodes; i++)
+        values += "1,";
+    const size_t last_value = 6 + 2 * (TomlDocument::max_nodes - 2); // the root and the array count too
+    const std::vector<Refused> cases {
+        { "KeyParts", "[M]\n" + parts + ".a = 1\n", 2, 1 },
+        { "HeaderParts", "[" + parts + ".a]\n", 1, 2 },
+        { "KeyUnderAHeader", "[M]\n" + parts + " = 1\n", 2, int(parts.size() + 4) },
+        { "Nesting", "a = " + std::string(deepest + 1, '[') + std::string(deepest + 1, ']') + "\n", 1,
+            int(4 + deepest + 1) },
+        { "Values", values + "]\n", 1, int(last_value) },
+    };
+    for (const Refused& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            TomlDocument::parse(c.text);
+            ADD_FAILURE() << "read";
+        } catch (const TomlError& e) {
+            EXPECT_EQ(e.line, c.line) << e.what();
+            EXPECT_EQ(e.column, c.column) << e.what();
+        }
+    }
+}
 
 } // namespace
