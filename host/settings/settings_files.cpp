@@ -1,8 +1,10 @@
 #include "settings/settings_files.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
@@ -38,6 +40,21 @@ std::runtime_error failure(const std::string& what, const std::filesystem::path&
 std::filesystem::path beside(const std::filesystem::path& target, const std::string& suffix)
 {
     return target.parent_path() / ("." + target.filename().string() + suffix);
+}
+
+// The files the kernel makes (under /proc and /sys), which look regular but
+// hold no settings and cannot be replaced.
+constexpr unsigned long kernel_filesystems[] = { PROC_SUPER_MAGIC, SYSFS_MAGIC, DEBUGFS_MAGIC, TRACEFS_MAGIC,
+    SECURITYFS_MAGIC, CGROUP_SUPER_MAGIC, CGROUP2_SUPER_MAGIC, BPF_FS_MAGIC, EFIVARFS_MAGIC, PSTOREFS_MAGIC };
+constexpr const char* kernel_file = "it is not a regular file but one the kernel makes";
+
+bool of_the_kernel(const struct statfs& fs)
+{
+    for (const unsigned long magic : kernel_filesystems) {
+        if (static_cast<unsigned long>(fs.f_type) == magic)
+            return true;
+    }
+    return false;
 }
 
 std::string proc_text(const std::string& path)
@@ -99,6 +116,12 @@ FileText read_settings_file(const std::filesystem::path& path)
         close(fd);
         return file;
     }
+    struct statfs fs;
+    if (S_ISREG(st.st_mode) && fstatfs(fd, &fs) == 0 && of_the_kernel(fs)) {
+        file.problem = "cannot read " + path.string() + ": " + kernel_file;
+        close(fd);
+        return file;
+    }
     file.found = true;
     char buffer[65536];
     for (;;) {
@@ -128,12 +151,17 @@ std::filesystem::path write_target(const std::filesystem::path& path)
 {
     std::filesystem::path target = followed_links(path);
     struct stat st;
+    struct statfs fs;
     if (stat(target.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode))
             throw InputError("cannot store settings in " + path.string() + ": "
                 + (S_ISDIR(st.st_mode) ? "it is a directory" : "it is not a regular file"));
+        if (statfs(target.c_str(), &fs) == 0 && of_the_kernel(fs))
+            throw InputError("cannot store settings in " + path.string() + ": " + kernel_file);
     } else if (errno != ENOENT) {
         throw failure("cannot store settings in", path, errno);
+    } else if (statfs(std::filesystem::absolute(target).parent_path().c_str(), &fs) == 0 && of_the_kernel(fs)) {
+        throw InputError("cannot store settings in " + path.string() + ": " + kernel_file);
     }
     return target;
 }

@@ -76,6 +76,19 @@ const std::vector<BadRun> bad_runs {
     // here is the path that must not appear).
     { "configure without a display", { "configure", "--settings", output }, 1, { "cannot open the display" },
         { { "DISPLAY", "" }, { "SDL_VIDEODRIVER", "x11" } } },
+    // An empty path names no file: it is not taken for the default.
+    { "render with an empty add-on", { "render", "--add-on", "", "--png", output }, 2,
+        { "--add-on: an empty path names no file" } },
+    { "run with an empty add-on", { "run", "--add-on", "" }, 2, { "--add-on: an empty path names no file" } },
+    { "settings with an empty add-on", { "settings", "--add-on", "" }, 2, { "--add-on: an empty path names no file" } },
+    { "configure with an empty add-on", { "configure", "--add-on", "" }, 2,
+        { "--add-on: an empty path names no file" } },
+    { "hack with an empty add-on", { "--add-on", "", "--window-id", "1" }, 2,
+        { "--add-on: an empty path names no file" } },
+    { "settings with an empty settings file", { "settings", "--settings", "", "--set", "num_sparks=3" }, 2,
+        { "--settings: an empty path names no file" } },
+    { "configure with an empty settings file", { "configure", "--settings", "" }, 2,
+        { "--settings: an empty path names no file" } },
     // What the user gave is quoted with its control characters escaped, so
     // that it neither rewrites the line nor starts one.
     { "--set key with control characters", { "settings", "--set", "num_sparks\x1b[2K\rgravity=5" }, 2,

@@ -253,11 +253,20 @@ TEST_F(Settings, StoreNeverDestroysWhatItNames)
     const std::filesystem::path fifo = path("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::filesystem::create_directory(path("dir"));
-    for (const std::string& target : { std::string("/dev/null"), fifo.string(), path("dir").string() }) {
-        SCOPED_TRACE(target);
-        const Outcome o = run({ "settings", "--settings", target, "--set", "num_sparks=7" });
-        EXPECT_EQ(o.status, 2);
-        EXPECT_NE(o.err.find("cannot store settings in " + target), std::string::npos) << o.err;
+    std::filesystem::create_symlink("/proc/self/environ", path("environ"));
+    const std::string kernel = "it is not a regular file but one the kernel makes";
+    const std::vector<std::pair<std::string, std::string>> targets { { "/dev/null", "it is not a regular file" },
+        { fifo.string(), "it is not a regular file" }, { path("dir").string(), "it is a directory" },
+        { path("environ").string(), kernel }, { "/proc/self/environ", kernel },
+        { "/sys/kernel/mm/transparent_hugepage/enabled", kernel }, { "/proc/self/new.toml", kernel } };
+    for (const auto& [target, said] : targets) {
+        for (const std::vector<std::string>& change :
+            { std::vector<std::string> { "--set", "num_sparks=7" }, std::vector<std::string> { "--reset" } }) {
+            SCOPED_TRACE(target + " " + change[0]);
+            const Outcome o = run(std::vector<std::string> { "settings", "--settings", target } + change);
+            EXPECT_EQ(o.status, 2);
+            EXPECT_NE(o.err.find("cannot store settings in " + target + ": " + said), std::string::npos) << o.err;
+        }
     }
     struct stat st;
     ASSERT_EQ(stat("/dev/null", &st), 0);
@@ -305,6 +314,7 @@ TEST_F(Settings, UnreadableFilesAreReportedAndLeftAlone)
         { huge, "is larger than a settings file can be", 2 },
         { path(""), "it is a directory", 2 },
         { deep, "deep.toml:2:1: a key of more than 1000 parts", 2 },
+        { "/proc/self/environ", "it is not a regular file but one the kernel makes", 2 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
