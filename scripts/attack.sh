@@ -160,21 +160,24 @@ done
 # seconds (once the wait has begun), and sets $status and $took (seconds).
 signals=() delay=1
 stopped_run() {
-    local started=$SECONDS pid watchdog
+    local started=$SECONDS pid
     "$@" >/dev/null 2>"$scratch/held.err" &
     pid=$!
-    # One that hangs is ended, and seen by its time.
-    (sleep 30 && kill -KILL "$pid") 2>/dev/null &
-    watchdog=$!
     for s in "${signals[@]}"; do
         sleep "$delay"
         kill -"$s" "$pid" 2>/dev/null || true
     done
+    # One that hangs is ended after 30 s, and seen by its time.
+    local state
+    for ((t = 0; t < 300; t++)); do
+        state=$(ps -o stat= -p "$pid") || break
+        [[ "$state" != Z* ]] || break
+        sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null || true
     status=0
     wait "$pid" || status=$?
     took=$((SECONDS - started))
-    kill "$watchdog" 2>/dev/null || true
-    wait "$watchdog" 2>/dev/null || true
 }
 check_held() {
     local what=$1 expected=$2
