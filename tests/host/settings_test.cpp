@@ -163,6 +163,24 @@ TEST_F(Settings, HandWrittenFile)
         "[Other]\nspeed = 3\n");
 }
 
+// A table of the add-on's that a header's name made first, then extended
+// by dotted keys under the add-on's own header, as TOML allows: read, and
+// stored over with everything kept.
+TEST_F(Settings, DottedKeysUnderAnImplicitTable)
+{
+    const std::filesystem::path file = path("s.toml");
+    write_file(file, "[Moteswarm.extra.deep]\nk = 1\n[Moteswarm]\nextra.more = 1\nnum_sparks = 40\n");
+    const Outcome shown = run({ "settings", "--settings", file.string() });
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.err, "");
+    EXPECT_NE(shown.out.find("num_sparks = 40\n"), std::string::npos) << shown.out;
+    const Outcome set = run({ "settings", "--settings", file.string(), "--set", "num_sparks=41" });
+    EXPECT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(read_file(file),
+        "[Moteswarm]\nblending = false\ngravity = -3.0\nnum_sparks = 41\ntrail_length = 24\n\n"
+        "[Moteswarm.extra]\nmore = 1\n\n[Moteswarm.extra.deep]\nk = 1\n");
+}
+
 // Every type of field that the settings file knows, through a saver that
 // keeps them all: exact floats and doubles, strings that need quoting.
 TEST_F(Settings, EveryTypeRoundTrips)
