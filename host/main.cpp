@@ -37,9 +37,9 @@ int run_program(int argc, char** argv)
             what = extras.size() > 1 ? "The following arguments were not expected:"
                                      : "The following argument was not expected:";
             for (const std::string& a : extras)
-                what += " " + a;
+                what += " " + shown(a);
         }
-        return "moteswarm: error: " + what + "\nRun with --help for more information.\n";
+        return "moteswarm: error: " + shown(what) + "\nRun with --help for more information.\n";
     });
     // The hack comes first: it refuses a command word given with its options.
     const std::vector<Command> commands = {

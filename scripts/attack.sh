@@ -11,6 +11,9 @@
 #      new file and a backup of each) is removed by the next run as it starts.
 #   3. Rounds of eight concurrent `settings --set` of different keys: every
 #      change is kept.
+#   4. A lock holder that is stopped (flock, then SIGSTOP): `settings --set`,
+#      `--reset` and `configure` give up within seconds naming it, or end on
+#      SIGTERM or SIGINT with 143 or 130, and the stored file is as it was.
 #
 #   scripts/attack.sh [PROGRAM]     default: build/default/bin/moteswarm
 #
@@ -138,6 +141,74 @@ for ((round = 0; round < writer_rounds; round++)); do
     done
 done
 echo "attack: $writer_rounds rounds of 8 concurrent writers: nothing lost"
+
+# --- 4. a stopped lock holder ----------------------------------------------
+held=$scratch/held/Moteswarm.toml
+mkdir -p "$scratch/held"
+"$program" settings --settings "$held" --set num_sparks=5 >/dev/null
+cp "$held" "$scratch/held.before"
+python3 -c 'import fcntl, os, signal, sys
+f = open(sys.argv[1], "a")
+fcntl.flock(f, fcntl.LOCK_EX)
+os.kill(os.getpid(), signal.SIGSTOP)' "$scratch/held/.Moteswarm.toml.lock" &
+holder=$!
+for ((i = 0; i < 100; i++)); do
+    [[ "$(ps -o stat= -p "$holder")" != T* ]] || break
+    sleep 0.05
+done
+# Runs "$@" in the background, sends each signal of $signals after $delay
+# seconds (once the wait has begun), and sets $status and $took (seconds).
+signals=() delay=1
+stopped_run() {
+    local started=$SECONDS pid
+    "$@" >/dev/null 2>"$scratch/held.err" &
+    pid=$!
+    for s in "${signals[@]}"; do
+        sleep "$delay"
+        kill -"$s" "$pid" 2>/dev/null || true
+    done
+    # One that hangs is ended after 30 s, and seen by its time.
+    local state
+    for ((t = 0; t < 300; t++)); do
+        state=$(ps -o stat= -p "$pid") || break
+        [[ "$state" != Z* ]] || break
+        sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null || true
+    status=0
+    wait "$pid" || status=$?
+    took=$((SECONDS - started))
+}
+check_held() {
+    local what=$1 expected=$2
+    [ "$status" -eq "$expected" ] || fail "$what with a stopped lock holder: status $status, not $expected"
+    [ "$took" -le 10 ] || fail "$what with a stopped lock holder took $took s"
+    cmp -s "$held" "$scratch/held.before" || fail "$what with a stopped lock holder changed the file"
+    if [ "$expected" -eq 1 ]; then
+        grep -q "process $holder" "$scratch/held.err" || fail "$what did not name the holder: $(cat "$scratch/held.err")"
+    fi
+}
+signals=()
+stopped_run "$program" settings --settings "$held" --set num_sparks=6
+check_held "settings --set" 1
+stopped_run "$program" settings --settings "$held" --reset
+check_held "settings --reset" 1
+signals=(TERM)
+stopped_run "$program" settings --settings "$held" --set num_sparks=6
+check_held "settings --set and SIGTERM" 143
+# configure in SDL's offscreen window: the first signal closes it as Esc
+# does, the second ends the wait to store.
+for second in TERM INT ""; do
+    signals=(TERM ${second:+"$second"}) delay=2
+    expected=1
+    [ "$second" != TERM ] || expected=143
+    [ "$second" != INT ] || expected=130
+    SDL_VIDEODRIVER=offscreen stopped_run "$program" configure --settings "$held"
+    check_held "configure closed by SIGTERM${second:+, then SIG$second}" "$expected"
+done
+kill -KILL "$holder" 2>/dev/null || true
+wait "$holder" 2>/dev/null || true
+echo "attack: a stopped lock holder: every writer gave up or stopped within seconds, the file as it was"
 
 if [ "$failures" -ne 0 ]; then
     echo "attack: FAILED: $failures checks" >&2

@@ -9,6 +9,8 @@ namespace {
 constexpr int stop_signals[] = { SIGINT, SIGTERM };
 
 volatile sig_atomic_t first_received = 0;
+volatile sig_atomic_t last_received = 0;
+volatile sig_atomic_t signals_received = 0;
 bool installed = false;
 struct sigaction previous[sizeof stop_signals / sizeof stop_signals[0]];
 struct sigaction previous_pipe;
@@ -17,6 +19,8 @@ void note_signal(int signal)
 {
     if (first_received == 0)
         first_received = signal;
+    last_received = signal;
+    signals_received = signals_received + 1;
 }
 
 void install(int flags)
@@ -34,6 +38,8 @@ void install(int flags)
 StopSignals::StopSignals()
 {
     first_received = 0;
+    last_received = 0;
+    signals_received = 0;
     // Interrupted system calls restart: the work looks at the flag only
     // between its steps, or where an InterruptibleCalls says otherwise.
     install(SA_RESTART);
@@ -53,6 +59,10 @@ StopSignals::~StopSignals()
 }
 
 int StopSignals::received() { return first_received; }
+
+int StopSignals::latest() { return last_received; }
+
+int StopSignals::count() { return signals_received; }
 
 int StopSignals::end_by_received(int status)
 {

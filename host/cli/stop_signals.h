@@ -15,6 +15,10 @@ public:
 
     // The first stop signal received, or 0.
     static int received();
+    // The last stop signal received, or 0; how many came. A wait that began
+    // after the first one ends on the next.
+    static int latest();
+    static int count();
     // The shell's status for a process that a signal stopped: 128 + signal.
     static int exit_status(int signal) { return 128 + signal; }
     // Once the work has cleaned up and no StopSignals lives: when a stop

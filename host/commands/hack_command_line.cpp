@@ -20,6 +20,7 @@
 #include "cli/stop_signals.h"
 #include "commands/command_line.h"
 #include "commands/hack_request.h"
+#include "commands/path_option.h"
 #include "commands/window_id.h"
 #include "settings.h"
 #include "settings/accepted_values.h"
@@ -279,6 +280,7 @@ void add_options(CLI::App& program, HackOptions& o)
     o.given.push_back(program.add_option("--add-on", r.addon_path, "Load another screen-saver add-on")
                           ->type_name("PATH")
                           ->default_str("Moteswarm, installed with the program")
+                          ->check(named_file())
                           ->group(group));
 }
 

@@ -9,6 +9,7 @@
 #include "cli/stop_signals.h"
 #include "commands/command_line.h"
 #include "commands/commands.h"
+#include "commands/path_option.h"
 #include "emulation/pixel_codec.h"
 
 namespace {
@@ -85,10 +86,12 @@ void add_run_options(CLI::App* render, RenderOptions& o)
     render->add_option("--settings", r.settings_file, "Read the settings from FILE; /dev/null gives the defaults")
         ->type_name("FILE")
         ->default_str("the stored settings")
+        ->check(named_file())
         ->check(CLI::ExistingFile);
     render->add_option("--add-on", r.addon_path, "Load another screen-saver add-on")
         ->type_name("PATH")
-        ->default_str("Moteswarm, installed with the program");
+        ->default_str("Moteswarm, installed with the program")
+        ->check(named_file());
 }
 
 void add_output_options(CLI::App* render, RenderOptions& o)

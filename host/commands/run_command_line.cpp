@@ -8,6 +8,7 @@
 #include "cli/stop_signals.h"
 #include "commands/command_line.h"
 #include "commands/commands.h"
+#include "commands/path_option.h"
 #include "parts/window_part.h"
 
 namespace {
@@ -47,10 +48,12 @@ void add_options(CLI::App* run, RunOptions& o)
     run->add_option("--settings", r.settings_file, "Read the settings from FILE; /dev/null gives the defaults")
         ->type_name("FILE")
         ->default_str("the stored settings")
+        ->check(named_file())
         ->check(CLI::ExistingFile);
     run->add_option("--add-on", r.addon_path, "Load another screen-saver add-on")
         ->type_name("PATH")
-        ->default_str("Moteswarm, installed with the program");
+        ->default_str("Moteswarm, installed with the program")
+        ->check(named_file());
 }
 
 RunRequest finish(const RunOptions& o)

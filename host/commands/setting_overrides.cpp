@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "addon/addon_loader.h"
+#include "cli/diagnostics.h"
 #include "cli/input_error.h"
 #include "settings/accepted_values.h"
 #include "settings/setting_values.h"
@@ -26,7 +27,7 @@ SettingOverride parse_override(const std::string& text)
 {
     const size_t equals = text.find('=');
     if (equals == std::string::npos || equals == 0)
-        throw InputError("--set: '" + text + "' is not KEY=VALUE");
+        throw InputError("--set: '" + shown(text) + "' is not KEY=VALUE");
     return SettingOverride { text.substr(0, equals), text.substr(equals + 1) };
 }
 
@@ -44,10 +45,10 @@ BMessage apply_overrides(const BMessage& settings, const BMessage& state, const 
     for (const SettingOverride& o : overrides) {
         type_code type;
         if (state.GetInfo(o.key.c_str(), &type) != B_OK)
-            throw InputError("--set: unknown key '" + o.key + "'; the keys are " + key_list(state));
+            throw InputError("--set: unknown key '" + shown(o.key) + "'; the keys are " + key_list(state));
         result.RemoveName(o.key.c_str());
         if (!add_value_from_text(result, o.key, type, o.value))
-            throw InputError("--set: " + o.key + " takes " + type_name(type) + " values, not '" + o.value
+            throw InputError("--set: " + o.key + " takes " + type_name(type) + " values, not '" + shown(o.value)
                 + "'; the keys are " + key_list(state));
         float f;
         if (type == B_FLOAT_TYPE && result.FindFloat(o.key.c_str(), &f) == B_OK) {
@@ -103,7 +104,7 @@ std::vector<std::string> keys_of(const std::vector<SettingOverride>& overrides)
 std::string refusal_text(const std::string& addon_path, const Replacement& r)
 {
     const std::string accepted = accepted_values(addon_path, r.key);
-    std::string text = r.key + "=" + r.asked + ": the saver ";
+    std::string text = r.key + "=" + shown(r.asked) + ": the saver ";
     text += accepted.empty() ? "does not take it" : "accepts " + accepted;
     text += r.kept.empty() ? " and drops the key" : " and uses " + r.kept + " instead";
     return text;

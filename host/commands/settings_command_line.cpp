@@ -5,6 +5,7 @@
 
 #include "commands/command_line.h"
 #include "commands/commands.h"
+#include "commands/path_option.h"
 #include "settings/accepted_values.h"
 
 Command add_settings_command(CLI::App& program)
@@ -19,10 +20,12 @@ Command add_settings_command(CLI::App& program)
     settings->add_flag("--reset", r->reset, "Remove the stored settings: the saver's defaults apply")->excludes(set);
     settings->add_option("--settings", r->settings_file, "Use FILE instead of the stored settings")
         ->type_name("FILE")
-        ->default_str("the add-on's file in the configuration directory");
+        ->default_str("the add-on's file in the configuration directory")
+        ->check(named_file());
     settings->add_option("--add-on", r->addon_path, "The add-on whose settings these are")
         ->type_name("PATH")
-        ->default_str("Moteswarm, installed with the program");
+        ->default_str("Moteswarm, installed with the program")
+        ->check(named_file());
     settings->footer("\n" + settings_table_text());
     return { settings, [r] { return run_settings(*r); } };
 }

@@ -73,33 +73,48 @@ ConfigSession::~ConfigSession() { end(); }
 
 void ConfigSession::show(emulation::Display& display) { emulation::show(*fWindow, &display); }
 
-std::string ConfigSession::close()
+void ConfigSession::take_choice()
 {
-    std::string said = store();
+    fSaver->SaveState(&fChosen);
+    fReplace = fWindow->replace_chosen();
+}
+
+void ConfigSession::finish()
+{
+    if (!fSaver)
+        return;
+    take_choice();
     end();
-    return said;
+}
+
+std::string ConfigSession::store_now()
+{
+    if (fSaver)
+        take_choice();
+    return store();
 }
 
 std::string ConfigSession::store()
 {
-    BMessage state;
-    fSaver->SaveState(&state);
-    const bool replace = fWindow->replace_chosen();
-    const bool keep = fStored.problem && !replace;
-    if (!keep) {
-        // The saver's own state gives the types; keys it does not save stay.
-        // Only what the panel changed is stored, so that a change another
-        // writer stored while the window was open is kept; a file that could
-        // not be read is replaced whole.
-        update_settings(fPath, fAddOn.path(), state, [&](const StoredSettings& now) {
-            if (now.problem && !replace)
-                throw std::runtime_error(*now.problem + "; the settings chosen were not stored");
-            return now.problem ? state : with_changes(now.message, fOpened, state);
-        });
-    }
+    const bool keep = fStored.problem && !fReplace;
     if (keep)
         return "kept " + fPath.string() + " as it was; the settings chosen were not stored";
+    // The saver's own state gives the types; keys it does not save stay.
+    // Only what the panel changed is stored, so that a change another writer
+    // stored while the window was open is kept; a file that could not be read
+    // is replaced whole.
+    update_settings(fPath, fAddOn.path(), fChosen, [&](const StoredSettings& now) {
+        if (now.problem && !fReplace)
+            throw std::runtime_error(*now.problem + "; the settings chosen were not stored");
+        return now.problem ? fChosen : with_changes(now.message, fOpened, fChosen);
+    });
     return "stored the settings in " + fPath.string();
+}
+
+std::string ConfigSession::close()
+{
+    finish();
+    return store();
 }
 
 void ConfigSession::end()

@@ -38,13 +38,17 @@ public:
 
     // Done, Esc or the close button was used.
     bool close_requested() const { return fWindow && fWindow->close_requested(); }
-    // Once the runner has stopped the saver: SaveState, and the keys whose
-    // values the panel changed stored atomically through the settings store,
-    // under its lock, unless the stored file was unreadable and the user did
-    // not choose to replace it; then the window with the panel deleted, then
-    // the saver. Returns a line for the user saying what became of the
-    // settings. Throws std::runtime_error when storing fails; the session then
-    // ends as the destructor ends it.
+    // Once the runner has stopped the saver: SaveState, then the window with
+    // the panel deleted, then the saver; the host's window can go after it.
+    void finish();
+    // After finish(): the keys whose values the panel changed stored
+    // atomically through the settings store, under its lock, unless the
+    // stored file was unreadable and the user did not choose to replace it.
+    // Returns a line for the user saying what became of the settings. Throws
+    // std::runtime_error when storing fails, and StopRequested when a stop
+    // signal ends the wait for another writer.
+    std::string store();
+    // finish() and store().
     std::string close();
     // What close() stores, leaving the window and the saver as they are:
     // for a program that ends at once, its display gone.
@@ -58,5 +62,7 @@ private:
     StoredSettings fStored;
     std::unique_ptr<BScreenSaver> fSaver;
     BMessage fOpened; // the saver's state before the panel changed anything
+    BMessage fChosen; // and once the window closed
+    bool fReplace = false;
     std::unique_ptr<ConfigWindow> fWindow;
 };

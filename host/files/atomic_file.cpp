@@ -72,14 +72,10 @@ void sync_directory(const std::filesystem::path& dir)
     }
 }
 
-bool lock(int fd)
-{
-    while (flock(fd, LOCK_EX) != 0) {
-        if (errno != EINTR)
-            return false;
-    }
-    return true;
-}
+// Our own new file, which only a run removing stale files (for a moment) or
+// a process that opened it on purpose holds: never waited for, so that a
+// holder that stops cannot stop the writer.
+bool lock(int fd) { return flock(fd, LOCK_EX | LOCK_NB) == 0; }
 
 // A hard link to the file now at `target`, locked, so that it can be put
 // back; empty when there is no file or the filesystem makes no links.

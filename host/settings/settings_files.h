@@ -29,7 +29,10 @@ FileText read_settings_file(const std::filesystem::path& path);
 std::filesystem::path write_target(const std::filesystem::path& path);
 
 // An advisory lock on a lock file beside `target`, held while it lives, so
-// that one writer's read-modify-write never interleaves with another's.
+// that one writer's read-modify-write never interleaves with another's. The
+// wait for another writer is bounded: after a few seconds it throws
+// std::runtime_error naming the process that holds the lock; a stop signal
+// that comes while it waits throws StopRequested.
 class WriterLock {
 public:
     explicit WriterLock(const std::filesystem::path& target);

@@ -101,7 +101,10 @@ private:
     std::vector<std::string> key()
     {
         std::vector<std::string> parts;
+        const size_t start = p;
         for (;;) {
+            if (parts.size() == TomlDocument::max_depth)
+                fail("a key of more than " + std::to_string(TomlDocument::max_depth) + " parts", start);
             skip_whitespace();
             if (peek() == '"')
                 parts.push_back(basic_string());
@@ -122,11 +125,25 @@ private:
         }
     }
 
+    // A node just made in `parent`, once the document's caps allow it. What
+    // is written back names no deeper keys and nests no deeper than its
+    // nodes lie.
+    TomlIndex counted(TomlIndex made, TomlIndex parent, size_t where)
+    {
+        if (d.size() > TomlDocument::max_nodes)
+            fail("more than " + std::to_string(TomlDocument::max_nodes) + " tables and values", where);
+        const unsigned depth = d.node(parent).depth + 1u;
+        if (depth > TomlDocument::max_depth)
+            fail("tables and values nested more than " + std::to_string(TomlDocument::max_depth) + " deep", where);
+        d.node(made).depth = uint16_t(depth);
+        return made;
+    }
+
     std::string quoted(const std::string& key) const { return "'" + TomlDocument::key_text(key) + "'"; }
 
     TomlIndex new_table(TomlIndex parent, const std::string& name, size_t where)
     {
-        const TomlIndex t = d.assign(parent, name, TomlKind::table);
+        const TomlIndex t = counted(d.assign(parent, name, TomlKind::table), parent, where);
         d.node(t).offset = uint32_t(where);
         return t;
     }
@@ -161,13 +178,13 @@ private:
         if (array) {
             TomlIndex list = found;
             if (found == TomlDocument::root) {
-                list = d.assign(t, last, TomlKind::array);
+                list = counted(d.assign(t, last, TomlKind::array), t, start);
                 d.node(list).table_array = true;
                 d.node(list).offset = uint32_t(start);
             } else if (!d.node(found).table_array) {
                 fail(quoted(last) + " is already defined, not as an array of tables", start);
             }
-            current = d.append(list, TomlKind::table);
+            current = counted(d.append(list, TomlKind::table), list, start);
             d.node(current).defined = true;
             return;
         }
@@ -199,9 +216,12 @@ private:
                 d.node(t).inline_table = in_inline;
                 continue;
             }
-            const TomlNode& n = d.node(next);
-            if (n.kind != TomlKind::table || !n.dotted || n.defined)
+            // Dotted keys extend a table that they or a header's name made,
+            // never one a header or braces define.
+            TomlNode& n = d.node(next);
+            if (n.kind != TomlKind::table || n.defined || n.table_array || n.inline_table != in_inline)
                 fail("the key " + quoted(parts[i]) + " is defined twice", start);
+            n.dotted = true;
             t = next;
         }
         if (d.find_index(t, parts.back()) != TomlDocument::root)
@@ -215,7 +235,7 @@ private:
         std::string name;
         const size_t start = p;
         const TomlIndex t = key_place(table, in_inline, &name);
-        const TomlIndex v = value();
+        const TomlIndex v = value(t);
         d.node(v).offset = uint32_t(start);
         d.node(t).members.emplace(std::move(name), v);
     }
@@ -227,22 +247,23 @@ private:
         bool separator_next = false; // a value was read: ',' or the end comes next
     };
 
-    TomlIndex open(std::vector<Frame>& stack)
+    TomlIndex open(std::vector<Frame>& stack, TomlIndex parent)
     {
-        const bool array = s[p++] == '[';
-        const TomlIndex n = d.add_detached(array ? TomlKind::array : TomlKind::table);
+        const bool array = s[p] == '[';
+        const TomlIndex n = counted(d.add_detached(array ? TomlKind::array : TomlKind::table), parent, p);
+        p++;
         d.node(n).inline_table = !array;
         stack.push_back({ n, array });
         return n;
     }
 
     // One value, containers read with a stack of their own.
-    TomlIndex value()
+    TomlIndex value(TomlIndex parent)
     {
         if (peek() != '[' && peek() != '{')
-            return scalar();
+            return scalar(parent);
         std::vector<Frame> stack;
-        const TomlIndex result = open(stack);
+        const TomlIndex result = open(stack, parent);
         while (!stack.empty()) {
             const Frame f = stack.back();
             if (f.array) {
@@ -258,7 +279,7 @@ private:
                 } else {
                     stack.back().separator_next = true;
                     const bool nested = peek() == '[' || peek() == '{';
-                    const TomlIndex e = nested ? open(stack) : scalar();
+                    const TomlIndex e = nested ? open(stack, f.node) : scalar(f.node);
                     d.node(f.node).elements.push_back(e);
                 }
                 continue;
@@ -282,7 +303,7 @@ private:
                 const size_t start = p;
                 const TomlIndex t = key_place(f.node, true, &name);
                 const bool nested = peek() == '[' || peek() == '{';
-                const TomlIndex v = nested ? open(stack) : scalar();
+                const TomlIndex v = nested ? open(stack, t) : scalar(t);
                 d.node(v).offset = uint32_t(start);
                 d.node(t).members.emplace(std::move(name), v);
             }
@@ -290,7 +311,7 @@ private:
         return result;
     }
 
-    TomlIndex scalar()
+    TomlIndex scalar(TomlIndex parent)
     {
         const size_t start = p;
         TomlNode n;
@@ -315,6 +336,7 @@ private:
         }
         const TomlIndex i = d.add_detached(n.kind);
         std::swap(d.node(i), n);
+        counted(i, parent, start);
         d.node(i).offset = uint32_t(start);
         return i;
     }
@@ -404,7 +426,7 @@ private:
         if (end == std::string_view::npos || s[end] != '\'')
             fail("the string is not closed on its line", start);
         for (size_t i = p; i < end; i++) {
-            if (toml_control(static_cast<unsigned char>(s[i])) && !(s[i] == '\r' && i + 1 == end))
+            if (toml_control(static_cast<unsigned char>(s[i])))
                 fail("a control character in a string", i);
         }
         std::string out(s.substr(p, end - p));

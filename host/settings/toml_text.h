@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -8,9 +9,11 @@
 #include <vector>
 
 // A TOML document read and written without recursion: every table and array
-// lives in one vector and refers to its members by index, so that a key of a
-// hundred thousand dotted parts or arrays nested as deep cost heap, never
-// stack, and the time stays linear in the text. Comments and the order of
+// lives in one store and refers to its members by index, so that deep keys
+// and nested arrays cost heap, never stack, and the time stays linear in the
+// text. The depth of a key and of nested values, and the number of tables
+// and values, are capped far above what any settings file needs, since each
+// costs a node. Comments and the order of
 // keys are not kept: tables are written with their keys in byte order.
 
 struct TomlError : std::runtime_error {
@@ -33,6 +36,7 @@ struct TomlNode {
     bool dotted = false;
     // An array made by [[a]] headers, which later headers extend.
     bool table_array = false;
+    uint16_t depth = 0;  // under the root
     uint32_t offset = 0; // where the text defines it, for messages
     int64_t integer = 0;
     double floating = 0;
@@ -45,6 +49,13 @@ struct TomlNode {
 class TomlDocument {
 public:
     static constexpr TomlIndex root = 0;
+    // The deepest a table or value lies under the root: the most parts of a
+    // key, a table's name and the key in it, and of nested arrays and inline
+    // tables.
+    static constexpr size_t max_depth = 1000;
+    // And the most tables and values: each costs some hundred bytes, so that
+    // this bounds what a file of the largest size costs to a few dozen MiB.
+    static constexpr size_t max_nodes = size_t(1) << 17;
 
     TomlDocument();
     // Throws TomlError with the 1-based line and column of the fault.
@@ -52,6 +63,7 @@ public:
     // The 1-based line and column of a byte offset of `text`.
     static std::pair<int, int> place(std::string_view text, size_t offset);
 
+    size_t size() const { return fNodes.size(); }
     const TomlNode& node(TomlIndex i) const { return fNodes[i]; }
     TomlNode& node(TomlIndex i) { return fNodes[i]; }
     // The member `key` of table `table`, or nullptr.
@@ -76,5 +88,6 @@ public:
     std::string value_text(TomlIndex value) const;
 
 private:
-    std::vector<TomlNode> fNodes;
+    // Grown in blocks, never moved and copied to grow.
+    std::deque<TomlNode> fNodes;
 };

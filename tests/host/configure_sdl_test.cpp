@@ -225,6 +225,49 @@ TEST_F(ConfigureInSdl, TheProgramStoresOnAStopSignal)
     EXPECT_FALSE(stored.problem);
 }
 
+// With the settings' lock held by a stopped process, the window still
+// closes on a stop signal: a second signal ends the wait to store with the
+// shell's status for it, and without one the store gives up; either way the
+// program says that nothing was stored and the file is as it was.
+TEST_F(ConfigureInSdl, AStuckLockNeverHoldsTheProgram)
+{
+    struct Case {
+        int second_signal; // 0: none
+        int status;
+    };
+    const std::filesystem::path file = path("chosen.toml");
+    write_file(file, "[Moteswarm]\nnum_sparks = 30\n");
+    const StoppedLockHolder holder(file);
+    for (const Case c : { Case { SIGTERM, 143 }, Case { SIGINT, 130 }, Case { 0, 1 } }) {
+        SCOPED_TRACE(c.second_signal);
+        const Started started = start({ "configure", "--settings", file.string() });
+        ASSERT_GT(started.pid, 0);
+        const std::filesystem::path err = started.scratch / "stderr";
+        bool ready = false;
+        for (int i = 0; i < polls && !ready; i++) {
+            ready = catches_sigterm(started.pid)
+                && has_mapped(started.pid, std::filesystem::path(MOTESWARM_ADDON_PATH).filename());
+            if (!ready)
+                std::this_thread::sleep_for(poll_interval);
+        }
+        EXPECT_TRUE(ready) << "the program never took SIGTERM";
+        kill(started.pid, SIGTERM);
+        bool waiting = false;
+        for (int i = 0; i < polls && !waiting; i++) {
+            waiting = read_file(err).find("waiting for process " + std::to_string(holder.pid())) != std::string::npos;
+            if (!waiting)
+                std::this_thread::sleep_for(poll_interval);
+        }
+        EXPECT_TRUE(waiting) << read_file(err);
+        if (c.second_signal != 0)
+            kill(started.pid, c.second_signal);
+        const Outcome o = wait_program(started);
+        EXPECT_EQ(o.status, c.status) << o.err;
+        EXPECT_NE(o.err.find("the settings chosen were not stored"), std::string::npos) << o.err;
+        EXPECT_EQ(read_file(file), "[Moteswarm]\nnum_sparks = 30\n");
+    }
+}
+
 TEST(SdlInput, KeysBecomeTheBytesTheControlsRead)
 {
     struct Case {

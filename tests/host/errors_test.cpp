@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 
 #include "host_fixture.h"
@@ -75,6 +76,32 @@ const std::vector<BadRun> bad_runs {
     // here is the path that must not appear).
     { "configure without a display", { "configure", "--settings", output }, 1, { "cannot open the display" },
         { { "DISPLAY", "" }, { "SDL_VIDEODRIVER", "x11" } } },
+    // An empty path names no file: it is not taken for the default.
+    { "render with an empty add-on", { "render", "--add-on", "", "--png", output }, 2,
+        { "--add-on: an empty path names no file" } },
+    { "run with an empty add-on", { "run", "--add-on", "" }, 2, { "--add-on: an empty path names no file" } },
+    { "settings with an empty add-on", { "settings", "--add-on", "" }, 2, { "--add-on: an empty path names no file" } },
+    { "configure with an empty add-on", { "configure", "--add-on", "" }, 2,
+        { "--add-on: an empty path names no file" } },
+    { "hack with an empty add-on", { "--add-on", "", "--window-id", "1" }, 2,
+        { "--add-on: an empty path names no file" } },
+    { "settings with an empty settings file", { "settings", "--settings", "", "--set", "num_sparks=3" }, 2,
+        { "--settings: an empty path names no file" } },
+    { "configure with an empty settings file", { "configure", "--settings", "" }, 2,
+        { "--settings: an empty path names no file" } },
+    // What the user gave is quoted with its control characters escaped, so
+    // that it neither rewrites the line nor starts one.
+    { "--set key with control characters", { "settings", "--set", "num_sparks\x1b[2K\rgravity=5" }, 2,
+        { "unknown key 'num_sparks\\u001B[2K\\rgravity'" } },
+    { "--set value with control characters", { "render", "--set", "num_sparks=1\x1b[2K", "--png", output }, 2,
+        { "not '1\\u001B[2K'" } },
+    { "--set with a line end", { "settings", "--set", "a\nmoteswarm: error: b=1" }, 2,
+        { "unknown key 'a\\nmoteswarm: error: b'" } },
+    { "option value with control characters", { "render", "--size", "8x\x1b[2K", "--png", output }, 2,
+        { "8x\\u001B[2K" } },
+    { "unexpected argument with control characters", { "render", "--png", output, "x\x7f\r" }, 2, { "x\\u007F\\r" } },
+    { "add-on path with control characters", { "render", "--add-on", "/nonexistent/\x1b]0;title\x07", "--png", output },
+        2, { "/nonexistent/\\u001B]0;title\\u0007" } },
     { "output that cannot be written", { "render", "--size", "8x8", "--frames", "1", "--png", "/nonexistent/o.png" }, 1,
         { "/nonexistent/o.png" } },
 };
@@ -108,6 +135,12 @@ TEST_P(BadRuns, FailWithAClearMessage)
     }
     const Outcome o = run(args, bad.env);
     EXPECT_EQ(o.status, bad.status) << o.err;
+    const size_t lines = size_t(std::count(o.err.begin(), o.err.end(), '\n'));
+    EXPECT_EQ(std::count_if(o.err.begin(), o.err.end(),
+                  [](char c) { return c != '\n' && (static_cast<unsigned char>(c) < 0x20 || c == 0x7F); }),
+        0)
+        << o.err;
+    EXPECT_LE(lines, 2u) << o.err;
     for (const std::string& words : bad.said)
         EXPECT_NE(o.err.find(words), std::string::npos) << "missing '" << words << "' in: " << o.err;
     EXPECT_EQ(o.out, "");

@@ -5,7 +5,9 @@
 #include "settings/settings_store.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -160,4 +162,30 @@ StoredSettings stored_moteswarm_settings(const std::filesystem::path& file)
 {
     const AddOn addon(MOTESWARM_ADDON_PATH);
     return load_settings(file, addon.path(), [&addon] { return module_state(addon); });
+}
+
+StoppedLockHolder::StoppedLockHolder(const std::filesystem::path& settings)
+{
+    const std::filesystem::path lock = settings.parent_path() / ("." + settings.filename().string() + ".lock");
+    const int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    EXPECT_GE(fd, 0) << lock;
+    fPid = fork();
+    if (fPid == 0) {
+        if (flock(fd, LOCK_EX) != 0)
+            _exit(1);
+        raise(SIGSTOP);
+        _exit(0);
+    }
+    close(fd);
+    int status = 0;
+    EXPECT_EQ(waitpid(fPid, &status, WUNTRACED), fPid);
+    EXPECT_TRUE(WIFSTOPPED(status)) << "the holder did not take the lock";
+}
+
+StoppedLockHolder::~StoppedLockHolder()
+{
+    if (fPid <= 0)
+        return;
+    kill(fPid, SIGKILL);
+    waitpid(fPid, nullptr, 0);
 }

@@ -77,6 +77,21 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
 
 size_t nonzero_bytes(const std::string& bytes);
 
+// A process that takes the writers' lock on `settings` and is then stopped,
+// as by kill -STOP: it holds the lock until this goes, which kills it.
+class StoppedLockHolder {
+public:
+    explicit StoppedLockHolder(const std::filesystem::path& settings);
+    ~StoppedLockHolder();
+    StoppedLockHolder(const StoppedLockHolder&) = delete;
+    StoppedLockHolder& operator=(const StoppedLockHolder&) = delete;
+
+    pid_t pid() const { return fPid; }
+
+private:
+    pid_t fPid = -1;
+};
+
 struct StoredSettings;
 // The settings stored in `file` for the Moteswarm add-on, typed as its saver
 // saves them.

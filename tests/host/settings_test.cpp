@@ -12,6 +12,7 @@
 
 #include "host_fixture.h"
 #include "settings/settings_files.h"
+#include "settings/toml_text.h"
 
 namespace {
 
@@ -162,6 +163,24 @@ TEST_F(Settings, HandWrittenFile)
         "[Other]\nspeed = 3\n");
 }
 
+// A table of the add-on's that a header's name made first, then extended
+// by dotted keys under the add-on's own header, as TOML allows: read, and
+// stored over with everything kept.
+TEST_F(Settings, DottedKeysUnderAnImplicitTable)
+{
+    const std::filesystem::path file = path("s.toml");
+    write_file(file, "[Moteswarm.extra.deep]\nk = 1\n[Moteswarm]\nextra.more = 1\nnum_sparks = 40\n");
+    const Outcome shown = run({ "settings", "--settings", file.string() });
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.err, "");
+    EXPECT_NE(shown.out.find("num_sparks = 40\n"), std::string::npos) << shown.out;
+    const Outcome set = run({ "settings", "--settings", file.string(), "--set", "num_sparks=41" });
+    EXPECT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(read_file(file),
+        "[Moteswarm]\nblending = false\ngravity = -3.0\nnum_sparks = 41\ntrail_length = 24\n\n"
+        "[Moteswarm.extra]\nmore = 1\n\n[Moteswarm.extra.deep]\nk = 1\n");
+}
+
 // Every type of field that the settings file knows, through a saver that
 // keeps them all: exact floats and doubles, strings that need quoting.
 TEST_F(Settings, EveryTypeRoundTrips)
@@ -221,6 +240,30 @@ TEST_F(Settings, ConcurrentWritersLoseNothing)
     }
 }
 
+// A writer that holds the lock and never lets go (a stopped process) costs
+// the others a bounded wait: each gives up with the holder named, and the
+// stored file is as it was.
+TEST_F(Settings, StoppedLockHolderIsNamedAndNothingChanges)
+{
+    ASSERT_EQ(run({ "settings", "--set", "num_sparks=64" }).status, 0);
+    const std::string stored = read_file(stored_file(config_dir()));
+    const StoppedLockHolder holder(stored_file(config_dir()));
+    const std::vector<std::vector<std::string>> writers { { "settings", "--set", "num_sparks=65" },
+        { "settings", "--reset" } };
+    std::vector<Started> started;
+    for (const std::vector<std::string>& args : writers)
+        started.push_back(start(args));
+    for (size_t i = 0; i < writers.size(); i++) {
+        SCOPED_TRACE(writers[i].back());
+        const Outcome o = wait_program(started[i]);
+        EXPECT_EQ(o.status, 1) << o.err;
+        EXPECT_NE(o.err.find("process " + std::to_string(holder.pid()) + " ("), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find(", stopped)"), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find(stored_file(config_dir()).string() + " is as it was"), std::string::npos) << o.err;
+    }
+    EXPECT_EQ(read_file(stored_file(config_dir())), stored);
+}
+
 // What --settings names is the user's: anything but a regular file is
 // refused for a write; a link is followed and kept; the mode is kept.
 TEST_F(Settings, StoreNeverDestroysWhatItNames)
@@ -228,11 +271,20 @@ TEST_F(Settings, StoreNeverDestroysWhatItNames)
     const std::filesystem::path fifo = path("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::filesystem::create_directory(path("dir"));
-    for (const std::string& target : { std::string("/dev/null"), fifo.string(), path("dir").string() }) {
-        SCOPED_TRACE(target);
-        const Outcome o = run({ "settings", "--settings", target, "--set", "num_sparks=7" });
-        EXPECT_EQ(o.status, 2);
-        EXPECT_NE(o.err.find("cannot store settings in " + target), std::string::npos) << o.err;
+    std::filesystem::create_symlink("/proc/self/environ", path("environ"));
+    const std::string kernel = "it is not a regular file but one the kernel makes";
+    const std::vector<std::pair<std::string, std::string>> targets { { "/dev/null", "it is not a regular file" },
+        { fifo.string(), "it is not a regular file" }, { path("dir").string(), "it is a directory" },
+        { path("environ").string(), kernel }, { "/proc/self/environ", kernel },
+        { "/sys/kernel/mm/transparent_hugepage/enabled", kernel }, { "/proc/self/new.toml", kernel } };
+    for (const auto& [target, said] : targets) {
+        for (const std::vector<std::string>& change :
+            { std::vector<std::string> { "--set", "num_sparks=7" }, std::vector<std::string> { "--reset" } }) {
+            SCOPED_TRACE(target + " " + change[0]);
+            const Outcome o = run(std::vector<std::string> { "settings", "--settings", target } + change);
+            EXPECT_EQ(o.status, 2);
+            EXPECT_NE(o.err.find("cannot store settings in " + target + ": " + said), std::string::npos) << o.err;
+        }
     }
     struct stat st;
     ASSERT_EQ(stat("/dev/null", &st), 0);
@@ -260,6 +312,11 @@ TEST_F(Settings, StoreNeverDestroysWhatItNames)
 TEST_F(Settings, UnreadableFilesAreReportedAndLeftAlone)
 {
     const std::filesystem::path fifo = path("fifo"), zero = path("zero"), huge = path("huge.toml");
+    const std::filesystem::path deep = path("deep.toml");
+    std::string parts = "[Moteswarm]\na";
+    while (parts.size() < max_settings_size - 10)
+        parts += ".a";
+    write_file(deep, parts + " = 1\n");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::filesystem::create_symlink("/dev/zero", zero);
     write_file(huge, "[Moteswarm]\n");
@@ -274,6 +331,8 @@ TEST_F(Settings, UnreadableFilesAreReportedAndLeftAlone)
         { zero, "is larger than a settings file can be", 2 },
         { huge, "is larger than a settings file can be", 2 },
         { path(""), "it is a directory", 2 },
+        { deep, "deep.toml:2:1: a key of more than 1000 parts", 2 },
+        { "/proc/self/environ", "it is not a regular file but one the kernel makes", 2 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -285,6 +344,7 @@ TEST_F(Settings, UnreadableFilesAreReportedAndLeftAlone)
         EXPECT_EQ(set.status, c.set_status) << set.err;
     }
     EXPECT_EQ(std::filesystem::file_size(huge), 100u << 20);
+    EXPECT_EQ(read_file(deep), parts + " = 1\n");
     EXPECT_TRUE(std::filesystem::is_symlink(zero));
 
     // Eighty thousand keys, most of the cap in the form the program writes,
@@ -390,13 +450,13 @@ TEST_F(Settings, AnyKeyIsKept)
         "num_sparks = 3\ntitle = 'caf\u00e9'\ntrail_length = 24\n");
 }
 
-// A key or a table header of 140,000 dotted parts, or arrays nested as deep,
-// are a valid file under 1 MiB: every reader and writer takes it, on a stack
-// of 1 MiB.
+// A key or a table header of as many dotted parts as the reader takes, or
+// arrays nested as deep: every reader and writer takes it, on a stack of
+// 1 MiB.
 TEST_F(Settings, DeepStructuresOnASmallStack)
 {
     std::string parts = "a";
-    for (int i = 1; i < 140000; i++)
+    for (size_t i = 2; i < TomlDocument::max_depth; i++)
         parts += ".a";
     struct Case {
         const char* name;
@@ -407,7 +467,9 @@ TEST_F(Settings, DeepStructuresOnASmallStack)
         { "dotted key", "[Moteswarm]\nnum_sparks = 40\n" + parts + " = 1\n", false },
         { "header", "[Moteswarm]\nnum_sparks = 40\n[" + parts + "]\nk = 1\n", true },
         { "nested arrays",
-            "[Moteswarm]\nnum_sparks = 40\nk = " + std::string(200000, '[') + std::string(200000, ']') + "\n", false },
+            "[Moteswarm]\nnum_sparks = 40\nk = " + std::string(TomlDocument::max_depth - 1, '[')
+                + std::string(TomlDocument::max_depth - 1, ']') + "\n",
+            false },
     };
     struct rlimit old_limit;
     getrlimit(RLIMIT_STACK, &old_limit);

@@ -48,6 +48,8 @@ INSTANTIATE_TEST_SUITE_P(Documents, TomlRewrite,
             "a = 'one two\"\"'\nb = \"x\\ny\"\n" },
         Rewritten { "DatesAsWritten", "d = 1979-05-27\nt = 07:32:00.5\ndt = 1979-05-27 07:32:00-07:00\n",
             "d = 1979-05-27\ndt = 1979-05-27 07:32:00-07:00\nt = 07:32:00.5\n" },
+        Rewritten { "DottedKeysExtendImplicitTables", "[M.extra.deep]\nk = 1\n[M]\nextra.more = 1\n",
+            "[M.extra]\nmore = 1\n\n[M.extra.deep]\nk = 1\n" },
         Rewritten { "EmptyTableKept", "[Other]\n[M]\nk = true\n", "[M]\nk = true\n\n[Other]\n" }),
     [](const testing::TestParamInfo<Rewritten>& info) { return info.param.name; });
 
@@ -83,6 +85,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, TomlRefusal,
         Refused { "IntegerOverflow", "n = 9223372036854775808\n", 1, 5 },
         Refused { "FloatOverflow", "n = 1e400\n", 1, 5 }, Refused { "BadDate", "d = 2023-02-29\n", 1, 5 },
         Refused { "UnclosedString", "s = \"abc\n", 1, 5 }, Refused { "ControlInString", "s = 'a\x01'\n", 1, 7 },
+        Refused { "CarriageReturnInLiteral", "s = 'a\r'\n", 1, 7 },
+        Refused { "DottedKeysExtendADefinedTable", "[M.extra]\n[M]\nextra.more = 1\n", 3, 1 },
         Refused { "BadEscape", "s = \"\\q\"\n", 1, 6 }, Refused { "Surrogate", "s = \"\\uD800\"\n", 1, 6 },
         Refused { "InvalidUtf8", "# \xc3\n", 1, 3 }, Refused { "LoneCarriageReturn", "a = 1\r", 1, 6 },
         Refused { "TrailingCommaInline", "a = { b = 1, }\n", 1, 14 }, Refused { "UnclosedArray", "a = [1, 2\n", 2, 1 },
@@ -111,18 +115,17 @@ struct Deep {
     std::function<std::string(const std::string& parts)> text;
 };
 
-// Keys, headers and values nested a hundred and forty thousand deep, under
-// 1 MiB: read, written and read again on a 256 KiB stack.
+// Keys, headers and values nested as deep as the reader takes: read, written
+// and read again on a 256 KiB stack.
 class TomlDepth : public testing::TestWithParam<Deep> {};
 
 TEST_P(TomlDepth, CostsNoStack)
 {
-    constexpr int depth = 140000;
+    // One part short: the value is one deeper than the last table.
     std::string parts = "a";
-    for (int i = 1; i < depth; i++)
+    for (size_t i = 2; i < TomlDocument::max_depth; i++)
         parts += ".a";
     const std::string text = GetParam().text(parts);
-    ASSERT_LT(text.size(), size_t(1) << 20);
     std::string written, again;
     on_small_stack(256 << 10, [&] {
         const TomlDocument document = TomlDocument::parse(text);
@@ -133,18 +136,52 @@ TEST_P(TomlDepth, CostsNoStack)
     EXPECT_EQ(again, written);
 }
 
+constexpr size_t deepest = TomlDocument::max_depth;
+
 INSTANTIATE_TEST_SUITE_P(Structures, TomlDepth,
     testing::Values(Deep { "DottedKey", [](const std::string& parts) { return "[M]\n" + parts + " = 1\n"; } },
         Deep { "Header", [](const std::string& parts) { return "[" + parts + "]\nk = 1\n"; } },
         Deep { "NestedArrays",
-            [](const std::string&) { return "a = " + std::string(140000, '[') + std::string(140000, ']') + "\n"; } },
+            [](const std::string&) { return "a = " + std::string(deepest, '[') + std::string(deepest, ']') + "\n"; } },
         Deep { "NestedInlineTables",
             [](const std::string&) {
                 std::string open, close;
-                for (int i = 0; i < 100000; i++)
+                for (size_t i = 1; i < deepest; i++)
                     open += "{a=", close += "}";
                 return "x = " + open + "1" + close + "\n";
             } }),
     [](const testing::TestParamInfo<Deep>& info) { return info.param.name; });
+
+// Past the caps, a file is refused at the part, the bracket or the value
+// that goes over, before it costs more: memory stays a small multiple of the
+// largest file.
+TEST(TomlCaps, RefuseWhatGoesOver)
+{
+    std::string parts = "a"; // as many parts as a key can have
+    for (size_t i = 1; i < TomlDocument::max_depth; i++)
+        parts += ".a";
+    std::string values = "a = [";
+    for (size_t i = 0; i < TomlDocument::max_nodes; i++)
+        values += "1,";
+    const size_t last_value = 6 + 2 * (TomlDocument::max_nodes - 2); // the root and the array count too
+    const std::vector<Refused> cases {
+        { "KeyParts", "[M]\n" + parts + ".a = 1\n", 2, 1 },
+        { "HeaderParts", "[" + parts + ".a]\n", 1, 2 },
+        { "KeyUnderAHeader", "[M]\n" + parts + " = 1\n", 2, int(parts.size() + 4) },
+        { "Nesting", "a = " + std::string(deepest + 1, '[') + std::string(deepest + 1, ']') + "\n", 1,
+            int(4 + deepest + 1) },
+        { "Values", values + "]\n", 1, int(last_value) },
+    };
+    for (const Refused& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            TomlDocument::parse(c.text);
+            ADD_FAILURE() << "read";
+        } catch (const TomlError& e) {
+            EXPECT_EQ(e.line, c.line) << e.what();
+            EXPECT_EQ(e.column, c.column) << e.what();
+        }
+    }
+}
 
 } // namespace
