@@ -65,6 +65,5 @@ int run_configure(const ConfigureRequest& request)
         report_error(std::string(e.what()) + "; the settings chosen were not stored");
         return 1;
     }
-    }
     return 0;
 }

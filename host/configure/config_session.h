@@ -52,9 +52,10 @@ public:
     std::string close();
     // What close() stores, leaving the window and the saver as they are:
     // for a program that ends at once, its display gone.
-    std::string store();
+    std::string store_now();
 
 private:
+    void take_choice();
     void end();
 
     const AddOn& fAddOn;
