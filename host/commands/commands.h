@@ -43,6 +43,7 @@ struct RunRequest {
     std::vector<std::string> sets;
     std::string settings_file; // empty: the stored settings
     std::string addon_path;    // empty: the default add-on
+    std::string screen = {};   // full screen on this one screen alone; empty: on every screen
 };
 
 struct ConfigureRequest {

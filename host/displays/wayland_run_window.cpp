@@ -19,16 +19,43 @@ WaylandToplevel::Options toplevel_options(WaylandClient& client, const WindowOpt
 } // namespace
 
 WaylandRunWindow::WaylandRunWindow(const WindowOptions& options)
-    : fToplevel(fClient, toplevel_options(fClient, options)),
+    : fScreen(options.fullscreen ? options.screen : std::string()),
       fQuit(options.fullscreen ? QuitInput::Mode::screen_saver : QuitInput::Mode::window)
 {
-    const WaylandToplevel& toplevel = fToplevel;
-    fPixels.emplace(std::make_unique<WaylandPixels>(fClient.display(), fToplevel.surface(),
-                        [&toplevel](int32* width, int32* height) { toplevel.size(width, height); }),
+    if (fScreen.empty())
+        fToplevel.emplace(fClient, toplevel_options(fClient, options));
+    else
+        open_on_screen(options);
+    wl_surface* const surface = fLayer ? fLayer->surface() : fToplevel->surface();
+    fPixels.emplace(std::make_unique<WaylandPixels>(fClient.display(), surface,
+                        [this](int32* width, int32* height) {
+                            if (fLayer)
+                                fLayer->size(width, height);
+                            else
+                                fToplevel->size(width, height);
+                        }),
         options.access);
     fPixels->present_whole(options.present_whole);
     if (options.show_fps)
         fFps.emplace(fClock);
+}
+
+void WaylandRunWindow::open_on_screen(const WindowOptions& options)
+{
+    fOutputs.emplace(fClient.display());
+    wl_output* const output = fOutputs->find(fScreen);
+    if (output == nullptr)
+        throw ScreenGone();
+    if (fOutputs->layer_shell() != nullptr) {
+        fClient.hide_pointer();
+        fLayer.emplace(fClient, fOutputs->layer_shell(), output);
+        if (fLayer->closed())
+            throw ScreenGone();
+        return;
+    }
+    WaylandToplevel::Options o = toplevel_options(fClient, options);
+    o.output = output;
+    fToplevel.emplace(fClient, o);
 }
 
 bool WaylandRunWindow::handle_events(SaverRunner& runner)
@@ -41,8 +68,10 @@ bool WaylandRunWindow::handle_events(SaverRunner& runner)
         if (fQuit.ends_run(e))
             return false;
     }
-    if (fToplevel.close_requested())
+    if (fToplevel && fToplevel->close_requested())
         return false;
+    if ((fLayer && fLayer->closed()) || (fOutputs && fOutputs->gone(fScreen)))
+        throw ScreenGone();
     if (fPixels->pixels_lost())
         fPixels->follow_resize(&runner);
     return true;

@@ -63,7 +63,7 @@ WaylandToplevel::WaylandToplevel(WaylandClient& client, const Options& options)
             xdg_toplevel_set_max_size(fToplevel, options.width, options.height);
         }
         if (options.fullscreen)
-            xdg_toplevel_set_fullscreen(fToplevel, nullptr);
+            xdg_toplevel_set_fullscreen(fToplevel, options.output);
         // The first commit carries no buffer: it asks for the first configure.
         wl_surface_commit(fSurface);
         while (!fConfigured)
