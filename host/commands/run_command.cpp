@@ -40,8 +40,7 @@ int run_window(const RunRequest& request)
     TickPacer pacer(clock);
     try {
         run_live(runner, *saver, *window, pacer,
-            LivePlan { request.frames, request.seed, request.access, tick_of(request.delay_usecs) },
-            stop_requested);
+            LivePlan { request.frames, request.seed, request.access, tick_of(request.delay_usecs) }, stop_requested);
     } catch (const ScreenGone&) {
         return screen_gone_status;
     } catch (const InputError& e) {

@@ -29,7 +29,8 @@ void add_options(CLI::App* run, RunOptions& o)
     RunRequest& r = o.request;
     run->option_defaults()->group("Window");
     add_size_option(*run, o.size, "Window size in pixels");
-    run->add_flag("--fullscreen", r.fullscreen, "Cover every screen of the display; any key, click or move on any of them ends the run");
+    run->add_flag("--fullscreen", r.fullscreen,
+        "Cover every screen of the display; any key, click or move on any of them ends the run");
     run->add_flag("--no-direct", o.no_direct,
         "Give the saver no access to the window's pixels: it draws through its view");
     run->add_flag("--fps", r.show_fps, "Show frames a second and the CPU load in a corner of the window");
@@ -41,8 +42,8 @@ void add_options(CLI::App* run, RunOptions& o)
                           ->default_str("run until closed")
                           ->check(CLI::Range(1, INT32_MAX));
     o.seed_option = run->add_option("--seed", o.seed,
-                            "Seed the random generator, for a repeatable run; in full screen the first screen "
-                            "takes N, the next N + 1, and so on")
+                           "Seed the random generator, for a repeatable run; in full screen the first screen "
+                           "takes N, the next N + 1, and so on")
                         ->type_name("N")
                         ->default_str("from the clock");
     run->add_option("--set", r.sets, "Change a setting for this run only; repeatable")

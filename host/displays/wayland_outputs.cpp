@@ -33,8 +33,8 @@ struct WaylandOutputs::Handlers {
             wl_output_add_listener(added->output, &output_listener, added.get());
             o.fOutputs.push_back(std::move(added));
         } else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0 && o.fLayerShell == nullptr) {
-            o.fLayerShell = static_cast<wl_proxy*>(wl_registry_bind(
-                registry, name, &zwlr_layer_shell_v1_interface, std::min(version, layer_shell_version)));
+            o.fLayerShell = static_cast<wl_proxy*>(wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface,
+                std::min(version, layer_shell_version)));
         }
     }
     static void global_remove(void* data, wl_registry*, uint32_t name)

@@ -33,8 +33,14 @@ const wl_message layer_surface_events[] = {
 };
 
 enum : uint32_t { get_layer_surface = 0 };
-enum : uint32_t { set_size = 0, set_anchor = 1, set_exclusive_zone = 2, set_keyboard_interactivity = 4,
-    ack_configure = 6, destroy = 7 };
+enum : uint32_t {
+    set_size = 0,
+    set_anchor = 1,
+    set_exclusive_zone = 2,
+    set_keyboard_interactivity = 4,
+    ack_configure = 6,
+    destroy = 7
+};
 constexpr uint32_t overlay_layer = 3;
 // Top, bottom, left and right: the whole output.
 constexpr uint32_t every_edge = 1 | 2 | 4 | 8;

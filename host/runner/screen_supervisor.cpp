@@ -134,7 +134,8 @@ int run_on_every_screen(ScreenWatch& watch, const std::vector<std::string>& prog
     for (;;) {
         std::map<std::string, ScreenRun>& all = runs.all();
         const std::vector<std::string> screens = watch.screens();
-        std::erase_if(went, [&](const std::string& s) { return std::find(screens.begin(), screens.end(), s) == screens.end(); });
+        std::erase_if(went,
+            [&](const std::string& s) { return std::find(screens.begin(), screens.end(), s) == screens.end(); });
         for (const std::string& s : screens) {
             if (all.find(s) == all.end() && went.count(s) == 0)
                 all.emplace(s, ScreenRun { start_screen_run(program, s, first_seed + next++) });
@@ -151,7 +152,8 @@ int run_on_every_screen(ScreenWatch& watch, const std::vector<std::string>& prog
                 ++r;
                 continue;
             }
-            const bool screen_went = r->second.leaving || (WIFEXITED(status) && WEXITSTATUS(status) == screen_gone_status);
+            const bool screen_went = r->second.leaving
+                || (WIFEXITED(status) && WEXITSTATUS(status) == screen_gone_status);
             if (!screen_went) {
                 all.erase(r);
                 return status_of(status);

@@ -21,6 +21,14 @@ public:
     static std::string missing_tools();
 
     SwaySession(int width, int height);
+    // Outputs side by side, left to right, named HEADLESS-1, HEADLESS-2 and
+    // so on: the first `created` from the start, the others placed for when
+    // `swaymsg create_output` makes them.
+    struct Output {
+        int width;
+        int height;
+    };
+    SwaySession(const std::vector<Output>& outputs, size_t created);
     ~SwaySession();
 
     SwaySession(const SwaySession&) = delete;
@@ -40,7 +48,7 @@ public:
     static const char* setpriv();
 
 private:
-    void start(int width, int height);
+    void start(const std::vector<Output>& outputs, size_t created);
     void copy_program();
 
     std::filesystem::path fHome;
