@@ -42,8 +42,7 @@ void add_options(CLI::App* run, RunOptions& o)
                           ->default_str("run until closed")
                           ->check(CLI::Range(1, INT32_MAX));
     o.seed_option = run->add_option("--seed", o.seed,
-                           "Seed the random generator, for a repeatable run; in full screen the first screen "
-                           "takes N, the next N + 1, and so on")
+                           "Seed the random generator, for a repeatable run; full screen, screen i draws seed N+i")
                         ->type_name("N")
                         ->default_str("from the clock");
     run->add_option("--set", r.sets, "Change a setting for this run only; repeatable")

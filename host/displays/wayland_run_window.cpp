@@ -70,8 +70,12 @@ bool WaylandRunWindow::handle_events(SaverRunner& runner)
     }
     if (fToplevel && fToplevel->close_requested())
         return false;
-    if ((fLayer && fLayer->closed()) || (fOutputs && fOutputs->gone(fScreen)))
+    if ((fLayer && fLayer->closed()) || (fOutputs && fOutputs->gone(fScreen))) {
+        // The pixels go with the output: the saver lets go of them before it
+        // is stopped.
+        runner.pixels_leaving();
         throw ScreenGone();
+    }
     if (fPixels->pixels_lost())
         fPixels->follow_resize(&runner);
     return true;
