@@ -25,9 +25,15 @@ constexpr int watch_pause_ms = 100;
 constexpr std::chrono::seconds stop_grace { 5 };
 constexpr std::chrono::milliseconds stop_poll { 10 };
 
+// A run whose screen went sees it go itself and lets go of the screen's
+// pixels before it stops; one that has not ended after this is stopped.
+constexpr std::chrono::seconds leaving_grace { 2 };
+
 struct ScreenRun {
     pid_t pid;
-    bool leaving = false; // its screen went, and it was told to stop
+    bool leaving = false; // its screen went
+    std::chrono::steady_clock::time_point left {};
+    bool stopped = false; // and it was told to stop
 };
 
 pid_t start_screen_run(const std::vector<std::string>& program, const std::string& screen, unsigned seed)
@@ -140,9 +146,14 @@ int run_on_every_screen(ScreenWatch& watch, const std::vector<std::string>& prog
             if (all.find(s) == all.end() && went.count(s) == 0)
                 all.emplace(s, ScreenRun { start_screen_run(program, s, first_seed + next++) });
         }
+        const auto now = std::chrono::steady_clock::now();
         for (auto& [screen, run] : all) {
             if (!run.leaving && std::find(screens.begin(), screens.end(), screen) == screens.end()) {
                 run.leaving = true;
+                run.left = now;
+            }
+            if (run.leaving && !run.stopped && now - run.left > leaving_grace) {
+                run.stopped = true;
                 kill(run.pid, SIGTERM);
             }
         }

@@ -30,8 +30,9 @@ constexpr int screen_gone_status = 75;
 // program, as own_arguments() gives it) with `--screen NAME --screen-seed S`
 // after its arguments, where screen i
 // in the order the screens came gets `first_seed + i`. A screen that comes
-// while the run goes on gets a run of its own; one that goes has its run
-// stopped (SIGTERM) and the rest go on.
+// while the run goes on gets a run of its own; one that goes has its run end
+// (by itself, as it sees its screen go, or else by SIGTERM a little later)
+// and the rest go on.
 //
 // The run ends when one screen's run ends otherwise (input, its frames, an
 // error) or `stop_requested` says so: then the others are stopped and waited

@@ -154,6 +154,67 @@ TEST_F(WaylandScreens, EachOutputShowsRenderFramesOfItsOwnSeed)
     EXPECT_EQ(o.signal, SIGTERM) << o.err;
 }
 
+// Outputs that go: a sway inside the test's sway, whose two outputs are
+// windows there (WL-1, WL-2). Closing one takes its output away: its saver
+// lets go of the pixels, then stops, and the other saver runs on.
+TEST_F(WaylandScreens, AnOutputThatGoesHasItsSaverStoppedAndTheRestRunOn)
+{
+    sway = std::make_unique<SwaySession>(800, 300);
+    ASSERT_EQ(sway->failure(), "");
+    const std::filesystem::path home = sway->home();
+    const std::string ready = (home / "inner-ready").string();
+    std::ofstream(home / "inner.conf") << "swaybg_command -\nxwayland disable\n"
+                                       << "exec sh -c 'echo $WAYLAND_DISPLAY > " << ready << ".part && mv " << ready
+                                       << ".part " << ready << "'\n";
+    const std::string probe = (home / "ProbeSaver").string();
+    std::filesystem::copy(PROBE_ADDON_PATH, probe);
+    const std::string log = (home / "probe.log").string();
+    std::map<std::string, std::string> env = sway->env();
+    env["WLR_BACKENDS"] = "wayland";
+    env["WLR_WL_OUTPUTS"] = "2";
+    env["WLR_RENDERER"] = "pixman";
+    env["WLR_LIBINPUT_NO_DEVICES"] = "1";
+    const Started inner = start(SwaySession::as_user({ "sway", "-c", (home / "inner.conf").string() }), env, {},
+        SwaySession::setpriv());
+    ASSERT_TRUE(until([&] { return !read_file(ready).empty(); })) << read_file(inner.scratch / "stderr");
+    std::string inner_display = read_file(ready);
+    inner_display.pop_back();
+    std::map<std::string, std::string> saver_env = sway->env();
+    saver_env["WAYLAND_DISPLAY"] = inner_display;
+    saver_env["PROBE_LOG"] = log;
+    const Started saver = start(
+        SwaySession::as_user({ sway->program(), "run", "--fullscreen", "--add-on", probe, "--settings", "/dev/null" }),
+        saver_env, {}, SwaySession::setpriv());
+    std::vector<pid_t> runs;
+    EXPECT_TRUE(until([&] {
+        runs = children(saver.pid);
+        const std::string text = read_file(log);
+        size_t drawing = 0;
+        for (size_t at = text.find("draw 1 "); at != std::string::npos; at = text.find("draw 1 ", at + 1))
+            drawing++;
+        return runs.size() == 2 && drawing == 2;
+    })) << read_file(log);
+    const size_t before = read_file(log).size();
+    const Outcome closed = run_as_user({ "swaymsg", "[title=\"wlroots - WL-2\"] kill" });
+    EXPECT_EQ(closed.status, 0) << closed.out << closed.err;
+    EXPECT_TRUE(until([&] { return children(saver.pid).size() == 1; }));
+    // The other saver still draws.
+    const size_t after = read_file(log).size();
+    EXPECT_TRUE(until([&] { return read_file(log).size() > after; }));
+    EXPECT_FALSE(ended(saver));
+    std::istringstream lines(read_file(log).substr(before));
+    std::vector<std::string> calls;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("draw ", 0) != 0)
+            calls.push_back(line.substr(0, line.find(" on ")));
+    }
+    EXPECT_EQ(calls, (std::vector<std::string> { "direct stop", "stop", "delete" }));
+    kill(saver.pid, SIGTERM);
+    wait_program(saver);
+    kill(inner.pid, SIGTERM);
+    wait_program(inner);
+}
+
 struct EndCase {
     const char* what;
     // The tool's commands, again until the run ends; "key" types a key.
