@@ -1,14 +1,18 @@
 #include "displays/screen_watches.h"
 
+#include <X11/Xlib.h>
 #include <poll.h>
 #include <wayland-client.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
 
 #include "displays/wayland_outputs.h"
 #include "displays/window_system.h"
+#include "displays/x_monitors.h"
 
 namespace {
 
@@ -61,11 +65,56 @@ private:
     std::optional<WaylandOutputs> fOutputs;
 };
 
+// The monitors of the X display that DISPLAY names, asked for again every
+// so often: X sends no event when Xinerama's screens change.
+class XScreens : public ScreenWatch {
+public:
+    XScreens() : fDisplay(XOpenDisplay(nullptr))
+    {
+        if (fDisplay == nullptr)
+            throw std::runtime_error("cannot open the X display " + std::string(std::getenv("DISPLAY")));
+        list();
+    }
+    ~XScreens() override { XCloseDisplay(fDisplay); }
+    XScreens(const XScreens&) = delete;
+    XScreens& operator=(const XScreens&) = delete;
+
+    std::vector<std::string> screens() const override { return fScreens; }
+    int fd() const override { return -1; }
+    void update() override
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - fListed >= relist_every)
+            list();
+    }
+
+private:
+    static constexpr std::chrono::milliseconds relist_every { 500 };
+
+    void list()
+    {
+        fScreens.clear();
+        for (const XMonitor& m : x_monitors(fDisplay))
+            fScreens.push_back(monitor_name(m));
+        fListed = std::chrono::steady_clock::now();
+    }
+
+    _XDisplay* fDisplay;
+    std::vector<std::string> fScreens;
+    std::chrono::steady_clock::time_point fListed;
+};
+
+bool is_set(const char* value) { return value != nullptr && *value != '\0'; }
+
 } // namespace
 
 std::unique_ptr<ScreenWatch> watch_screens()
 {
     if (own_wayland_windows())
         return std::make_unique<WaylandScreens>();
+    // SDL's X windows, where SDL_VIDEODRIVER leaves them to X.
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (is_set(std::getenv("DISPLAY")) && (!is_set(driver) || std::string(driver) == "x11"))
+        return std::make_unique<XScreens>();
     return nullptr;
 }
