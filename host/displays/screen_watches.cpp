@@ -72,7 +72,7 @@ public:
     XScreens() : fDisplay(XOpenDisplay(nullptr))
     {
         if (fDisplay == nullptr)
-            throw std::runtime_error("cannot open the X display " + std::string(std::getenv("DISPLAY")));
+            throw std::runtime_error("cannot open the X display " + std::string(XDisplayName(nullptr)));
         list();
     }
     ~XScreens() override { XCloseDisplay(fDisplay); }
