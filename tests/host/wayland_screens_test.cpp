@@ -174,6 +174,11 @@ TEST_F(WaylandScreens, AnOutputThatGoesHasItsSaverStoppedAndTheRestRunOn)
     env["WLR_WL_OUTPUTS"] = "2";
     env["WLR_RENDERER"] = "pixman";
     env["WLR_LIBINPUT_NO_DEVICES"] = "1";
+    // Floating, each of its own size, so that one going leaves the other as
+    // it is.
+    const Outcome floating = run_as_user(
+        { "swaymsg", "for_window [title=\"^wlroots\"] \"floating enable, resize set 320 240\"" });
+    EXPECT_EQ(floating.status, 0) << floating.out << floating.err;
     const Started inner = start(SwaySession::as_user({ "sway", "-c", (home / "inner.conf").string() }), env, {},
         SwaySession::setpriv());
     ASSERT_TRUE(until([&] { return !read_file(ready).empty(); })) << read_file(inner.scratch / "stderr");
