@@ -75,9 +75,9 @@ protected:
         return false;
     }
 
-    // Until output i has shown two different frames of render's for seed
-    // `seed + i` at its size, checked byte for byte; the frames seen.
-    std::set<int> frames_seen(size_t i)
+    // Render's frames for output i, seed `seed + i` at its size, by their
+    // bytes.
+    std::unordered_map<std::string, int> frames_of(size_t i)
     {
         const std::string size = std::to_string(outputs[i].width) + "x" + std::to_string(outputs[i].height);
         const std::string webp = render(
@@ -94,6 +94,13 @@ protected:
             frames.emplace(std::move(rgb), frame);
             return true;
         });
+        return frames;
+    }
+
+    // Until output i has shown two different frames of `frames`, checked
+    // byte for byte; the frames seen.
+    std::set<int> frames_seen(size_t i, const std::unordered_map<std::string, int>& frames)
+    {
         std::set<int> seen;
         until([&] {
             const auto found = frames.find(capture(i));
@@ -138,15 +145,18 @@ protected:
 TEST_F(WaylandScreens, EachOutputShowsRenderFramesOfItsOwnSeed)
 {
     start_desktop(2);
+    std::vector<std::unordered_map<std::string, int>> frames;
+    for (size_t i = 0; i < outputs.size(); i++)
+        frames.push_back(frames_of(i));
     const Started saver = start_as_user({ sway->program(), "run", "--fullscreen", "--seed", std::to_string(seed),
         "--settings", "/dev/null", "--frames", "2400" });
     for (size_t i = 0; i < 2; i++)
-        EXPECT_EQ(frames_seen(i).size(), 2u) << output_name(i);
+        EXPECT_EQ(frames_seen(i, frames[i]).size(), 2u) << output_name(i);
     // An output that comes while the run goes on gets a saver of its own,
     // with the next seed.
     const Outcome created = run_as_user({ "swaymsg", "create_output" });
     EXPECT_EQ(created.status, 0) << created.out << created.err;
-    EXPECT_EQ(frames_seen(2).size(), 2u) << output_name(2);
+    EXPECT_EQ(frames_seen(2, frames[2]).size(), 2u) << output_name(2);
     EXPECT_EQ(children(saver.pid).size(), 3u);
     EXPECT_FALSE(ended(saver));
     kill(saver.pid, SIGTERM);
