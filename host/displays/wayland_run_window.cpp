@@ -1,5 +1,6 @@
 #include "displays/wayland_run_window.h"
 
+#include <cstdlib>
 #include <memory>
 #include <set>
 
@@ -46,7 +47,10 @@ void WaylandRunWindow::open_on_screen(const WindowOptions& options)
     wl_output* const output = fOutputs->find(fScreen);
     if (output == nullptr)
         throw ScreenGone();
-    if (fOutputs->layer_shell() != nullptr) {
+    // A toplevel of its own on each output where the layer shell is refused:
+    // for a compositor whose layer shell misbehaves.
+    const char* refused = std::getenv("MOTESWARM_NO_LAYER_SHELL");
+    if (fOutputs->layer_shell() != nullptr && (refused == nullptr || *refused == '\0')) {
         fClient.hide_pointer();
         fLayer.emplace(fClient, fOutputs->layer_shell(), output);
         if (fLayer->closed())

@@ -142,14 +142,26 @@ protected:
     std::unique_ptr<SwaySession> sway;
 };
 
-TEST_F(WaylandScreens, EachOutputShowsRenderFramesOfItsOwnSeed)
+struct ShellCase {
+    const char* what;
+    std::map<std::string, std::string> env;
+};
+
+void PrintTo(const ShellCase& c, std::ostream* out) { *out << c.what; }
+
+class WaylandScreensShell : public WaylandScreens, public testing::WithParamInterface<ShellCase> {};
+
+TEST_P(WaylandScreensShell, EachOutputShowsRenderFramesOfItsOwnSeed)
 {
     start_desktop(2);
     std::vector<std::unordered_map<std::string, int>> frames;
     for (size_t i = 0; i < outputs.size(); i++)
         frames.push_back(frames_of(i));
-    const Started saver = start_as_user({ sway->program(), "run", "--fullscreen", "--seed", std::to_string(seed),
-        "--settings", "/dev/null", "--frames", "2400" });
+    std::map<std::string, std::string> env = sway->env();
+    env.insert(GetParam().env.begin(), GetParam().env.end());
+    const Started saver = start(SwaySession::as_user({ sway->program(), "run", "--fullscreen", "--seed",
+                                    std::to_string(seed), "--settings", "/dev/null", "--frames", "2400" }),
+        env, {}, SwaySession::setpriv());
     for (size_t i = 0; i < 2; i++)
         EXPECT_EQ(frames_seen(i, frames[i]).size(), 2u) << output_name(i);
     // An output that comes while the run goes on gets a saver of its own,
@@ -230,10 +242,19 @@ TEST_F(WaylandScreens, AnOutputThatGoesHasItsSaverStoppedAndTheRestRunOn)
     wait_program(inner);
 }
 
+const std::vector<ShellCase> shell_cases {
+    { "on the overlay layer", {} },
+    // As on a compositor with no layer shell (weston, mutter).
+    { "a toplevel full screen on each output", { { "MOTESWARM_NO_LAYER_SHELL", "1" } } },
+};
+
+INSTANTIATE_TEST_SUITE_P(Sway, WaylandScreensShell, testing::ValuesIn(shell_cases), NamedByWhat());
+
 struct EndCase {
     const char* what;
     // The tool's commands, again until the run ends; "key" types a key.
     std::vector<std::vector<std::string>> actions;
+    std::map<std::string, std::string> env = {};
 };
 
 void PrintTo(const EndCase& c, std::ostream* out) { *out << c.what; }
@@ -248,7 +269,11 @@ TEST_P(WaylandScreensEnd, InputOnAnyOutputEndsEveryRun)
     std::filesystem::copy(VIRTUAL_POINTER_TOOL, tool);
     ASSERT_EQ(chown(tool.c_str(), SwaySession::user, SwaySession::user), 0);
     const Started held = start_as_user({ tool, "hold" });
-    const Started saver = start_as_user({ sway->program(), "run", "--fullscreen", "--settings", "/dev/null" });
+    std::map<std::string, std::string> env = sway->env();
+    env.insert(GetParam().env.begin(), GetParam().env.end());
+    const Started saver = start(
+        SwaySession::as_user({ sway->program(), "run", "--fullscreen", "--settings", "/dev/null" }), env, {},
+        SwaySession::setpriv());
     std::vector<pid_t> runs;
     const bool shown = until([&] {
         runs = children(saver.pid);
@@ -286,6 +311,9 @@ TEST_P(WaylandScreensEnd, InputOnAnyOutputEndsEveryRun)
 const std::vector<EndCase> end_cases {
     { "a move on the second output", { { "moveto", "450", "100", "576", "240" }, { "move", "40", "30" } } },
     { "a key", { { "key" } } },
+    { "a move on the second output's toplevel", { { "moveto", "450", "100", "576", "240" }, { "move", "40", "30" } },
+        { { "MOTESWARM_NO_LAYER_SHELL", "1" } } },
+    { "a key to a toplevel", { { "key" } }, { { "MOTESWARM_NO_LAYER_SHELL", "1" } } },
 };
 
 INSTANTIATE_TEST_SUITE_P(Sway, WaylandScreensEnd, testing::ValuesIn(end_cases), NamedByWhat());
