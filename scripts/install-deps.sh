@@ -36,6 +36,9 @@ test_packages=(
     # (XTEST for key presses, Composite to keep a window's last frame), the
     # desktop-entry checker, and a window manager for full screen.
     libxtst-dev libxcomposite-dev desktop-file-utils openbox
+    # Full screen on every monitor of an X display (Xinerama's screens), and
+    # its test's X server of two monitors.
+    libxinerama-dev xserver-xephyr
     # What every desktop has, and with it libdbus can launch a session bus:
     # the hack's tests check that it never does.
     dbus-x11

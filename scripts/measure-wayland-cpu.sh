@@ -10,6 +10,9 @@
 # XWayland; the same through SDL's own Wayland window (SDL_VIDEODRIVER=wayland)
 # beside them. Xvfb composites nothing while sway composites every frame
 # into its output, so only native against XWayland compares like with like.
+# Then `run --fullscreen` on a sway of one output and on one of two, each
+# 1024x768: a saver for each output, so the aim is twice the cost, not more;
+# the program's figure counts every screen's process.
 # Then, for each way, what the running program has mapped: in all,
 # resident, and which GL libraries (EGL, GL, GBM, Mesa's drivers). sway
 # refuses root, so as root the compositors and the program run as uid 65534
@@ -54,6 +57,7 @@ fi
 scratch=$(mktemp -d /tmp/moteswarm-cpu-XXXXXX)
 sway_pid=
 sway_x_pid=
+sway_two_pid=
 xwayland_pid=
 xwayland_display=
 xvfb_pid=
@@ -66,6 +70,7 @@ is_our_xwayland() {
 cleanup() {
     [ -n "$sway_pid" ] && kill "$sway_pid" 2>/dev/null && wait "$sway_pid" 2>/dev/null
     [ -n "$sway_x_pid" ] && kill "$sway_x_pid" 2>/dev/null && wait "$sway_x_pid" 2>/dev/null
+    [ -n "$sway_two_pid" ] && kill "$sway_two_pid" 2>/dev/null && wait "$sway_two_pid" 2>/dev/null
     # Xwayland ends with its sway; make sure of it.
     if is_our_xwayland "$xwayland_pid"; then
         kill "$xwayland_pid" 2>/dev/null
@@ -84,18 +89,20 @@ as_user=()
 if [ "$(id -u)" -eq 0 ]; then
     as_user=(setpriv --reuid="$user" --regid="$user" --clear-groups --)
 fi
-mkdir -p "$scratch/bin" "$scratch/run" "$scratch/run-x" "$scratch/config"
+mkdir -p "$scratch/bin" "$scratch/run" "$scratch/run-x" "$scratch/run-two" "$scratch/config"
 cp "$build/bin/moteswarm" "$scratch/bin/"
 cp -r "$build/lib" "$scratch/"
-chmod 700 "$scratch/run" "$scratch/run-x"
+chmod 700 "$scratch/run" "$scratch/run-x" "$scratch/run-two"
 [ "$(id -u)" -eq 0 ] && chown -R $user:$user "$scratch"
 program=$scratch/bin/moteswarm
 
 # CPU of a process so far, in clock ticks (user + system).
 ticks_of() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
-# measure KEY LABEL SERVERS ENV... : runs the program with ENV, as the user;
-# SERVERS is NAME=PID[,NAME=PID...], the display servers whose CPU counts.
+# measure KEY LABEL SERVERS ENV... : runs the program with ENV, as the user,
+# and the options in run_options; SERVERS is NAME=PID[,NAME=PID...], the
+# display servers whose CPU counts.
+run_options=(--size "$size")
 measure() {
     local key=$1 label=$2 server servers names=() pids=() before=() spent=()
     IFS=, read -r -a servers <<<"$3"
@@ -109,7 +116,7 @@ measure() {
     rm -f "$scratch/memory"
     times=$({ TIMEFORMAT='%R %U %S'; time "${peak_memory[@]}" env -i PATH=/usr/bin:/bin HOME="$scratch" \
         XDG_CONFIG_HOME="$scratch/config" "$@" "${as_user[@]}" "$program" run --settings /dev/null --seed 1 \
-        --size "$size" --frames "$frames" >/dev/null 2>"$scratch/run.err"; } 2>&1) || {
+        "${run_options[@]}" --frames "$frames" >/dev/null 2>"$scratch/run.err"; } 2>&1) || {
         echo "measure-wayland-cpu: the run failed: $(cat "$scratch/run.err")" >&2
         exit 1
     }
@@ -170,21 +177,24 @@ maps() {
 peak_memory=()
 [ -x /usr/bin/time ] && peak_memory=(/usr/bin/time -f %M -o "$scratch/memory")
 
-# start_sway RUNTIME_DIR XWAYLAND: a headless sway whose one output the
-# window fills, on a runtime directory of its own, ready once it has run the
-# command of its configuration, which leaves its WAYLAND_DISPLAY and DISPLAY
-# in RUNTIME_DIR/ready. Its pid is left in $started.
+# start_sway RUNTIME_DIR XWAYLAND [OUTPUTS]: a headless sway whose one output
+# the window fills (or OUTPUTS of that size side by side), on a runtime
+# directory of its own, ready once it has run the command of its
+# configuration, which leaves its WAYLAND_DISPLAY and DISPLAY in
+# RUNTIME_DIR/ready. Its pid is left in $started.
 start_sway() {
-    local dir=$1
+    local dir=$1 outputs=${3:-1}
     cat >"$dir/sway.conf" <<CONF
 swaybg_command -
 xwayland $2
 output HEADLESS-1 resolution $size
+output HEADLESS-2 resolution $size position ${size%x*} 0
 default_border none
 exec sh -c 'echo "\$WAYLAND_DISPLAY \$DISPLAY" > $dir/ready.part && mv $dir/ready.part $dir/ready'
 CONF
     env -i PATH=/usr/bin:/bin HOME="$scratch" XDG_RUNTIME_DIR="$dir" WLR_BACKENDS=headless \
-        WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 "${as_user[@]}" sway -c "$dir/sway.conf" \
+        WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 WLR_HEADLESS_OUTPUTS="$outputs" "${as_user[@]}" \
+        sway -c "$dir/sway.conf" \
         >"$dir/sway.log" 2>&1 &
     started=$!
     for _ in $(seq 500); do
@@ -224,6 +234,10 @@ if [ -z "$xwayland_pid" ]; then
     exit 1
 fi
 
+start_sway "$scratch/run-two" disable 2
+sway_two_pid=$started
+two_display=$scratch/run-two/$(cut -d' ' -f1 "$scratch/run-two/ready")
+
 # An X server on a display it picks itself.
 fifo=$scratch/displayfd
 mkfifo "$fifo"
@@ -246,6 +260,17 @@ awk 'function ratios(way, name) {
     }
     { program[$1] = $2; server[$1] = $3 }
     END { ratios("xvfb", "Xvfb"); ratios("xwayland", "XWayland") }' "$scratch/figures"
+echo "moteswarm run --fullscreen, every output $size, per cent of one core:"
+run_options=(--fullscreen)
+measure one "Wayland, one output" "sway=$sway_pid" "${wayland[@]}"
+measure two "Wayland, two outputs" "sway=$sway_two_pid" XDG_RUNTIME_DIR="$scratch/run-two" \
+    WAYLAND_DISPLAY="$two_display"
+run_options=(--size "$size")
+awk '{ program[$1] = $2; server[$1] = $3 }
+    END {
+        printf "two outputs / one: program %.2f, server %.2f, both %.2f (the aim: 2.00)\n", program["two"] / program["one"],
+            server["two"] / server["one"], (program["two"] + server["two"]) / (program["one"] + server["one"])
+    }' "$scratch/figures"
 echo "what the running program maps:"
 maps "Wayland (own client)" "${wayland[@]}"
 maps "X (Xvfb)" DISPLAY=":$number"

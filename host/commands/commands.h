@@ -45,6 +45,7 @@ struct RunRequest {
     std::string settings_file;                             // empty: the stored settings
     std::string addon_path;                                // empty: the default add-on
     std::optional<WindowPosition> position = std::nullopt; // none: where the window system puts it
+    std::string screen = {}; // full screen on this one screen alone; empty: on every screen
 };
 
 struct ConfigureRequest {

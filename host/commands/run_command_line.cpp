@@ -18,9 +18,11 @@ struct RunOptions {
     std::string size = std::to_string(default_window_width) + "x" + std::to_string(default_window_height);
     int32 frames = 0;
     unsigned seed = 0;
+    unsigned screen_seed = 0;
     bool no_direct = false;
     CLI::Option* frames_option = nullptr;
     CLI::Option* seed_option = nullptr;
+    CLI::Option* screen_seed_option = nullptr;
 };
 
 void add_options(CLI::App* run, RunOptions& o)
@@ -28,7 +30,8 @@ void add_options(CLI::App* run, RunOptions& o)
     RunRequest& r = o.request;
     run->option_defaults()->group("Window");
     add_size_option(*run, o.size, "Window size in pixels");
-    run->add_flag("--fullscreen", r.fullscreen, "Cover the whole display; any key, click or move ends the run");
+    run->add_flag("--fullscreen", r.fullscreen,
+        "Cover every screen of the display; any key, click or move on any of them ends the run");
     run->add_flag("--no-direct", o.no_direct,
         "Give the saver no access to the window's pixels: it draws through its view");
     run->add_flag("--fps", r.show_fps, "Show frames a second and the CPU load in a corner of the window");
@@ -39,7 +42,8 @@ void add_options(CLI::App* run, RunOptions& o)
                           ->type_name("N")
                           ->default_str("run until closed")
                           ->check(CLI::Range(1, INT32_MAX));
-    o.seed_option = run->add_option("--seed", o.seed, "Seed the random generator, for a repeatable run")
+    o.seed_option = run->add_option("--seed", o.seed,
+                           "Seed the random generator, for a repeatable run; full screen, screen i draws seed N+i")
                         ->type_name("N")
                         ->default_str("from the clock");
     run->add_option("--set", r.sets, "Change a setting for this run only; repeatable")
@@ -54,6 +58,9 @@ void add_options(CLI::App* run, RunOptions& o)
         ->type_name("PATH")
         ->default_str("Moteswarm, installed with the program")
         ->check(named_file());
+    // A full-screen run gives each screen a process of its own with these.
+    run->add_option("--screen", r.screen)->group("");
+    o.screen_seed_option = run->add_option("--screen-seed", o.screen_seed)->group("");
 }
 
 RunRequest finish(const RunOptions& o)
@@ -64,6 +71,8 @@ RunRequest finish(const RunOptions& o)
         r.frames = o.frames;
     if (*o.seed_option)
         r.seed = o.seed;
+    if (*o.screen_seed_option)
+        r.seed = o.screen_seed;
     r.access = o.no_direct ? FrameBufferAccess::view_only : FrameBufferAccess::direct;
     return r;
 }

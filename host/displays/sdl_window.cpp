@@ -9,10 +9,12 @@
 
 #include "displays/sdl_input_event.h"
 #include "displays/surface_pixels.h"
+#include "displays/x_monitors.h"
 
 namespace {
 
 constexpr const char* window_title = "Moteswarm";
+SDL_Window* open_on_monitor(const std::string& screen);
 // Where the window goes on the first screen; SDL's choice without a position.
 void place(const WindowOptions& o, int* x, int* y)
 {
@@ -28,6 +30,8 @@ void place(const WindowOptions& o, int* x, int* y)
 
 SDL_Window* open_window(const WindowOptions& o)
 {
+    if (o.fullscreen && !o.screen.empty())
+        return open_on_monitor(o.screen);
     const Uint32 flags = o.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_RESIZABLE;
     int x;
     int y;
@@ -48,6 +52,44 @@ unsigned long x_window_of(SDL_Window* window)
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
         throw std::runtime_error(std::string("the window has no pixels that can be filled: ") + SDL_GetError());
     return info.info.x11.window;
+}
+
+// Full screen on one monitor: through SDL where it has a display there, else
+// placed on the monitor and made full screen by the window manager.
+SDL_Window* open_on_monitor(const std::string& screen)
+{
+    const std::optional<XMonitor> monitor = monitor_from_name(screen);
+    if (!monitor)
+        throw ScreenGone();
+    int display = -1;
+    for (int i = 0; i < SDL_GetNumVideoDisplays() && display < 0; i++) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(i, &bounds) == 0 && XMonitor { bounds.x, bounds.y, bounds.w, bounds.h } == *monitor)
+            display = i;
+    }
+    SDL_Window* window = nullptr;
+    if (display >= 0) {
+        window = SDL_CreateWindow(window_title, int(SDL_WINDOWPOS_UNDEFINED_DISPLAY(display)),
+            int(SDL_WINDOWPOS_UNDEFINED_DISPLAY(display)), monitor->width, monitor->height,
+            SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        window = SDL_CreateWindow(window_title, monitor->x, monitor->y, monitor->width, monitor->height,
+            SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+        if (window != nullptr) {
+            SDL_SysWMinfo info;
+            SDL_VERSION(&info.version);
+            if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+                ask_for_full_screen(info.info.x11.display, info.info.x11.window);
+            SDL_ShowWindow(window);
+        }
+    }
+    if (window == nullptr)
+        throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+    // The window manager may give none of several new windows the keyboard:
+    // each screen's asks for it, and the last one gets it.
+    SDL_RaiseWindow(window);
+    SDL_ShowCursor(SDL_DISABLE);
+    return window;
 }
 
 // The keys down now, by scancode: SDL learns of those held as the window

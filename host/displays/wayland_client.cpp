@@ -16,6 +16,7 @@
 
 #include <InterfaceDefs.h>
 
+#include "cli/stop_signals.h"
 #include "displays/display_lost.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -28,6 +29,9 @@ constexpr uint32_t shell_version = 1;
 constexpr uint32_t seat_version = 5;
 // Keycodes in the keymap are the kernel's plus 8.
 constexpr uint32_t xkb_keycode_offset = 8;
+
+constexpr std::chrono::seconds first_configure_limit { 10 };
+constexpr std::chrono::milliseconds wait_slice { 100 };
 
 std::string display_name()
 {
@@ -292,6 +296,19 @@ void WaylandClient::dispatch() { dispatch_now(fDisplay, nullptr); }
 bool WaylandClient::wait(std::chrono::milliseconds most)
 {
     return read_and_dispatch(fDisplay, nullptr, int(most.count()));
+}
+
+void WaylandClient::await_first_configure(const std::function<bool()>& shown)
+{
+    const auto until = std::chrono::steady_clock::now() + first_configure_limit;
+    while (!shown()) {
+        if (StopSignals::received() != 0)
+            throw StopRequested {};
+        if (std::chrono::steady_clock::now() >= until)
+            throw std::runtime_error("the Wayland compositor did not show the window: no configure came within "
+                + std::to_string(first_configure_limit.count()) + " s");
+        wait(wait_slice);
+    }
 }
 
 void WaylandClient::seat_gone()

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -61,6 +62,10 @@ public:
     // Waits `most` at most for the next events and handles them; whether
     // any came. A signal ends the wait early.
     bool wait(std::chrono::milliseconds most);
+    // Handles events until `shown` says that the compositor configured a new
+    // surface, for 10 s at most (then std::runtime_error); a stop signal ends
+    // the wait with StopRequested.
+    void await_first_configure(const std::function<bool()>& shown);
 
     // What the seat's user did since the last call, in order.
     std::vector<InputEvent> take_input();

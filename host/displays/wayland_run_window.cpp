@@ -1,5 +1,6 @@
 #include "displays/wayland_run_window.h"
 
+#include <cstdlib>
 #include <memory>
 #include <set>
 
@@ -19,16 +20,46 @@ WaylandToplevel::Options toplevel_options(WaylandClient& client, const WindowOpt
 } // namespace
 
 WaylandRunWindow::WaylandRunWindow(const WindowOptions& options)
-    : fToplevel(fClient, toplevel_options(fClient, options)),
+    : fScreen(options.fullscreen ? options.screen : std::string()),
       fQuit(options.fullscreen ? QuitInput::Mode::screen_saver : QuitInput::Mode::window)
 {
-    const WaylandToplevel& toplevel = fToplevel;
-    fPixels.emplace(std::make_unique<WaylandPixels>(fClient.display(), fToplevel.surface(),
-                        [&toplevel](int32* width, int32* height) { toplevel.size(width, height); }),
+    if (fScreen.empty())
+        fToplevel.emplace(fClient, toplevel_options(fClient, options));
+    else
+        open_on_screen(options);
+    wl_surface* const surface = fLayer ? fLayer->surface() : fToplevel->surface();
+    fPixels.emplace(std::make_unique<WaylandPixels>(fClient.display(), surface,
+                        [this](int32* width, int32* height) {
+                            if (fLayer)
+                                fLayer->size(width, height);
+                            else
+                                fToplevel->size(width, height);
+                        }),
         options.access);
     fPixels->present_whole(options.present_whole);
     if (options.show_fps)
         fFps.emplace(fClock);
+}
+
+void WaylandRunWindow::open_on_screen(const WindowOptions& options)
+{
+    fOutputs.emplace(fClient.display());
+    wl_output* const output = fOutputs->find(fScreen);
+    if (output == nullptr)
+        throw ScreenGone();
+    // A toplevel of its own on each output where the layer shell is refused:
+    // for a compositor whose layer shell misbehaves.
+    const char* refused = std::getenv("MOTESWARM_NO_LAYER_SHELL");
+    if (fOutputs->layer_shell() != nullptr && (refused == nullptr || *refused == '\0')) {
+        fClient.hide_pointer();
+        fLayer.emplace(fClient, fOutputs->layer_shell(), output);
+        if (fLayer->closed())
+            throw ScreenGone();
+        return;
+    }
+    WaylandToplevel::Options o = toplevel_options(fClient, options);
+    o.output = output;
+    fToplevel.emplace(fClient, o);
 }
 
 bool WaylandRunWindow::handle_events(SaverRunner& runner)
@@ -41,8 +72,14 @@ bool WaylandRunWindow::handle_events(SaverRunner& runner)
         if (fQuit.ends_run(e))
             return false;
     }
-    if (fToplevel.close_requested())
+    if (fToplevel && fToplevel->close_requested())
         return false;
+    if ((fLayer && fLayer->closed()) || (fOutputs && fOutputs->gone(fScreen))) {
+        // The pixels go with the output: the saver lets go of them before it
+        // is stopped.
+        runner.pixels_leaving();
+        throw ScreenGone();
+    }
     if (fPixels->pixels_lost()) {
         fPixels->follow_resize(&runner);
         // The pointer at rest shows elsewhere in a window the desktop resized.

@@ -5,14 +5,19 @@
 #include "displays/fps_overlay.h"
 #include "displays/quit_input.h"
 #include "displays/wayland_client.h"
+#include "displays/wayland_outputs.h"
 #include "displays/wayland_toplevel.h"
 #include "displays/window_display.h"
 #include "displays/window_options.h"
+#include "displays/wlr_layer_shell.h"
 #include "runner/live_run.h"
 
 // The run command's window on Wayland through the host's own client: of the
 // size asked for and resizable, or full screen. Its pixels are wl_shm
 // buffers of the host's, which the saver draws into directly where it may.
+// Full screen on one named output, it lies on that output's overlay layer
+// where the compositor has a layer shell, else it is a toplevel full screen
+// there; the output's going ends the run with ScreenGone.
 class WaylandRunWindow : public LiveOutput {
 public:
     // Throws std::runtime_error when no window can be opened.
@@ -23,8 +28,13 @@ public:
     void present() override;
 
 private:
+    void open_on_screen(const WindowOptions& options);
+
     WaylandClient fClient;
-    WaylandToplevel fToplevel;
+    std::string fScreen;
+    std::optional<WaylandOutputs> fOutputs;
+    std::optional<WaylandToplevel> fToplevel;
+    std::optional<WaylandLayerSurface> fLayer;
     std::optional<WindowDisplay> fPixels;
     QuitInput fQuit;
     SteadyClock fClock;

@@ -2,11 +2,9 @@
 
 #include <wayland-client.h>
 
-#include <chrono>
 #include <stdexcept>
 #include <string>
 
-#include "cli/stop_signals.h"
 #include "displays/wayland_client.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -16,8 +14,6 @@ namespace {
 constexpr const char* app_id = "moteswarm";
 // A compositor that answers but shows no window within this long never
 // will; a stop signal ends the wait at the next slice.
-constexpr std::chrono::seconds first_configure_limit { 10 };
-constexpr std::chrono::milliseconds wait_slice { 100 };
 
 } // namespace
 
@@ -70,7 +66,7 @@ WaylandToplevel::WaylandToplevel(WaylandClient& client, const Options& options)
             xdg_toplevel_set_max_size(fToplevel, options.width, options.height);
         }
         if (options.fullscreen)
-            xdg_toplevel_set_fullscreen(fToplevel, nullptr);
+            xdg_toplevel_set_fullscreen(fToplevel, options.output);
         // The first commit carries no buffer: it asks for the first configure.
         wl_surface_commit(fSurface);
         wait_for_first_configure();
@@ -84,15 +80,7 @@ WaylandToplevel::~WaylandToplevel() { release(); }
 
 void WaylandToplevel::wait_for_first_configure()
 {
-    const auto until = std::chrono::steady_clock::now() + first_configure_limit;
-    while (!fConfigured) {
-        if (StopSignals::received() != 0)
-            throw StopRequested {};
-        if (std::chrono::steady_clock::now() >= until)
-            throw std::runtime_error("the Wayland compositor did not show the window: no configure came within "
-                + std::to_string(first_configure_limit.count()) + " s");
-        fClient.wait(wait_slice);
-    }
+    fClient.await_first_configure([this] { return fConfigured; });
 }
 
 void WaylandToplevel::release()

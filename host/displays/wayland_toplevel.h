@@ -6,6 +6,7 @@
 
 class WaylandClient;
 struct wl_array;
+struct wl_output;
 struct wl_surface;
 struct xdg_surface;
 struct xdg_toplevel;
@@ -22,6 +23,7 @@ public:
         int32 height;
         bool fullscreen = false;
         bool resizable = true;
+        wl_output* output = nullptr; // where it goes full screen; null: where the compositor chooses
     };
 
     // Returns once the compositor has given the window its first size.

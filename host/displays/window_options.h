@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <SupportDefs.h>
 
 #include <optional>
@@ -27,4 +29,11 @@ struct WindowOptions {
     // None: where the window system puts it. Wayland's desktops place
     // windows themselves.
     std::optional<WindowPosition> position = std::nullopt;
+    // The one screen it covers in full screen, by the window system's name for
+    // it; empty: the one the window system chooses.
+    std::string screen = {};
 };
+
+// The screen a full-screen window was to cover went away: the run ends, its
+// saver stopped, and the other screens' runs go on.
+struct ScreenGone {};

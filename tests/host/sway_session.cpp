@@ -71,7 +71,9 @@ std::vector<std::string> SwaySession::as_user(const std::vector<std::string>& co
     return args;
 }
 
-SwaySession::SwaySession(int width, int height, X x)
+SwaySession::SwaySession(int width, int height, X x) : SwaySession({ { width, height } }, 1, x) {}
+
+SwaySession::SwaySession(const std::vector<Output>& outputs, size_t created, X x)
 {
     char dir[] = "/tmp/moteswarm-sway-XXXXXX";
     if (mkdtemp(dir) == nullptr) {
@@ -84,7 +86,7 @@ SwaySession::SwaySession(int width, int height, X x)
     std::filesystem::create_directories(fHome / "config");
     copy_program();
     give_to_user(fHome);
-    start(width, height, x);
+    start(outputs, created, x);
 }
 
 void SwaySession::copy_program()
@@ -112,17 +114,22 @@ void SwaySession::copy_program()
     }
 }
 
-void SwaySession::start(int width, int height, X x)
+void SwaySession::start(const std::vector<Output>& outputs, size_t created, X x)
 {
     const std::filesystem::path ready = fHome / "run" / "ready";
-    std::ofstream(fHome / "sway.conf")
-        << "swaybg_command -\n"
-        << (x == X::xwayland ? "xwayland force\n" : "xwayland disable\n") << "output HEADLESS-1 resolution " << width
-        << "x" << height << "\n"
-        << "default_border none\n"
-        << "default_floating_border none\n"
-        << "exec sh -c 'printf \"%s\\n%s\\n%s\\n\" \"$WAYLAND_DISPLAY\" \"$SWAYSOCK\" \"$DISPLAY\" > " << ready.string()
-        << ".part && mv " << ready.string() << ".part " << ready.string() << "'\n";
+    std::ofstream config(fHome / "sway.conf");
+    config << "swaybg_command -\n" << (x == X::xwayland ? "xwayland force\n" : "xwayland disable\n");
+    int left = 0;
+    for (size_t i = 0; i < outputs.size(); i++) {
+        config << "output HEADLESS-" << i + 1 << " resolution " << outputs[i].width << "x" << outputs[i].height
+               << " position " << left << " 0\n";
+        left += outputs[i].width;
+    }
+    config << "default_border none\n"
+           << "default_floating_border none\n"
+           << "exec sh -c 'printf \"%s\\n%s\\n%s\\n\" \"$WAYLAND_DISPLAY\" \"$SWAYSOCK\" \"$DISPLAY\" > "
+           << ready.string() << ".part && mv " << ready.string() << ".part " << ready.string() << "'\n";
+    config.close();
     std::vector<std::string> args = as_user({ find_in_path("sway"), "-c", (fHome / "sway.conf").string() });
     args.insert(args.begin(), setpriv());
     std::vector<char*> argv;
@@ -131,7 +138,7 @@ void SwaySession::start(int width, int height, X x)
     argv.push_back(nullptr);
     std::vector<std::string> env_text { "PATH=/usr/bin:/bin", "HOME=" + fHome.string(),
         "XDG_RUNTIME_DIR=" + (fHome / "run").string(), "WLR_BACKENDS=headless", "WLR_RENDERER=pixman",
-        "WLR_LIBINPUT_NO_DEVICES=1" };
+        "WLR_LIBINPUT_NO_DEVICES=1", "WLR_HEADLESS_OUTPUTS=" + std::to_string(created) };
     std::vector<char*> envp;
     for (std::string& e : env_text)
         envp.push_back(e.data());

@@ -25,6 +25,14 @@ public:
     enum class X { none, xwayland };
 
     SwaySession(int width, int height, X x = X::none);
+    // Outputs side by side, left to right, named HEADLESS-1, HEADLESS-2 and
+    // so on: the first `created` from the start, the others placed for when
+    // `swaymsg create_output` makes them.
+    struct Output {
+        int width;
+        int height;
+    };
+    SwaySession(const std::vector<Output>& outputs, size_t created, X x = X::none);
     ~SwaySession();
 
     SwaySession(const SwaySession&) = delete;
@@ -47,7 +55,7 @@ public:
     static const char* setpriv();
 
 private:
-    void start(int width, int height, X x);
+    void start(const std::vector<Output>& outputs, size_t created, X x);
     void copy_program();
 
     std::filesystem::path fHome;

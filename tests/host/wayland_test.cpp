@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -406,7 +408,12 @@ TEST_P(WaylandWindows, MapNoGlLibrary)
         args.insert(args.end(), { "--settings", (sway->home() / "config" / "settings.toml").string() });
     const Started saver = start_saver(args);
     ASSERT_TRUE(wait_for_window());
-    std::ifstream maps("/proc/" + std::to_string(saver.pid) + "/maps");
+    // A full-screen run draws in a process of its own for each output.
+    const std::string proc = "/proc/" + std::to_string(saver.pid);
+    std::stringstream maps(read_file(proc + "/maps"));
+    std::ifstream children(proc + "/task/" + std::to_string(saver.pid) + "/children");
+    for (pid_t child = 0; children >> child;)
+        maps << read_file("/proc/" + std::to_string(child) + "/maps");
     const std::regex gl("lib(EGL|GL|GLX|GLESv2|OpenGL|vulkan|glapi)[._-]|/dri/|mesa", std::regex::icase);
     std::vector<std::string> found;
     std::vector<std::string> gbm;
@@ -455,7 +462,10 @@ TEST_F(Wayland, PointerEndsAFullScreenRun)
     const Held held { start_as_user({ tool, "hold" }) };
     for (const Case& c : cases) {
         const Started saver = start_saver({ "run", "--fullscreen", "--settings", "/dev/null", "--frames", "2400" });
-        ASSERT_TRUE(wait_for_node()) << c.what;
+        // Full screen, the saver covers the output, the pointer included.
+        ASSERT_TRUE(capture_until([](const std::string& shown) {
+            return std::count(shown.begin(), shown.end(), background) < std::ptrdiff_t(shown.size() / 10);
+        })) << c.what;
         const Outcome jolted = run_as_user({ tool, "move", "2", "2" });
         EXPECT_EQ(jolted.status, 0) << jolted.err;
         EXPECT_FALSE(ended(saver, 5)) << c.what << ": a jolt ended the run";

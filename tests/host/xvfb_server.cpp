@@ -38,12 +38,31 @@ std::string read_display(int fd)
 
 XvfbServer::XvfbServer(int width, int height, int depth)
 {
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
+    start({ "Xvfb", "-screen", "0", screen, "-nolisten", "tcp", "-noreset" }, environ);
+}
+
+XvfbServer::XvfbServer(const std::vector<std::string>& command, const std::string& display)
+{
+    std::vector<std::string> env_text;
+    for (char** e = environ; *e != nullptr; e++) {
+        if (std::string(*e).rfind("DISPLAY=", 0) != 0)
+            env_text.emplace_back(*e);
+    }
+    env_text.push_back("DISPLAY=" + display);
+    std::vector<char*> envp;
+    for (std::string& e : env_text)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    start(command, envp.data());
+}
+
+void XvfbServer::start(std::vector<std::string> args, char** env)
+{
     int fds[2];
     if (pipe(fds) != 0)
         return;
-    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
-    std::vector<std::string> args { "Xvfb", "-displayfd", std::to_string(displayfd), "-screen", "0", screen,
-        "-nolisten", "tcp", "-noreset" };
+    args.insert(args.begin() + 1, { "-displayfd", std::to_string(displayfd) });
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
@@ -56,7 +75,7 @@ XvfbServer::XvfbServer(int width, int height, int depth)
     posix_spawn_file_actions_adddup2(&actions, fds[1], displayfd);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    const bool spawned = posix_spawnp(&fPid, "Xvfb", &actions, nullptr, argv.data(), environ) == 0;
+    const bool spawned = posix_spawnp(&fPid, argv[0], &actions, nullptr, argv.data(), env) == 0;
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     if (!spawned)

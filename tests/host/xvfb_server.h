@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 // An X server of one test's own: Xvfb on a display it picks itself
 // (-displayfd), with one screen of the given size and depth, stopped by its
@@ -10,6 +11,10 @@
 class XvfbServer {
 public:
     XvfbServer(int width, int height, int depth);
+    // Another X server that takes -displayfd, such as Xephyr: `command`
+    // without it, with DISPLAY set to `display` (where Xephyr shows its
+    // screens).
+    XvfbServer(const std::vector<std::string>& command, const std::string& display);
     ~XvfbServer();
 
     XvfbServer(const XvfbServer&) = delete;
@@ -20,6 +25,8 @@ public:
     pid_t pid() const { return fPid; }
 
 private:
+    void start(std::vector<std::string> args, char** env);
+
     pid_t fPid = -1;
     std::string fDisplay;
 };
