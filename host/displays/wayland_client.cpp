@@ -182,6 +182,7 @@ WaylandClient::WaylandClient()
         if (fCompositor == nullptr || fShell == nullptr)
             throw std::runtime_error(
                 "cannot open a window on the display " + display_name() + ": the compositor offers no xdg-shell");
+        fCursor = std::make_unique<WaylandCursor>(fDisplay, fCompositor);
     } catch (...) {
         release();
         throw;
@@ -201,6 +202,7 @@ void WaylandClient::release()
     fKeyState = nullptr;
     fKeymap = nullptr;
     fXkb = nullptr;
+    fCursor.reset();
     if (fKeyboard != nullptr)
         wl_keyboard_destroy(fKeyboard);
     if (fPointer != nullptr)
@@ -358,6 +360,8 @@ void WaylandClient::pointer_at(uint32_t serial, int32 x, int32 y, bool entered)
 {
     if (entered && fHidePointer)
         wl_pointer_set_cursor(fPointer, serial, nullptr, 0, 0);
+    else if (entered && fCursor != nullptr)
+        fCursor->show(fPointer, serial, fPointerScale);
     fPointerX = x;
     fPointerY = y;
     InputEvent e;

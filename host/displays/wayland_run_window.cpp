@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <set>
+#include <utility>
 
 #include "displays/wayland_pixels.h"
 
@@ -22,10 +23,23 @@ WaylandRunWindow::WaylandRunWindow(const WindowOptions& options)
     : fToplevel(fClient, toplevel_options(fClient, options)),
       fQuit(options.fullscreen ? QuitInput::Mode::screen_saver : QuitInput::Mode::window)
 {
+    fScale.track(fToplevel.surface());
     const WaylandToplevel& toplevel = fToplevel;
-    fPixels.emplace(std::make_unique<WaylandPixels>(fClient.display(), fToplevel.surface(),
-                        [&toplevel](int32* width, int32* height) { toplevel.size(width, height); }),
-        options.access);
+    const WaylandScale& scale = fScale;
+    auto pixels = std::make_unique<WaylandPixels>(fClient.display(), fToplevel.surface(),
+        [&toplevel, &scale](int32* width, int32* height) {
+            int32 w;
+            int32 h;
+            toplevel.size(&w, &h);
+            scale.device_size(w, h, width, height);
+        });
+    pixels->before_commit([this](int32 width, int32 height) {
+        int32 w;
+        int32 h;
+        fToplevel.size(&w, &h);
+        fScale.present_as(width, height, w, h);
+    });
+    fPixels.emplace(std::move(pixels), options.access);
     fPixels->present_whole(options.present_whole);
     if (options.show_fps)
         fFps.emplace(fClock);
@@ -34,6 +48,7 @@ WaylandRunWindow::WaylandRunWindow(const WindowOptions& options)
 bool WaylandRunWindow::handle_events(SaverRunner& runner)
 {
     fClient.dispatch();
+    fClient.set_pointer_scale(pointer_scale(fScale));
     std::set<int> held;
     if (fClient.take_keys_held(&held))
         fQuit.keys_held(held);

@@ -5,6 +5,7 @@
 #include "displays/fps_overlay.h"
 #include "displays/quit_input.h"
 #include "displays/wayland_client.h"
+#include "displays/wayland_scale.h"
 #include "displays/wayland_toplevel.h"
 #include "displays/window_display.h"
 #include "displays/window_options.h"
@@ -12,7 +13,8 @@
 
 // The run command's window on Wayland through the host's own client: of the
 // size asked for and resizable, or full screen. Its pixels are wl_shm
-// buffers of the host's, which the saver draws into directly where it may.
+// buffers of the host's, which the saver draws into directly where it may,
+// in the device pixels of the output it is on.
 class WaylandRunWindow : public LiveOutput {
 public:
     // Throws std::runtime_error when no window can be opened.
@@ -24,6 +26,7 @@ public:
 
 private:
     WaylandClient fClient;
+    WaylandScale fScale { fClient.display() };
     WaylandToplevel fToplevel;
     std::optional<WindowDisplay> fPixels;
     QuitInput fQuit;

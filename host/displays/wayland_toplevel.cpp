@@ -51,6 +51,17 @@ WaylandToplevel::WaylandToplevel(WaylandClient& client, const Options& options)
 {
     try {
         fSurface = wl_compositor_create_surface(client.compositor());
+        if (!options.fullscreen)
+            fServerTitleBar = std::make_unique<ServerTitleBar>(client.display());
+        if (fServerTitleBar != nullptr && !fServerTitleBar->offered()) {
+            // libdecor keeps the shell's objects of the surface itself.
+            fServerTitleBar.reset();
+            fClientTitleBar = std::make_unique<ClientTitleBar>(client.display(), fSurface,
+                ClientTitleBar::Options { options.title, app_id, options.width, options.height, options.resizable });
+            while (!fClientTitleBar->configured())
+                client.wait();
+            return;
+        }
         fXdgSurface = xdg_wm_base_get_xdg_surface(client.shell(), fSurface);
         xdg_surface_add_listener(fXdgSurface, &Handlers::surface_listener, this);
         fToplevel = xdg_surface_get_toplevel(fXdgSurface);
@@ -64,6 +75,8 @@ WaylandToplevel::WaylandToplevel(WaylandClient& client, const Options& options)
         }
         if (options.fullscreen)
             xdg_toplevel_set_fullscreen(fToplevel, nullptr);
+        if (fServerTitleBar != nullptr)
+            fServerTitleBar->ask_for(fToplevel);
         // The first commit carries no buffer: it asks for the first configure.
         wl_surface_commit(fSurface);
         while (!fConfigured)
@@ -78,6 +91,8 @@ WaylandToplevel::~WaylandToplevel() { release(); }
 
 void WaylandToplevel::release()
 {
+    fClientTitleBar.reset();
+    fServerTitleBar.reset();
     if (fToplevel != nullptr)
         xdg_toplevel_destroy(fToplevel);
     if (fXdgSurface != nullptr)
@@ -92,6 +107,10 @@ void WaylandToplevel::release()
 
 void WaylandToplevel::size(int32* width, int32* height) const
 {
+    if (fClientTitleBar != nullptr) {
+        fClientTitleBar->size(width, height);
+        return;
+    }
     *width = fWidth;
     *height = fHeight;
 }

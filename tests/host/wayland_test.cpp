@@ -230,6 +230,7 @@ struct RunCase {
     std::vector<std::string> run_args;
     const char* key; // that ends the run
     std::map<std::string, std::string> env = {};
+    int scale = 1; // of the output
 };
 
 void PrintTo(const RunCase& c, std::ostream* out) { *out << c.what; }
@@ -237,11 +238,17 @@ void PrintTo(const RunCase& c, std::ostream* out) { *out << c.what; }
 class WaylandRun : public Wayland, public testing::WithParamInterface<RunCase> {};
 
 // The window fills the output, so the capture is the window: every frame
-// it shows is one that render draws, and it keeps moving.
+// it shows is one that render draws, and it keeps moving. On a scaled
+// output the window's buffers have the output's device pixels, which render
+// draws as it does on any screen of that size.
 TEST_P(WaylandRun, ShowsWhatRenderDrawsFrameAfterFrame)
 {
     const RunCase& c = GetParam();
     start_desktop(256, 160);
+    // The output keeps its pixels; the window gets half as many units.
+    if (c.scale != 1) {
+        ASSERT_EQ(swaymsg("output HEADLESS-1 scale " + std::to_string(c.scale)).status, 0);
+    }
     const std::vector<std::string> args = std::vector<std::string> { "--size", "256x160", "--seed", "5" } + c.args;
     const std::string webp = render(args + std::vector<std::string> { "--frames", "1200", "--settings", "/dev/null" },
         "--animation");
@@ -261,6 +268,8 @@ const std::vector<RunCase> run_cases {
     { "full screen through the view", { "--no-direct" }, { "--fullscreen" }, "Return" },
     // SDL's own Wayland window, which still takes the host's buffers.
     { "window through SDL, direct", {}, {}, "Escape", { { "SDL_VIDEODRIVER", "wayland" } } },
+    { "full screen at scale 2", {}, { "--fullscreen" }, "a", {}, 2 },
+    { "window at scale 2", {}, {}, "Escape", {}, 2 },
 };
 
 INSTANTIATE_TEST_SUITE_P(Sway, WaylandRun, testing::ValuesIn(run_cases), NamedByWhat());
