@@ -488,6 +488,85 @@ BPoint blending_box_centre(const std::filesystem::path& settings)
     return at;
 }
 
+// A view of configure's window as drawn: where it is in the window's pixels,
+// and those pixels, R, G, B.
+struct DrawnView {
+    BRect frame;
+    std::string rgb;
+};
+
+DrawnView drawn_view(const std::filesystem::path& settings, const char* name)
+{
+    const AddOn addon(MOTESWARM_ADDON_PATH);
+    ConfigSession session(addon, settings);
+    MemoryConfigWindow output(session.window());
+    session.show(output.display());
+    SaverRunner runner(output.display(), *session.window().preview(), *session.window().panel_host());
+    FakeClock clock;
+    TickPacer pacer(clock);
+    run_live(runner, session.saver(), output, pacer, LivePlan { 1, std::nullopt, FrameBufferAccess::view_only },
+        [] { return false; });
+    const BView* view = session.window().FindView(name);
+    if (view == nullptr)
+        return {};
+    DrawnView drawn { view->Frame(), {} };
+    for (const BView* v = view->Parent(); v != nullptr && v->Parent() != nullptr; v = v->Parent())
+        drawn.frame.OffsetBy(v->Frame().left, v->Frame().top);
+    const emulation::FrameBuffer& pixels = output.display().Pixels();
+    for (int32 y = int32(drawn.frame.top); y <= int32(drawn.frame.bottom); y++) {
+        for (int32 x = int32(drawn.frame.left); x <= int32(drawn.frame.right); x++) {
+            const uint8* bgrx = pixels.RowAt(y) + size_t(x) * 4;
+            drawn.rgb += { char(bgrx[2]), char(bgrx[1]), char(bgrx[0]) };
+        }
+    }
+    return drawn;
+}
+
+// On an output of scale 2 whose units cannot hold the settings window, its
+// pixels go one to a device pixel: the Done button shows whole, as drawn,
+// and a click on it closes the window, storing the settings.
+TEST_F(Wayland, ConfigureFitsAScaledOutput)
+{
+    constexpr int width = 1024;
+    constexpr int height = 768;
+    constexpr int scale = 2;
+    start_desktop(width, height);
+    ASSERT_EQ(swaymsg("output HEADLESS-1 scale " + std::to_string(scale)).status, 0);
+    const DrawnView done = drawn_view(path("none.settings"), "done");
+    ASSERT_FALSE(done.rgb.empty());
+    const std::string tool = (sway->home() / "virtual_pointer").string();
+    std::filesystem::copy(VIRTUAL_POINTER_TOOL, tool);
+    ASSERT_EQ(chown(tool.c_str(), SwaySession::user, SwaySession::user), 0);
+    const Held held { start_as_user({ tool, "hold" }) };
+    const std::string settings = (sway->home() / "config" / "settings.toml").string();
+    const Started configure = start_saver({ "configure", "--settings", settings });
+    ASSERT_TRUE(wait_for_node());
+    EXPECT_EQ(swaymsg("[app_id=\"moteswarm\"] move position 0 0").status, 0);
+    const bool shown = capture_until([&](const std::string& rgb) {
+        std::string at;
+        for (int y = int(done.frame.top); y <= int(done.frame.bottom); y++) {
+            at.append(rgb, (size_t(y) * width + size_t(done.frame.left)) * 3,
+                size_t(done.frame.IntegerWidth() + 1) * 3);
+        }
+        return at == done.rgb;
+    });
+    EXPECT_TRUE(shown) << "no Done button where the window's pixels put it";
+    const BPoint centre((done.frame.left + done.frame.right) / 2, (done.frame.top + done.frame.bottom) / 2);
+    EXPECT_EQ(run_as_user({ tool, "moveto", std::to_string(int(centre.x) / scale), std::to_string(int(centre.y) / scale),
+                              std::to_string(width / scale), std::to_string(height / scale) })
+                  .status,
+        0);
+    EXPECT_EQ(run_as_user({ tool, "click" }).status, 0);
+    std::optional<Outcome> o = ended(configure, polls);
+    if (!o) {
+        kill(configure.pid, SIGKILL);
+        wait_program(configure);
+    }
+    ASSERT_TRUE(o) << "a click on Done did not close the window";
+    EXPECT_EQ(o->status, 0) << o->err;
+    EXPECT_NE(read_file(settings), "");
+}
+
 // The seat's pointer and keys reach the settings window as the kits' input:
 // a click on the blending box ticks it, and Esc closes the window, storing
 // the settings.
