@@ -390,6 +390,7 @@ struct WindowCase {
     const char* what;
     std::vector<std::string> args;
     const char* key; // that ends it
+    bool arrow; // the pointer's image over the window
 };
 
 void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.what; }
@@ -430,10 +431,49 @@ TEST_P(WaylandWindows, MapNoGlLibrary)
 }
 
 const std::vector<WindowCase> window_cases {
-    { "run", { "run", "--settings", "/dev/null" }, "Escape" },
-    { "run full screen", { "run", "--fullscreen", "--settings", "/dev/null" }, "a" },
-    { "configure", { "configure" }, "Escape" },
+    { "run", { "run", "--settings", "/dev/null" }, "Escape", true },
+    { "run full screen", { "run", "--fullscreen", "--settings", "/dev/null" }, "a", false },
+    { "configure", { "configure" }, "Escape", true },
 };
+
+// As the pointer comes over the window, the client sets the theme's arrow,
+// a surface with a buffer, as the cursor, or hides the pointer in full
+// screen: what it asks of the compositor, as the Wayland library logs it.
+TEST_P(WaylandWindows, SetThePointersImage)
+{
+    const WindowCase& c = GetParam();
+    start_desktop(800, 600);
+    std::vector<std::string> args = c.args;
+    if (args[0] == "configure")
+        args.insert(args.end(), { "--settings", (sway->home() / "config" / "settings.toml").string() });
+    const std::string tool = (sway->home() / "virtual_pointer").string();
+    std::filesystem::copy(VIRTUAL_POINTER_TOOL, tool);
+    ASSERT_EQ(chown(tool.c_str(), SwaySession::user, SwaySession::user), 0);
+    const Held held { start_as_user({ tool, "hold" }) };
+    const Started saver = start_saver(args, { { "WAYLAND_DEBUG", "client" } });
+    ASSERT_TRUE(wait_for_node());
+    const std::regex set_cursor(R"(wl_pointer@\d+\.set_cursor\(\d+, (nil|wl_surface@(\d+)), )");
+    std::smatch set;
+    std::string log;
+    for (int i = 0; i < polls / 4; i++) {
+        // A jolt, which ends no full-screen run, brings the pointer in.
+        run_as_user({ tool, "move", "2", "2" });
+        log = read_file(saver.scratch / "stderr");
+        if (std::regex_search(log, set, set_cursor))
+            break;
+        std::this_thread::sleep_for(poll_pause * 5);
+    }
+    const Outcome o = press_until_ended(saver, c.key);
+    EXPECT_EQ(o.status, 0) << o.err.substr(0, 2000);
+    ASSERT_FALSE(set.empty()) << "no cursor set";
+    if (!c.arrow) {
+        EXPECT_EQ(set[1], "nil");
+        return;
+    }
+    ASSERT_NE(set[1], "nil");
+    const std::regex attached("wl_surface@" + set[2].str() + R"(\.attach\(wl_buffer@\d+, )");
+    EXPECT_TRUE(std::regex_search(log, attached)) << "the cursor's surface has no buffer";
+}
 
 INSTANTIATE_TEST_SUITE_P(Sway, WaylandWindows, testing::ValuesIn(window_cases), NamedByWhat());
 
