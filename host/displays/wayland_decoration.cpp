@@ -21,6 +21,13 @@ void registry_global_remove(void*, wl_registry*, uint32_t) {}
 
 const wl_registry_listener registry_listener { registry_global, registry_global_remove };
 
+void decoration_configure(void* data, zxdg_toplevel_decoration_v1*, uint32_t mode)
+{
+    static_cast<ServerTitleBar*>(data)->set_mode(mode);
+}
+
+const zxdg_toplevel_decoration_v1_listener decoration_listener { decoration_configure };
+
 } // namespace
 
 ServerTitleBar::ServerTitleBar(wl_display* display)
@@ -44,9 +51,8 @@ void ServerTitleBar::ask_for(xdg_toplevel* toplevel)
 {
     if (fManager == nullptr || fDecoration != nullptr)
         return;
-    // The compositor's answer needs no handling: whatever mode it picks is
-    // drawn by it or by nobody.
     fDecoration = zxdg_decoration_manager_v1_get_toplevel_decoration(fManager, toplevel);
+    zxdg_toplevel_decoration_v1_add_listener(fDecoration, &decoration_listener, this);
     zxdg_toplevel_decoration_v1_set_mode(fDecoration, ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
 }
 

@@ -390,7 +390,7 @@ struct WindowCase {
     const char* what;
     std::vector<std::string> args;
     const char* key; // that ends it
-    bool arrow; // the pointer's image over the window
+    bool windowed; // not full screen: a pointer's image and a title bar
 };
 
 void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.what; }
@@ -466,13 +466,50 @@ TEST_P(WaylandWindows, SetThePointersImage)
     const Outcome o = press_until_ended(saver, c.key);
     EXPECT_EQ(o.status, 0) << o.err.substr(0, 2000);
     ASSERT_FALSE(set.empty()) << "no cursor set";
-    if (!c.arrow) {
+    if (!c.windowed) {
         EXPECT_EQ(set[1], "nil");
         return;
     }
     ASSERT_NE(set[1], "nil");
     const std::regex attached("wl_surface@" + set[2].str() + R"(\.attach\(wl_buffer@\d+, )");
     EXPECT_TRUE(std::regex_search(log, attached)) << "the cursor's surface has no buffer";
+}
+
+// sway draws title bars: a window asks for one of the compositor's, and
+// sway answers that it draws it (mode 2, server side), as its tree shows. A
+// full-screen window asks for none.
+TEST_P(WaylandWindows, AskForTheCompositorsTitleBar)
+{
+    const WindowCase& c = GetParam();
+    start_desktop(800, 600);
+    ASSERT_EQ(swaymsg("default_border normal").status, 0);
+    ASSERT_EQ(swaymsg("default_floating_border normal").status, 0);
+    std::vector<std::string> args = c.args;
+    if (args[0] == "configure")
+        args.insert(args.end(), { "--settings", (sway->home() / "config" / "settings.toml").string() });
+    const Started saver = start_saver(args, { { "WAYLAND_DEBUG", "client" } });
+    ASSERT_TRUE(wait_for_node());
+    const Outcome tree = run_as_user({ "swaymsg", "-t", "get_tree" });
+    const Outcome o = press_until_ended(saver, c.key);
+    EXPECT_EQ(o.status, 0) << o.err.substr(0, 2000);
+    const std::regex decoration(R"(zxdg_toplevel_decoration_v1@\d+\.configure\((\d+)\))");
+    std::smatch mode;
+    if (!c.windowed) {
+        EXPECT_EQ(o.err.find("get_toplevel_decoration"), std::string::npos);
+        return;
+    }
+    ASSERT_TRUE(std::regex_search(o.err, mode, decoration)) << "no title bar asked for";
+    EXPECT_EQ(mode[1], "2");
+    // sway 1.7 gives a window that floats as it maps no border, whatever
+    // default_floating_border says; a tiled one has the bar.
+    if (args[0] == "configure")
+        return;
+    // The node's border comes before its app id in sway's tree.
+    const size_t node = tree.out.find(R"("app_id": "moteswarm")");
+    ASSERT_NE(node, std::string::npos) << tree.out;
+    const size_t border = tree.out.rfind(R"("border": ")", node);
+    ASSERT_NE(border, std::string::npos) << tree.out;
+    EXPECT_EQ(tree.out.substr(border, tree.out.find(',', border) - border), R"("border": "normal")");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sway, WaylandWindows, testing::ValuesIn(window_cases), NamedByWhat());
