@@ -21,10 +21,9 @@ void registry_global_remove(void*, wl_registry*, uint32_t) {}
 
 const wl_registry_listener registry_listener { registry_global, registry_global_remove };
 
-void decoration_configure(void* data, zxdg_toplevel_decoration_v1*, uint32_t mode)
-{
-    static_cast<ServerTitleBar*>(data)->set_mode(mode);
-}
+// The compositor's mode needs no handling: one that offers the protocol
+// draws the bar.
+void decoration_configure(void*, zxdg_toplevel_decoration_v1*, uint32_t) {}
 
 const zxdg_toplevel_decoration_v1_listener decoration_listener { decoration_configure };
 

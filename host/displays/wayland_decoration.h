@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -32,15 +31,12 @@ public:
     // Before the toplevel's first commit.
     void ask_for(xdg_toplevel* toplevel);
 
-    // Registry and decoration listeners. The compositor's mode needs no
-    // handling: a compositor that offers the protocol draws the bar.
+    // Registry listener.
     void set_manager(zxdg_decoration_manager_v1* manager) { fManager = manager; }
-    void set_mode(uint32_t mode) { fMode = mode; }
 
 private:
     zxdg_decoration_manager_v1* fManager = nullptr;
     zxdg_toplevel_decoration_v1* fDecoration = nullptr;
-    uint32_t fMode = 0;
 };
 
 // A toplevel whose title bar and borders the client draws, through libdecor
