@@ -187,8 +187,8 @@ std::map<std::string, std::string> SwaySession::env() const
     return env;
 }
 
-std::map<std::string, std::string> SwaySession::client_env(
-    const std::filesystem::path& home, const std::string& display, const std::string& leak_options)
+std::map<std::string, std::string> SwaySession::client_env(const std::filesystem::path& home,
+    const std::string& display, const std::string& leak_options)
 {
     std::map<std::string, std::string> env { { "WAYLAND_DISPLAY", display },
         { "XDG_RUNTIME_DIR", (home / "run").string() }, { "HOME", home.string() },

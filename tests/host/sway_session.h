@@ -45,8 +45,8 @@ public:
     // LSAN_OPTIONS, empty without one); the clients' environment.
     static std::string find_in_path(const std::string& name);
     static std::string copy_program(const std::filesystem::path& home);
-    static std::map<std::string, std::string> client_env(
-        const std::filesystem::path& home, const std::string& display, const std::string& leak_options);
+    static std::map<std::string, std::string> client_env(const std::filesystem::path& home, const std::string& display,
+        const std::string& leak_options);
 
 private:
     void start(int width, int height);
