@@ -17,6 +17,11 @@ packages=(
     # from the protocols' XML, keymaps through xkbcommon) draw into its buffers;
     # their tests run a headless sway, capture it with grim and type with wtype.
     libwayland-dev wayland-protocols libxkbcommon-dev sway grim wtype
+    # Their title bars where the compositor draws none (libdecor and the
+    # plugin that draws them), and the pointer's arrow from a cursor theme
+    # (libwayland-cursor reads Adwaita's); weston, which draws no title bars,
+    # for the tests of the window's own.
+    libdecor-0-dev libdecor-0-plugin-1-cairo adwaita-icon-theme weston
     xdotool imagemagick
     # The display tests: a tool that acts on the windows of their X server
     # (XTEST for key presses, Composite to keep a window's last frame), the
