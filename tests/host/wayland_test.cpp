@@ -390,7 +390,7 @@ struct WindowCase {
     const char* what;
     std::vector<std::string> args;
     const char* key; // that ends it
-    bool windowed; // not full screen: a pointer's image and a title bar
+    bool windowed;   // not full screen: a pointer's image and a title bar
 };
 
 void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.what; }
@@ -629,9 +629,10 @@ TEST_F(Wayland, ConfigureFitsAScaledOutput)
     });
     EXPECT_TRUE(shown) << "no Done button where the window's pixels put it";
     const BPoint centre((done.frame.left + done.frame.right) / 2, (done.frame.top + done.frame.bottom) / 2);
-    EXPECT_EQ(run_as_user({ tool, "moveto", std::to_string(int(centre.x) / scale), std::to_string(int(centre.y) / scale),
-                              std::to_string(width / scale), std::to_string(height / scale) })
-                  .status,
+    EXPECT_EQ(
+        run_as_user({ tool, "moveto", std::to_string(int(centre.x) / scale), std::to_string(int(centre.y) / scale),
+                        std::to_string(width / scale), std::to_string(height / scale) })
+            .status,
         0);
     EXPECT_EQ(run_as_user({ tool, "click" }).status, 0);
     std::optional<Outcome> o = ended(configure, polls);
