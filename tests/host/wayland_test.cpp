@@ -489,7 +489,14 @@ TEST_P(WaylandWindows, AskForTheCompositorsTitleBar)
         args.insert(args.end(), { "--settings", (sway->home() / "config" / "settings.toml").string() });
     const Started saver = start_saver(args, { { "WAYLAND_DEBUG", "client" } });
     ASSERT_TRUE(wait_for_node());
-    const Outcome tree = run_as_user({ "swaymsg", "-t", "get_tree" });
+    // sway settles the window's border once it has its decoration.
+    Outcome tree;
+    for (int i = 0; i < polls / 4; i++) {
+        tree = run_as_user({ "swaymsg", "-t", "get_tree" });
+        if (tree.out.find(R"("border": "normal")") != std::string::npos)
+            break;
+        std::this_thread::sleep_for(poll_pause * 5);
+    }
     const Outcome o = press_until_ended(saver, c.key);
     EXPECT_EQ(o.status, 0) << o.err.substr(0, 2000);
     const std::regex decoration(R"(zxdg_toplevel_decoration_v1@\d+\.configure\((\d+)\))");

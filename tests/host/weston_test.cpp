@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include "case_names.h"
@@ -40,6 +41,18 @@ protected:
     }
 };
 
+// What the program said, without the Wayland library's log.
+std::string said(const std::string& err)
+{
+    std::istringstream lines(err);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);) {
+        if (!std::regex_match(line, std::regex(R"(\[ *\d+\.\d+\].*)")))
+            kept += line + "\n";
+    }
+    return kept;
+}
+
 size_t count_of(const std::string& text, const std::string& what)
 {
     size_t count = 0;
@@ -73,7 +86,7 @@ TEST_P(WestonTitleBar, WindowsDrawTheirOwn)
     const Outcome o = wait_program(saver);
     // A run ends on the stop signal as the signal says; configure stores
     // its settings and exits.
-    EXPECT_TRUE(o.status == 0 || o.signal == SIGTERM) << o.status << " " << o.signal << "\n" << o.err.substr(0, 4000);
+    EXPECT_TRUE(o.status == 0 || o.signal == SIGTERM) << o.status << " " << o.signal << "\n" << said(o.err);
     const std::regex geometry(R"(set_window_geometry\((-?\d+), (-?\d+), (\d+), (\d+)\))");
     std::smatch g;
     if (!c.bar) {
