@@ -39,7 +39,7 @@ std::string WestonSession::missing_tools()
     return {};
 }
 
-WestonSession::WestonSession(int width, int height)
+WestonSession::WestonSession(int width, int height, const std::string& x_display)
 {
     char dir[] = "/tmp/moteswarm-weston-XXXXXX";
     if (mkdtemp(dir) == nullptr) {
@@ -54,16 +54,17 @@ WestonSession::WestonSession(int width, int height)
     // helper.
     std::ofstream(fHome / "weston.ini") << "[core]\nidle-time=0\n[input-method]\npath=\n";
     fLeakOptions = SwaySession::copy_program(fHome);
-    start(width, height);
+    start(width, height, x_display);
 }
 
-void WestonSession::start(int width, int height)
+void WestonSession::start(int width, int height, const std::string& x_display)
 {
     // The shell's helper outlives weston by a moment: it comes to this
     // process then, which reaps it.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     std::vector<std::string> args = SwaySession::as_user({ SwaySession::find_in_path("weston"),
-        "--backend=headless-backend.so", "--width=" + std::to_string(width), "--height=" + std::to_string(height),
+        x_display.empty() ? "--backend=headless-backend.so" : "--backend=x11-backend.so",
+        "--width=" + std::to_string(width), "--height=" + std::to_string(height),
         std::string("--socket=") + socket_name, "--config=" + (fHome / "weston.ini").string() });
     args.insert(args.begin(), SwaySession::setpriv());
     std::vector<char*> argv;
@@ -72,6 +73,8 @@ void WestonSession::start(int width, int height)
     argv.push_back(nullptr);
     std::vector<std::string> env_text { "PATH=/usr/bin:/bin", "HOME=" + fHome.string(),
         "XDG_RUNTIME_DIR=" + (fHome / "run").string() };
+    if (!x_display.empty())
+        env_text.push_back("DISPLAY=" + x_display);
     std::vector<char*> envp;
     for (std::string& e : env_text)
         envp.push_back(e.data());

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-// A Wayland desktop of one test's own on weston's headless backend, which
-// draws no title bars and has no seat: one output of the given size, on a
-// runtime directory of its own, run as SwaySession's unprivileged uid with
+// A Wayland desktop of one test's own on weston, which draws no title bars:
+// one output of the given size, on its headless backend (which has no seat)
+// or in a window of the X server `x_display` (which has the server's pointer
+// and keyboard as its seat), on a runtime directory of its own, run as SwaySession's unprivileged uid with
 // the program copied as SwaySession copies it. Stopped by its pid when the
 // object goes, and so are its shell's helper, which the test's process takes
 // over as weston ends so as to reap it.
@@ -18,7 +19,7 @@ public:
     // What is missing for these tests (weston, setpriv), or empty.
     static std::string missing_tools();
 
-    WestonSession(int width, int height);
+    WestonSession(int width, int height, const std::string& x_display = {});
     ~WestonSession();
 
     WestonSession(const WestonSession&) = delete;
@@ -31,7 +32,7 @@ public:
     std::map<std::string, std::string> env() const;
 
 private:
-    void start(int width, int height);
+    void start(int width, int height, const std::string& x_display);
     std::vector<pid_t> helpers() const;
 
     std::filesystem::path fHome;
