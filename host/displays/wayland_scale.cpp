@@ -165,13 +165,18 @@ void WaylandScale::track(wl_surface* surface)
 int32 WaylandScale::integer_scale() const
 {
     int32 entered = 0;
+    int32 expected = 0;
     int32 any = 1;
     for (const std::unique_ptr<Output>& o : fOutputs) {
         any = std::max(any, o->scale);
+        if (o->name == fExpected)
+            expected = o->scale;
         if (std::find(fEntered.begin(), fEntered.end(), o->output) != fEntered.end())
             entered = std::max(entered, o->scale);
     }
-    return entered > 0 ? entered : any;
+    if (entered > 0)
+        return entered;
+    return expected > 0 ? expected : any;
 }
 
 int32 WaylandScale::scale_120() const { return fPreferred120 > 0 ? fPreferred120 : integer_scale() * units_120; }

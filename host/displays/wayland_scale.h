@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -21,8 +22,9 @@ struct wp_viewporter;
 // through wl_surface.set_buffer_scale; a fractional one, where the
 // compositor offers wp_fractional_scale_v1 and wp_viewporter, comes from
 // the compositor itself and is told back by a viewport of the surface's
-// size. Until the surface is on an output, the outputs' largest scale is
-// the guess: with one output, the right one from the first frame.
+// size. Until the surface is on an output, the guess is the scale of the
+// output expected, else the outputs' largest: with one output, the right
+// one from the first frame.
 class WaylandScale {
 public:
     // Binds the outputs and the scale protocols on the default queue: its
@@ -35,6 +37,9 @@ public:
 
     // From now on the scale follows the outputs `surface` is on.
     void track(wl_surface* surface);
+    // The output a full-screen window is asked onto, by its name in the
+    // registry: its scale is the guess until the surface enters an output.
+    void expect_output(uint32_t name) { fExpected = name; }
 
     // The device pixels of `width` x `height` units of the surface.
     void device_size(int32 width, int32 height, int32* device_width, int32* device_height) const;
@@ -67,6 +72,7 @@ private:
     wp_fractional_scale_v1* fFractional = nullptr;
     wp_viewport* fViewport = nullptr;
     std::vector<wl_output*> fEntered;
+    uint32_t fExpected = 0; // a registry name; 0 for none
     int32 fPreferred120 = 0; // from the compositor; 0 until it says
     // What the surface was last told, so that each frame repeats none of it.
     int32 fBufferScale = 1;
