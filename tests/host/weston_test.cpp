@@ -180,20 +180,21 @@ TEST_P(WestonCloseButton, EndsTheWindow)
     std::optional<Outcome> o;
     for (int i = 0; i < polls / 4 && !o; i++) {
         std::this_thread::sleep_for(poll_pause * 5);
-        int shot_width = 0;
-        int shot_height = 0;
-        const std::string shot = ppm_pixels(
-            run({ "-window", "root", "-depth", "8", "ppm:-" }, on_x, "/usr/bin/import").out, &shot_width, &shot_height);
-        if (shot.empty() || !close_button(shot, std::min(width, shot_width), shot_height, &button_x, &button_y))
-            continue;
-        run({ "mousemove", std::to_string(button_x), std::to_string(button_y), "click", "1" }, on_x,
-            "/usr/bin/xdotool");
         int status = 0;
         if (waitpid(saver.pid, &status, WNOHANG) == saver.pid) {
             o = Outcome {};
             o->status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             o->err = read_file(saver.scratch / "stderr");
+            break;
         }
+        int shot_width = 0;
+        int shot_height = 0;
+        const std::string shot = ppm_pixels(
+            run({ "-window", "root", "-depth", "8", "ppm:-" }, on_x, "/usr/bin/import").out, &shot_width, &shot_height);
+        // Clicked until the program is gone: it may be slow to end.
+        if (!shot.empty() && close_button(shot, std::min(width, shot_width), shot_height, &button_x, &button_y))
+            run({ "mousemove", std::to_string(button_x), std::to_string(button_y), "click", "1" }, on_x,
+                "/usr/bin/xdotool");
     }
     if (!o) {
         kill(saver.pid, SIGKILL);
