@@ -72,7 +72,7 @@ private:
     wp_fractional_scale_v1* fFractional = nullptr;
     wp_viewport* fViewport = nullptr;
     std::vector<wl_output*> fEntered;
-    uint32_t fExpected = 0; // a registry name; 0 for none
+    uint32_t fExpected = 0;  // a registry name; 0 for none
     int32 fPreferred120 = 0; // from the compositor; 0 until it says
     // What the surface was last told, so that each frame repeats none of it.
     int32 fBufferScale = 1;
