@@ -334,6 +334,31 @@ TEST_F(Wayland, RunFollowsAResizeAndEndsWhenClosed)
     EXPECT_EQ(o->status, 0) << o->err;
 }
 
+// An output whose scale changes while the window is on it: the window keeps
+// its device pixels, now twice as many to a unit, and tells the compositor
+// so, and the frames it shows are still whole frames of render's.
+TEST_F(Wayland, RunFollowsTheOutputsScale)
+{
+    start_desktop(256, 160);
+    const std::vector<std::string> args { "--size", "256x160", "--seed", "6" };
+    const std::string webp = render(args + std::vector<std::string> { "--frames", "1200", "--settings", "/dev/null" },
+        "--animation");
+    const Started saver = start_saver(std::vector<std::string> { "run" } + args + long_run,
+        { { "WAYLAND_DEBUG", "client" } });
+    ASSERT_TRUE(wait_for_node());
+    ASSERT_EQ(swaymsg("output HEADLESS-1 scale 2").status, 0);
+    bool told = false;
+    for (int i = 0; i < polls && !told; i++) {
+        told = read_file(saver.scratch / "stderr").find("set_buffer_scale(2)") != std::string::npos;
+        std::this_thread::sleep_for(poll_pause);
+    }
+    const std::vector<int> seen = frames_seen(webp, 2);
+    const Outcome o = press_until_ended(saver, "Escape");
+    EXPECT_EQ(o.status, 0);
+    EXPECT_TRUE(told) << "no buffer scale of 2 told";
+    EXPECT_EQ(seen.size(), 2u) << "frames of render seen: " << ::testing::PrintToString(seen);
+}
+
 // --fps shows its figures in the bottom left corner over the swarm; the rest
 // of the window is what render draws, frame after frame.
 TEST_F(Wayland, FpsFiguresShowOverTheSwarm)
