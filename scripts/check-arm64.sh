@@ -20,7 +20,7 @@ export DEBIAN_FRONTEND=noninteractive
 host_packages=(g++-aarch64-linux-gnu qemu-user cmake make pkg-config libcli11-dev fonts-dejavu-core
     xvfb x11-utils desktop-file-utils wayland-protocols libwayland-bin)
 target_packages=(libgtest-dev libgmock-dev libpng-dev libwebp-dev libxxhash-dev
-    libfreetype-dev libsdl2-dev libx11-dev libxtst-dev libxcomposite-dev libhwy-dev libwayland-dev libxkbcommon-dev)
+    libfreetype-dev libsdl2-dev libx11-dev libxtst-dev libxcomposite-dev libhwy-dev libwayland-dev libxkbcommon-dev libdecor-0-dev)
 
 missing=()
 for p in "${host_packages[@]}"; do

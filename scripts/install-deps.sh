@@ -17,6 +17,12 @@ build_packages=(
     # Wayland windows of the host's own client (libwayland-client, xdg-shell
     # from the protocols' XML, keymaps through xkbcommon).
     libwayland-dev wayland-protocols libxkbcommon-dev
+    # Their title bars where the compositor draws none (libdecor and the
+    # plugin that draws them), and the pointer's arrow from a cursor theme
+    # (libwayland-cursor reads Adwaita's).
+    libdecor-0-dev libdecor-0-plugin-1-cairo adwaita-icon-theme
+    # Full screen on every monitor of an X display (Xinerama's screens).
+    libxinerama-dev
 )
 
 test_packages=(
@@ -29,16 +35,16 @@ test_packages=(
     clang-tidy-14 clang-format-14
     xvfb x11-utils
     # The Wayland tests run a headless sway, capture it with grim and type
-    # with wtype.
-    sway grim wtype
+    # with wtype; weston, which draws no title bars, for the tests of the
+    # window's own.
+    sway grim wtype weston
     xdotool imagemagick
     # The display tests: a tool that acts on the windows of their X server
     # (XTEST for key presses, Composite to keep a window's last frame), the
     # desktop-entry checker, and a window manager for full screen.
     libxtst-dev libxcomposite-dev desktop-file-utils openbox
-    # Full screen on every monitor of an X display (Xinerama's screens), and
-    # its test's X server of two monitors.
-    libxinerama-dev xserver-xephyr
+    # The test's X server of two monitors.
+    xserver-xephyr
     # What every desktop has, and with it libdbus can launch a session bus:
     # the hack's tests check that it never does.
     dbus-x11

@@ -1,6 +1,7 @@
 #include "configure/wayland_config_window.h"
 
 #include <memory>
+#include <utility>
 
 #include <AppDefs.h>
 
@@ -9,24 +10,38 @@
 
 namespace {
 
-WaylandToplevel::Options toplevel_options(const ConfigWindow& window)
+int32 width_of(const ConfigWindow& window) { return int32(window.Bounds().Width()) + 1; }
+int32 height_of(const ConfigWindow& window) { return int32(window.Bounds().Height()) + 1; }
+
+int32 fitted(const WaylandScale& scale, const ConfigWindow& window, bool wide)
 {
-    const BRect bounds = window.Bounds();
-    return WaylandToplevel::Options { window.Title(), int32(bounds.Width()) + 1, int32(bounds.Height()) + 1, false,
-        false };
+    int32 width;
+    int32 height;
+    fitted_window_size(scale, width_of(window), height_of(window), &width, &height);
+    return wide ? width : height;
 }
+
+// A position in the window's units as one in the settings window's pixels.
+int32 in_pixels(int32 at, int32 pixels, int32 units) { return int32(int64_t(at) * pixels / units); }
 
 } // namespace
 
 WaylandConfigWindow::WaylandConfigWindow(ConfigWindow& window)
-    : ConfigOutput(window), fToplevel(fClient, toplevel_options(window))
+    : ConfigOutput(window), fWidth(width_of(window)), fHeight(height_of(window)),
+      fFittedWidth(fitted(fScale, window, true)), fFittedHeight(fitted(fScale, window, false)),
+      fToplevel(fClient, WaylandToplevel::Options { window.Title(), fFittedWidth, fFittedHeight, false, false })
 {
-    const WaylandToplevel& toplevel = fToplevel;
+    fScale.track(fToplevel.surface());
     // The window's own pixels. The preview's saver is never told of them: it
     // draws through its view only.
-    fPixels.emplace(std::make_unique<WaylandPixels>(fClient.display(), fToplevel.surface(),
-                        [&toplevel](int32* width, int32* height) { toplevel.size(width, height); }),
-        FrameBufferAccess::direct);
+    auto pixels = std::make_unique<WaylandPixels>(fClient.display(), fToplevel.surface(),
+        [this](int32* width, int32* height) {
+            *width = fWidth;
+            *height = fHeight;
+        });
+    pixels->before_commit(
+        [this](int32 width, int32 height) { fScale.present_as(width, height, fFittedWidth, fFittedHeight); });
+    fPixels.emplace(std::move(pixels), FrameBufferAccess::direct);
     // The kits' window has one size, whatever a tiling desktop gives it.
     fPixels->keep_size();
 }
@@ -34,7 +49,10 @@ WaylandConfigWindow::WaylandConfigWindow(ConfigWindow& window)
 void WaylandConfigWindow::take_input()
 {
     fClient.dispatch();
-    for (const InputEvent& e : fClient.take_input()) {
+    fClient.set_pointer_scale(pointer_scale(fScale));
+    for (InputEvent e : fClient.take_input()) {
+        e.x = in_pixels(e.x, fWidth, fFittedWidth);
+        e.y = in_pixels(e.y, fHeight, fFittedHeight);
         if (const std::optional<BMessage> input = kits_input(e))
             fWindow.PostMessage(&*input);
     }

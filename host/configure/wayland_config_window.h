@@ -4,12 +4,15 @@
 
 #include "configure/config_output.h"
 #include "displays/wayland_client.h"
+#include "displays/wayland_scale.h"
 #include "displays/wayland_toplevel.h"
 #include "displays/window_display.h"
 
 // The Wayland window of the host's own client that shows the settings
-// window: of its size and title, not resizable, drawn into wl_shm buffers
-// with no GL. Input goes to the settings window as its own messages; the
+// window: of its title, not resizable, drawn into wl_shm buffers with no
+// GL. It fits the output it opens on: where the output's units cannot hold
+// the settings window's pixels, they go one to a device pixel, or smaller
+// still. Input goes to the settings window as its own messages; the
 // close button asks it to quit.
 class WaylandConfigWindow : public ConfigOutput {
 public:
@@ -23,6 +26,12 @@ private:
     void take_input() override;
 
     WaylandClient fClient;
+    WaylandScale fScale { fClient.display() };
+    // The settings window's pixels, and the window's size on the desktop.
+    int32 fWidth;
+    int32 fHeight;
+    int32 fFittedWidth;
+    int32 fFittedHeight;
     WaylandToplevel fToplevel;
     std::optional<WindowDisplay> fPixels;
     bool fQuitPosted = false;

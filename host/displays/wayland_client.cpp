@@ -30,6 +30,8 @@ constexpr uint32_t seat_version = 5;
 // Keycodes in the keymap are the kernel's plus 8.
 constexpr uint32_t xkb_keycode_offset = 8;
 
+// A compositor that answers but shows no window within this long never
+// will; a stop signal ends the wait at the next slice.
 constexpr std::chrono::seconds first_configure_limit { 10 };
 constexpr std::chrono::milliseconds wait_slice { 100 };
 
@@ -195,6 +197,7 @@ WaylandClient::WaylandClient()
         if (fCompositor == nullptr || fShell == nullptr)
             throw std::runtime_error(
                 "cannot open a window on the display " + display_name() + ": the compositor offers no xdg-shell");
+        fCursor = std::make_unique<WaylandCursor>(fDisplay, fCompositor);
     } catch (...) {
         release();
         throw;
@@ -214,6 +217,7 @@ void WaylandClient::release()
     fKeyState = nullptr;
     fKeymap = nullptr;
     fXkb = nullptr;
+    fCursor.reset();
     if (fKeyboard != nullptr)
         wl_keyboard_destroy(fKeyboard);
     if (fPointer != nullptr)
@@ -426,6 +430,8 @@ void WaylandClient::pointer_at(uint32_t serial, int32 x, int32 y, bool entered)
 {
     if (entered && fHidePointer)
         wl_pointer_set_cursor(fPointer, serial, nullptr, 0, 0);
+    else if (entered && fCursor != nullptr)
+        fCursor->show(fPointer, serial, fPointerScale);
     fPointerX = x;
     fPointerY = y;
     InputEvent e;

@@ -3,11 +3,13 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "displays/input_event.h"
+#include "displays/wayland_cursor.h"
 
 struct wl_array;
 struct wl_compositor;
@@ -55,6 +57,8 @@ public:
     // No pointer over the host's window from the next time it enters, as
     // for a screen saver.
     void hide_pointer() { fHidePointer = true; }
+    // Else the theme's arrow, drawn for an output of this scale.
+    void set_pointer_scale(int32 scale) { fPointerScale = scale; }
 
     // Sends what was asked, then reads and handles what came in without
     // waiting. Throws DisplayLost when the connection is gone.
@@ -98,6 +102,8 @@ private:
     xkb_keymap* fKeymap = nullptr;
     xkb_state* fKeyState = nullptr;
     bool fHidePointer = false;
+    std::unique_ptr<WaylandCursor> fCursor;
+    int32 fPointerScale = 1;
     uint32 fButtonsDown = 0;
     int32 fPointerX = 0;
     int32 fPointerY = 0;

@@ -100,13 +100,19 @@ std::vector<std::string> WaylandOutputs::names() const
     return names;
 }
 
-wl_output* WaylandOutputs::find(const std::string& name) const
+const WaylandOutputs::Output* WaylandOutputs::described(const std::string& name) const
 {
     for (const std::unique_ptr<Output>& o : fOutputs) {
         if (o->done && o->name == name)
-            return o->output;
+            return o.get();
     }
     return nullptr;
+}
+
+wl_output* WaylandOutputs::find(const std::string& name) const
+{
+    const Output* o = described(name);
+    return o != nullptr ? o->output : nullptr;
 }
 
 bool WaylandOutputs::gone(const std::string& name) const

@@ -35,6 +35,7 @@ public:
     // The outputs described so far, in the order the compositor announced them.
     std::vector<std::string> names() const;
     // The output called `name`, or null when there is none (any more).
+    const Output* described(const std::string& name) const;
     wl_output* find(const std::string& name) const;
     // Whether `name` was removed since it was found.
     bool gone(const std::string& name) const;

@@ -282,6 +282,8 @@ void WaylandPixels::show(const std::vector<SDL_Rect>& areas)
         wl_callback_destroy(fFrame);
     fFrame = wl_surface_frame(fSurfaceOnQueue);
     wl_callback_add_listener(fFrame, &frame_listener, this);
+    if (fBeforeCommit)
+        fBeforeCommit(fLayout.width, fLayout.height);
     wl_surface_commit(fSurface);
     sent.held = true;
     if (wl_display_flush(fDisplay) < 0 && errno != EAGAIN)

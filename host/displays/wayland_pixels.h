@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "displays/window_pixels.h"
@@ -50,6 +51,12 @@ public:
     bool wants_frame() override;
     void show(const std::vector<SDL_Rect>& areas) override;
 
+    // Called as each buffer is committed, with its size: where the buffer's
+    // pixels are not the surface's units (a scaled output), it tells the
+    // compositor how they map.
+    using BeforeCommit = std::function<void(int32 width, int32 height)>;
+    void before_commit(BeforeCommit hook) { fBeforeCommit = std::move(hook); }
+
     // Registry and callback listeners.
     void set_shm(wl_shm* shm) { fShm = shm; }
     void frame_done();
@@ -70,6 +77,7 @@ private:
     wl_display* fDisplay;
     wl_surface* fSurface;
     WindowSize fWindowSize;
+    BeforeCommit fBeforeCommit;
     bool fKeepSize = false;
     wl_event_queue* fQueue = nullptr;
     wl_display* fDisplayOnQueue = nullptr;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 #include <set>
+#include <utility>
 
 #include "displays/wayland_pixels.h"
 
@@ -28,43 +29,60 @@ WaylandRunWindow::WaylandRunWindow(const WindowOptions& options)
     else
         open_on_screen(options);
     wl_surface* const surface = fLayer ? fLayer->surface() : fToplevel->surface();
-    fPixels.emplace(std::make_unique<WaylandPixels>(fClient.display(), surface,
-                        [this](int32* width, int32* height) {
-                            if (fLayer)
-                                fLayer->size(width, height);
-                            else
-                                fToplevel->size(width, height);
-                        }),
-        options.access);
+    fScale.track(surface);
+    auto pixels = std::make_unique<WaylandPixels>(fClient.display(), surface, [this](int32* width, int32* height) {
+        int32 w;
+        int32 h;
+        units(&w, &h);
+        fScale.device_size(w, h, width, height);
+    });
+    pixels->before_commit([this](int32 width, int32 height) {
+        int32 w;
+        int32 h;
+        units(&w, &h);
+        fScale.present_as(width, height, w, h);
+    });
+    fPixels.emplace(std::move(pixels), options.access);
     fPixels->present_whole(options.present_whole);
     if (options.show_fps)
         fFps.emplace(fClock);
 }
 
+void WaylandRunWindow::units(int32* width, int32* height) const
+{
+    if (fLayer)
+        fLayer->size(width, height);
+    else
+        fToplevel->size(width, height);
+}
+
 void WaylandRunWindow::open_on_screen(const WindowOptions& options)
 {
     fOutputs.emplace(fClient.display());
-    wl_output* const output = fOutputs->find(fScreen);
-    if (output == nullptr)
+    const WaylandOutputs::Output* const screen = fOutputs->described(fScreen);
+    if (screen == nullptr)
         throw ScreenGone();
+    // Its scale, before the surface is on it, gives the first frame's size.
+    fScale.expect_output(screen->global);
     // A toplevel of its own on each output where the layer shell is refused:
     // for a compositor whose layer shell misbehaves.
     const char* refused = std::getenv("MOTESWARM_NO_LAYER_SHELL");
     if (fOutputs->layer_shell() != nullptr && (refused == nullptr || *refused == '\0')) {
         fClient.hide_pointer();
-        fLayer.emplace(fClient, fOutputs->layer_shell(), output);
+        fLayer.emplace(fClient, fOutputs->layer_shell(), screen->output);
         if (fLayer->closed())
             throw ScreenGone();
         return;
     }
     WaylandToplevel::Options o = toplevel_options(fClient, options);
-    o.output = output;
+    o.output = screen->output;
     fToplevel.emplace(fClient, o);
 }
 
 bool WaylandRunWindow::handle_events(SaverRunner& runner)
 {
     fClient.dispatch();
+    fClient.set_pointer_scale(pointer_scale(fScale));
     std::set<int> held;
     if (fClient.take_keys_held(&held))
         fQuit.keys_held(held);

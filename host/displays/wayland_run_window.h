@@ -6,6 +6,7 @@
 #include "displays/quit_input.h"
 #include "displays/wayland_client.h"
 #include "displays/wayland_outputs.h"
+#include "displays/wayland_scale.h"
 #include "displays/wayland_toplevel.h"
 #include "displays/window_display.h"
 #include "displays/window_options.h"
@@ -14,10 +15,11 @@
 
 // The run command's window on Wayland through the host's own client: of the
 // size asked for and resizable, or full screen. Its pixels are wl_shm
-// buffers of the host's, which the saver draws into directly where it may.
-// Full screen on one named output, it lies on that output's overlay layer
-// where the compositor has a layer shell, else it is a toplevel full screen
-// there; the output's going ends the run with ScreenGone.
+// buffers of the host's, which the saver draws into directly where it may,
+// in the device pixels of the output it is on. Full screen on one named
+// output, it lies on that output's overlay layer where the compositor has a
+// layer shell, else it is a toplevel full screen there; the output's going
+// ends the run with ScreenGone.
 class WaylandRunWindow : public LiveOutput {
 public:
     // Throws std::runtime_error when no window can be opened.
@@ -29,8 +31,11 @@ public:
 
 private:
     void open_on_screen(const WindowOptions& options);
+    // The surface's size in the compositor's units.
+    void units(int32* width, int32* height) const;
 
     WaylandClient fClient;
+    WaylandScale fScale { fClient.display() };
     std::string fScreen;
     std::optional<WaylandOutputs> fOutputs;
     std::optional<WaylandToplevel> fToplevel;

@@ -12,8 +12,6 @@ namespace {
 
 // What desktops group the program's windows by.
 constexpr const char* app_id = "moteswarm";
-// A compositor that answers but shows no window within this long never
-// will; a stop signal ends the wait at the next slice.
 
 } // namespace
 
@@ -54,6 +52,16 @@ WaylandToplevel::WaylandToplevel(WaylandClient& client, const Options& options)
 {
     try {
         fSurface = wl_compositor_create_surface(client.compositor());
+        if (!options.fullscreen)
+            fServerTitleBar = std::make_unique<ServerTitleBar>(client.display());
+        if (fServerTitleBar != nullptr && !fServerTitleBar->offered()) {
+            // libdecor keeps the shell's objects of the surface itself.
+            fServerTitleBar.reset();
+            fClientTitleBar = std::make_unique<ClientTitleBar>(client.display(), fSurface,
+                ClientTitleBar::Options { options.title, app_id, options.width, options.height, options.resizable });
+            client.await_first_configure([this] { return fClientTitleBar->configured(); });
+            return;
+        }
         fXdgSurface = xdg_wm_base_get_xdg_surface(client.shell(), fSurface);
         xdg_surface_add_listener(fXdgSurface, &Handlers::surface_listener, this);
         fToplevel = xdg_surface_get_toplevel(fXdgSurface);
@@ -67,6 +75,8 @@ WaylandToplevel::WaylandToplevel(WaylandClient& client, const Options& options)
         }
         if (options.fullscreen)
             xdg_toplevel_set_fullscreen(fToplevel, options.output);
+        if (fServerTitleBar != nullptr)
+            fServerTitleBar->ask_for(fToplevel);
         // The first commit carries no buffer: it asks for the first configure.
         wl_surface_commit(fSurface);
         wait_for_first_configure();
@@ -85,6 +95,8 @@ void WaylandToplevel::wait_for_first_configure()
 
 void WaylandToplevel::release()
 {
+    fClientTitleBar.reset();
+    fServerTitleBar.reset();
     if (fToplevel != nullptr)
         xdg_toplevel_destroy(fToplevel);
     if (fXdgSurface != nullptr)
@@ -99,6 +111,10 @@ void WaylandToplevel::release()
 
 void WaylandToplevel::size(int32* width, int32* height) const
 {
+    if (fClientTitleBar != nullptr) {
+        fClientTitleBar->size(width, height);
+        return;
+    }
     *width = fWidth;
     *height = fHeight;
 }

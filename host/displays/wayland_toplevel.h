@@ -1,8 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include <SupportDefs.h>
+
+#include "displays/wayland_decoration.h"
 
 class WaylandClient;
 struct wl_array;
@@ -14,7 +17,9 @@ struct xdg_toplevel;
 // A desktop window of the host's own on Wayland (xdg_toplevel): its title
 // and the program's app id, full screen or of the size asked, resizable or
 // not. Each configure the compositor sends is acknowledged as it comes; the
-// buffers committed after it take the size it gave.
+// buffers committed after it take the size it gave. A window that is not
+// full screen has a title bar: the compositor's where it draws them, else
+// one of the window's own (ClientTitleBar).
 class WaylandToplevel {
 public:
     struct Options {
@@ -41,7 +46,10 @@ public:
     // to the window.
     void size(int32* width, int32* height) const;
     // The close button, or the desktop's command to close it.
-    bool close_requested() const { return fCloseRequested; }
+    bool close_requested() const
+    {
+        return fCloseRequested || (fClientTitleBar != nullptr && fClientTitleBar->close_requested());
+    }
 
     struct Handlers;
 
@@ -62,4 +70,6 @@ private:
     int32 fHeight = 0;
     bool fConfigured = false;
     bool fCloseRequested = false;
+    std::unique_ptr<ServerTitleBar> fServerTitleBar;
+    std::unique_ptr<ClientTitleBar> fClientTitleBar;
 };

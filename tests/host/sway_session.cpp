@@ -20,7 +20,9 @@ constexpr int start_polls = 500;
 constexpr std::chrono::milliseconds start_poll { 20 };
 constexpr const char* tools[] = { "sway", "grim", "wtype", "swaymsg", "setpriv" };
 
-std::string find_in_path(const std::string& name)
+} // namespace
+
+std::string SwaySession::find_in_path(const std::string& name)
 {
     const char* path = std::getenv("PATH");
     std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
@@ -32,6 +34,8 @@ std::string find_in_path(const std::string& name)
     }
     return {};
 }
+
+namespace {
 
 void give_to_user(const std::filesystem::path& root)
 {
@@ -84,34 +88,35 @@ SwaySession::SwaySession(const std::vector<Output>& outputs, size_t created, X x
     std::filesystem::create_directories(fHome / "run");
     std::filesystem::permissions(fHome / "run", std::filesystem::perms::owner_all);
     std::filesystem::create_directories(fHome / "config");
-    copy_program();
-    give_to_user(fHome);
+    fLeakOptions = copy_program(fHome);
     start(outputs, created, x);
 }
 
-void SwaySession::copy_program()
+std::string SwaySession::copy_program(const std::filesystem::path& home)
 {
     const std::filesystem::path build = MOTESWARM_BUILD_DIR;
     const auto options = std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks;
-    std::filesystem::create_directories(fHome / MOTESWARM_INSTALL_BINDIR);
-    std::filesystem::copy(MOTESWARM_PROGRAM, program());
-    std::filesystem::copy(build / MOTESWARM_INSTALL_LIBDIR, fHome / MOTESWARM_INSTALL_LIBDIR, options);
+    std::filesystem::create_directories(home / MOTESWARM_INSTALL_BINDIR);
+    std::filesystem::copy(MOTESWARM_PROGRAM, home / MOTESWARM_INSTALL_BINDIR / "moteswarm");
+    std::filesystem::copy(build / MOTESWARM_INSTALL_LIBDIR, home / MOTESWARM_INSTALL_LIBDIR, options);
     // A sanitizer's suppressions, which it reads as the program starts.
     const char* leak = std::getenv("LSAN_OPTIONS");
-    fLeakOptions = leak != nullptr ? leak : "";
+    std::string leak_options = leak != nullptr ? leak : "";
     const std::string key = "suppressions=";
-    const size_t at = fLeakOptions.find(key);
+    const size_t at = leak_options.find(key);
     if (at != std::string::npos) {
         const size_t from = at + key.size();
-        const size_t to = fLeakOptions.find(':', from);
-        const std::string file = fLeakOptions.substr(from, to == std::string::npos ? to : to - from);
-        std::filesystem::copy(file, fHome / "leak-suppressions.txt");
+        const size_t to = leak_options.find(':', from);
+        const std::string file = leak_options.substr(from, to == std::string::npos ? to : to - from);
+        std::filesystem::copy(file, home / "leak-suppressions.txt");
         // SDL 2.26's Wayland driver leaks as it quits (its seat, its data
         // device): not ours. The libraries it leaks into stay loaded.
-        std::ofstream(fHome / "leak-suppressions.txt", std::ios::app) << "leak:libSDL2-2.0.so\n";
-        fLeakOptions.replace(from, file.size(), (fHome / "leak-suppressions.txt").string());
-        std::filesystem::copy(KEEP_LIBRARIES_PATH, fHome / "keep_libraries.so");
+        std::ofstream(home / "leak-suppressions.txt", std::ios::app) << "leak:libSDL2-2.0.so\n";
+        leak_options.replace(from, file.size(), (home / "leak-suppressions.txt").string());
+        std::filesystem::copy(KEEP_LIBRARIES_PATH, home / "keep_libraries.so");
     }
+    give_to_user(home);
+    return leak_options;
 }
 
 void SwaySession::start(const std::vector<Output>& outputs, size_t created, X x)
@@ -194,12 +199,21 @@ void SwaySession::kill_now()
 
 std::map<std::string, std::string> SwaySession::env() const
 {
-    std::map<std::string, std::string> env { { "WAYLAND_DISPLAY", fDisplay }, { "SWAYSOCK", fSwaySocket },
-        { "XDG_RUNTIME_DIR", (fHome / "run").string() }, { "HOME", fHome.string() },
-        { "XDG_CONFIG_HOME", (fHome / "config").string() }, { "DISPLAY", fXDisplay }, { "SDL_VIDEODRIVER", "" } };
-    if (!fLeakOptions.empty()) {
-        env["LSAN_OPTIONS"] = fLeakOptions;
-        env["LD_PRELOAD"] = (fHome / "keep_libraries.so").string();
+    std::map<std::string, std::string> env = client_env(fHome, fDisplay, fLeakOptions);
+    env["SWAYSOCK"] = fSwaySocket;
+    env["DISPLAY"] = fXDisplay;
+    return env;
+}
+
+std::map<std::string, std::string> SwaySession::client_env(const std::filesystem::path& home,
+    const std::string& display, const std::string& leak_options)
+{
+    std::map<std::string, std::string> env { { "WAYLAND_DISPLAY", display },
+        { "XDG_RUNTIME_DIR", (home / "run").string() }, { "HOME", home.string() },
+        { "XDG_CONFIG_HOME", (home / "config").string() }, { "DISPLAY", "" }, { "SDL_VIDEODRIVER", "" } };
+    if (!leak_options.empty()) {
+        env["LSAN_OPTIONS"] = leak_options;
+        env["LD_PRELOAD"] = (home / "keep_libraries.so").string();
         // The preloaded library comes before the sanitizer's runtime.
         const char* address = std::getenv("ASAN_OPTIONS");
         env["ASAN_OPTIONS"] = std::string(address != nullptr ? address : "") + ":verify_asan_link_order=0";

@@ -54,9 +54,17 @@ public:
     static std::vector<std::string> as_user(const std::vector<std::string>& command);
     static const char* setpriv();
 
+    // For the desktops of other compositors too: a tool's path, or empty;
+    // the program and its add-on copied into `home`, all given to the
+    // unprivileged uid, and what a sanitizer's leak check needs there (its
+    // LSAN_OPTIONS, empty without one); the clients' environment.
+    static std::string find_in_path(const std::string& name);
+    static std::string copy_program(const std::filesystem::path& home);
+    static std::map<std::string, std::string> client_env(const std::filesystem::path& home, const std::string& display,
+        const std::string& leak_options);
+
 private:
     void start(const std::vector<Output>& outputs, size_t created, X x);
-    void copy_program();
 
     std::filesystem::path fHome;
     pid_t fPid = -1;

@@ -239,6 +239,7 @@ struct RunCase {
     std::vector<std::string> run_args;
     const char* key; // that ends the run
     std::map<std::string, std::string> env = {};
+    int scale = 1; // of the output
 };
 
 void PrintTo(const RunCase& c, std::ostream* out) { *out << c.what; }
@@ -246,11 +247,17 @@ void PrintTo(const RunCase& c, std::ostream* out) { *out << c.what; }
 class WaylandRun : public Wayland, public testing::WithParamInterface<RunCase> {};
 
 // The window fills the output, so the capture is the window: every frame
-// it shows is one that render draws, and it keeps moving.
+// it shows is one that render draws, and it keeps moving. On a scaled
+// output the window's buffers have the output's device pixels, which render
+// draws as it does on any screen of that size.
 TEST_P(WaylandRun, ShowsWhatRenderDrawsFrameAfterFrame)
 {
     const RunCase& c = GetParam();
     start_desktop(256, 160);
+    // The output keeps its pixels; the window gets half as many units.
+    if (c.scale != 1) {
+        ASSERT_EQ(swaymsg("output HEADLESS-1 scale " + std::to_string(c.scale)).status, 0);
+    }
     const std::vector<std::string> args = std::vector<std::string> { "--size", "256x160", "--seed", "5" } + c.args;
     const std::string webp = render(args + std::vector<std::string> { "--frames", "1200", "--settings", "/dev/null" },
         "--animation");
@@ -270,6 +277,8 @@ const std::vector<RunCase> run_cases {
     { "full screen through the view", { "--no-direct" }, { "--fullscreen" }, "Return" },
     // SDL's own Wayland window, which still takes the host's buffers.
     { "window through SDL, direct", {}, {}, "Escape", { { "SDL_VIDEODRIVER", "wayland" } } },
+    { "full screen at scale 2", {}, { "--fullscreen" }, "a", {}, 2 },
+    { "window at scale 2", {}, {}, "Escape", {}, 2 },
 };
 
 INSTANTIATE_TEST_SUITE_P(Sway, WaylandRun, testing::ValuesIn(run_cases), NamedByWhat());
@@ -334,6 +343,31 @@ TEST_F(Wayland, RunFollowsAResizeAndEndsWhenClosed)
     EXPECT_EQ(o->status, 0) << o->err;
 }
 
+// An output whose scale changes while the window is on it: the window keeps
+// its device pixels, now twice as many to a unit, and tells the compositor
+// so, and the frames it shows are still whole frames of render's.
+TEST_F(Wayland, RunFollowsTheOutputsScale)
+{
+    start_desktop(256, 160);
+    const std::vector<std::string> args { "--size", "256x160", "--seed", "6" };
+    const std::string webp = render(args + std::vector<std::string> { "--frames", "1200", "--settings", "/dev/null" },
+        "--animation");
+    const Started saver = start_saver(std::vector<std::string> { "run" } + args + long_run,
+        { { "WAYLAND_DEBUG", "client" } });
+    ASSERT_TRUE(wait_for_node());
+    ASSERT_EQ(swaymsg("output HEADLESS-1 scale 2").status, 0);
+    bool told = false;
+    for (int i = 0; i < polls && !told; i++) {
+        told = read_file(saver.scratch / "stderr").find("set_buffer_scale(2)") != std::string::npos;
+        std::this_thread::sleep_for(poll_pause);
+    }
+    const std::vector<int> seen = frames_seen(webp, 2);
+    const Outcome o = press_until_ended(saver, "Escape");
+    EXPECT_EQ(o.status, 0);
+    EXPECT_TRUE(told) << "no buffer scale of 2 told";
+    EXPECT_EQ(seen.size(), 2u) << "frames of render seen: " << ::testing::PrintToString(seen);
+}
+
 // --fps shows its figures in the bottom left corner over the swarm; the rest
 // of the window is what render draws, frame after frame.
 TEST_F(Wayland, FpsFiguresShowOverTheSwarm)
@@ -390,6 +424,7 @@ struct WindowCase {
     const char* what;
     std::vector<std::string> args;
     const char* key; // that ends it
+    bool windowed;   // not full screen: a pointer's image and a title bar
 };
 
 void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.what; }
@@ -435,10 +470,93 @@ TEST_P(WaylandWindows, MapNoGlLibrary)
 }
 
 const std::vector<WindowCase> window_cases {
-    { "run", { "run", "--settings", "/dev/null" }, "Escape" },
-    { "run full screen", { "run", "--fullscreen", "--settings", "/dev/null" }, "a" },
-    { "configure", { "configure" }, "Escape" },
+    { "run", { "run", "--settings", "/dev/null" }, "Escape", true },
+    { "run full screen", { "run", "--fullscreen", "--settings", "/dev/null" }, "a", false },
+    { "configure", { "configure" }, "Escape", true },
 };
+
+// As the pointer comes over the window, the client sets the theme's arrow,
+// a surface with a buffer, as the cursor, or hides the pointer in full
+// screen: what it asks of the compositor, as the Wayland library logs it.
+TEST_P(WaylandWindows, SetThePointersImage)
+{
+    const WindowCase& c = GetParam();
+    start_desktop(800, 600);
+    std::vector<std::string> args = c.args;
+    if (args[0] == "configure")
+        args.insert(args.end(), { "--settings", (sway->home() / "config" / "settings.toml").string() });
+    const std::string tool = (sway->home() / "virtual_pointer").string();
+    std::filesystem::copy(VIRTUAL_POINTER_TOOL, tool);
+    ASSERT_EQ(chown(tool.c_str(), SwaySession::user, SwaySession::user), 0);
+    const Held held { start_as_user({ tool, "hold" }) };
+    const Started saver = start_saver(args, { { "WAYLAND_DEBUG", "client" } });
+    ASSERT_TRUE(wait_for_node());
+    const std::regex set_cursor(R"(wl_pointer@\d+\.set_cursor\(\d+, (nil|wl_surface@(\d+)), )");
+    std::smatch set;
+    std::string log;
+    for (int i = 0; i < polls / 4; i++) {
+        // A jolt, which ends no full-screen run, brings the pointer in.
+        run_as_user({ tool, "move", "2", "2" });
+        log = read_file(saver.scratch / "stderr");
+        if (std::regex_search(log, set, set_cursor))
+            break;
+        std::this_thread::sleep_for(poll_pause * 5);
+    }
+    const Outcome o = press_until_ended(saver, c.key);
+    EXPECT_EQ(o.status, 0) << o.err.substr(0, 2000);
+    ASSERT_FALSE(set.empty()) << "no cursor set";
+    if (!c.windowed) {
+        EXPECT_EQ(set[1], "nil");
+        return;
+    }
+    ASSERT_NE(set[1], "nil");
+    const std::regex attached("wl_surface@" + set[2].str() + R"(\.attach\(wl_buffer@\d+, )");
+    EXPECT_TRUE(std::regex_search(log, attached)) << "the cursor's surface has no buffer";
+}
+
+// sway draws title bars: a window asks for one of the compositor's, and
+// sway answers that it draws it (mode 2, server side), as its tree shows. A
+// full-screen window asks for none.
+TEST_P(WaylandWindows, AskForTheCompositorsTitleBar)
+{
+    const WindowCase& c = GetParam();
+    start_desktop(800, 600);
+    ASSERT_EQ(swaymsg("default_border normal").status, 0);
+    ASSERT_EQ(swaymsg("default_floating_border normal").status, 0);
+    std::vector<std::string> args = c.args;
+    if (args[0] == "configure")
+        args.insert(args.end(), { "--settings", (sway->home() / "config" / "settings.toml").string() });
+    const Started saver = start_saver(args, { { "WAYLAND_DEBUG", "client" } });
+    ASSERT_TRUE(wait_for_node());
+    // sway settles the window's border once it has its decoration.
+    Outcome tree;
+    for (int i = 0; i < polls / 4; i++) {
+        tree = run_as_user({ "swaymsg", "-t", "get_tree" });
+        if (tree.out.find(R"("border": "normal")") != std::string::npos)
+            break;
+        std::this_thread::sleep_for(poll_pause * 5);
+    }
+    const Outcome o = press_until_ended(saver, c.key);
+    EXPECT_EQ(o.status, 0) << o.err.substr(0, 2000);
+    const std::regex decoration(R"(zxdg_toplevel_decoration_v1@\d+\.configure\((\d+)\))");
+    std::smatch mode;
+    if (!c.windowed) {
+        EXPECT_EQ(o.err.find("get_toplevel_decoration"), std::string::npos);
+        return;
+    }
+    ASSERT_TRUE(std::regex_search(o.err, mode, decoration)) << "no title bar asked for";
+    EXPECT_EQ(mode[1], "2");
+    // sway 1.7 gives a window that floats as it maps no border, whatever
+    // default_floating_border says; a tiled one has the bar.
+    if (args[0] == "configure")
+        return;
+    // The node's border comes before its app id in sway's tree.
+    const size_t node = tree.out.find(R"("app_id": "moteswarm")");
+    ASSERT_NE(node, std::string::npos) << tree.out;
+    const size_t border = tree.out.rfind(R"("border": ")", node);
+    ASSERT_NE(border, std::string::npos) << tree.out;
+    EXPECT_EQ(tree.out.substr(border, tree.out.find(',', border) - border), R"("border": "normal")");
+}
 
 INSTANTIATE_TEST_SUITE_P(Sway, WaylandWindows, testing::ValuesIn(window_cases), NamedByWhat());
 
@@ -636,6 +754,86 @@ BPoint blending_box_centre(const std::filesystem::path& settings)
     return at;
 }
 
+// A view of configure's window as drawn: where it is in the window's pixels,
+// and those pixels, R, G, B.
+struct DrawnView {
+    BRect frame;
+    std::string rgb;
+};
+
+DrawnView drawn_view(const std::filesystem::path& settings, const char* name)
+{
+    const AddOn addon(MOTESWARM_ADDON_PATH);
+    ConfigSession session(addon, settings);
+    MemoryConfigWindow output(session.window());
+    session.show(output.display());
+    SaverRunner runner(output.display(), *session.window().preview(), *session.window().panel_host());
+    FakeClock clock;
+    TickPacer pacer(clock);
+    run_live(runner, session.saver(), output, pacer, LivePlan { 1, std::nullopt, FrameBufferAccess::view_only },
+        [] { return false; });
+    const BView* view = session.window().FindView(name);
+    if (view == nullptr)
+        return {};
+    DrawnView drawn { view->Frame(), {} };
+    for (const BView* v = view->Parent(); v != nullptr && v->Parent() != nullptr; v = v->Parent())
+        drawn.frame.OffsetBy(v->Frame().left, v->Frame().top);
+    const emulation::FrameBuffer& pixels = output.display().Pixels();
+    for (int32 y = int32(drawn.frame.top); y <= int32(drawn.frame.bottom); y++) {
+        for (int32 x = int32(drawn.frame.left); x <= int32(drawn.frame.right); x++) {
+            const uint8* bgrx = pixels.RowAt(y) + size_t(x) * 4;
+            drawn.rgb += { char(bgrx[2]), char(bgrx[1]), char(bgrx[0]) };
+        }
+    }
+    return drawn;
+}
+
+// On an output of scale 2 whose units cannot hold the settings window, its
+// pixels go one to a device pixel: the Done button shows whole, as drawn,
+// and a click on it closes the window, storing the settings.
+TEST_F(Wayland, ConfigureFitsAScaledOutput)
+{
+    constexpr int width = 1024;
+    constexpr int height = 768;
+    constexpr int scale = 2;
+    start_desktop(width, height);
+    ASSERT_EQ(swaymsg("output HEADLESS-1 scale " + std::to_string(scale)).status, 0);
+    const DrawnView done = drawn_view(path("none.settings"), "done");
+    ASSERT_FALSE(done.rgb.empty());
+    const std::string tool = (sway->home() / "virtual_pointer").string();
+    std::filesystem::copy(VIRTUAL_POINTER_TOOL, tool);
+    ASSERT_EQ(chown(tool.c_str(), SwaySession::user, SwaySession::user), 0);
+    const Held held { start_as_user({ tool, "hold" }) };
+    const std::string settings = (sway->home() / "config" / "settings.toml").string();
+    const Started configure = start_saver({ "configure", "--settings", settings });
+    ASSERT_TRUE(wait_for_node());
+    EXPECT_EQ(swaymsg("[app_id=\"moteswarm\"] move position 0 0").status, 0);
+    const bool shown = capture_until([&](const std::string& rgb) {
+        std::string at;
+        for (int y = int(done.frame.top); y <= int(done.frame.bottom); y++) {
+            at.append(rgb, (size_t(y) * width + size_t(done.frame.left)) * 3,
+                size_t(done.frame.IntegerWidth() + 1) * 3);
+        }
+        return at == done.rgb;
+    });
+    EXPECT_TRUE(shown) << "no Done button where the window's pixels put it";
+    const BPoint centre((done.frame.left + done.frame.right) / 2, (done.frame.top + done.frame.bottom) / 2);
+    EXPECT_EQ(
+        run_as_user({ tool, "moveto", std::to_string(int(centre.x) / scale), std::to_string(int(centre.y) / scale),
+                        std::to_string(width / scale), std::to_string(height / scale) })
+            .status,
+        0);
+    EXPECT_EQ(run_as_user({ tool, "click" }).status, 0);
+    std::optional<Outcome> o = ended(configure, polls);
+    if (!o) {
+        kill(configure.pid, SIGKILL);
+        wait_program(configure);
+    }
+    ASSERT_TRUE(o) << "a click on Done did not close the window";
+    EXPECT_EQ(o->status, 0) << o->err;
+    EXPECT_NE(read_file(settings), "");
+}
+
 // The seat's pointer and keys reach the settings window as the kits' input:
 // a click on the blending box ticks it, and Esc closes the window, storing
 // the settings; so does the compositor going, which the run reports.
@@ -696,9 +894,9 @@ TEST_F(Wayland, ConfigureTakesClicksAndKeys)
 TEST_F(Wayland, ACompositorThatDiesEndsTheWindowWithOneLine)
 {
     const WindowCase cases[] = {
-        { "run", { "run", "--settings", "/dev/null" }, "" },
-        { "run full screen", { "run", "--fullscreen", "--settings", "/dev/null" }, "" },
-        { "configure", { "configure" }, "" },
+        { "run", { "run", "--settings", "/dev/null" }, "", true },
+        { "run full screen", { "run", "--fullscreen", "--settings", "/dev/null" }, "", false },
+        { "configure", { "configure" }, "", true },
     };
     for (const WindowCase& c : cases) {
         start_desktop(320, 240);
