@@ -73,6 +73,11 @@ public:
     {
         if (fDisplay == nullptr)
             throw std::runtime_error("cannot open the X display " + std::string(XDisplayName(nullptr)));
+        // The screens' runs say that the X server went; this connection's
+        // end only ends the watch, without Xlib's words or its exit.
+        XSetIOErrorHandler([](Display*) { return 0; });
+        XSetIOErrorExitHandler(
+            fDisplay, [](Display*, void* self) { static_cast<XScreens*>(self)->fLost = true; }, this);
         list();
     }
     ~XScreens() override { XCloseDisplay(fDisplay); }
@@ -84,8 +89,10 @@ public:
     void update() override
     {
         const auto now = std::chrono::steady_clock::now();
-        if (now - fListed >= relist_every)
+        if (!fLost && now - fListed >= relist_every)
             list();
+        if (fLost)
+            throw std::runtime_error("the X server hung up");
     }
 
 private:
@@ -100,6 +107,7 @@ private:
     }
 
     _XDisplay* fDisplay;
+    bool fLost = false;
     std::vector<std::string> fScreens;
     std::chrono::steady_clock::time_point fListed;
 };

@@ -117,7 +117,10 @@ bool places_window(Uint8 event)
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_MAXIMIZED:
     case SDL_WINDOWEVENT_RESTORED:
-    case SDL_WINDOWEVENT_ENTER: return true;
+    case SDL_WINDOWEVENT_ENTER:
+    // Through XWayland the pointer's place in a window raised over it comes
+    // anew as the window takes the keyboard.
+    case SDL_WINDOWEVENT_FOCUS_GAINED: return true;
     default: return false;
     }
 }
@@ -157,7 +160,8 @@ bool SdlWindow::handle_events(SaverRunner& runner)
             fQuit.keys_held(keys_down());
         if (e.type == SDL_WINDOWEVENT && places_window(e.window.event))
             fQuit.window_placed();
-        if (const std::optional<InputEvent> in = input_event(e); in && fQuit.ends_run(*in))
+        const std::optional<InputEvent> in = input_event(e);
+        if (in && fQuit.ends_run(*in))
             return false;
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) {
             if (fPixels)

@@ -12,9 +12,12 @@ namespace {
 
 void registry_global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t)
 {
+    auto* bar = static_cast<ServerTitleBar*>(data);
     if (std::strcmp(interface, zxdg_decoration_manager_v1_interface.name) == 0)
-        static_cast<ServerTitleBar*>(data)->set_manager(static_cast<zxdg_decoration_manager_v1*>(
+        bar->set_manager(static_cast<zxdg_decoration_manager_v1*>(
             wl_registry_bind(registry, name, &zxdg_decoration_manager_v1_interface, 1)));
+    else if (std::strcmp(interface, wl_subcompositor_interface.name) == 0)
+        bar->note_subsurfaces();
 }
 
 void registry_global_remove(void*, wl_registry*, uint32_t) {}

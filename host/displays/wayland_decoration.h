@@ -28,15 +28,20 @@ public:
     ServerTitleBar& operator=(const ServerTitleBar&) = delete;
 
     bool offered() const { return fManager != nullptr; }
+    // Whether libdecor's plugin can draw a bar there: it draws the bar on
+    // subsurfaces, and crashes where the compositor has none.
+    bool client_bar_possible() const { return fSubsurfaces; }
     // Before the toplevel's first commit.
     void ask_for(xdg_toplevel* toplevel);
 
     // Registry listener.
     void set_manager(zxdg_decoration_manager_v1* manager) { fManager = manager; }
+    void note_subsurfaces() { fSubsurfaces = true; }
 
 private:
     zxdg_decoration_manager_v1* fManager = nullptr;
     zxdg_toplevel_decoration_v1* fDecoration = nullptr;
+    bool fSubsurfaces = false;
 };
 
 // A toplevel whose title bar and borders the client draws, through libdecor

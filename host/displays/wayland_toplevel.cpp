@@ -54,7 +54,7 @@ WaylandToplevel::WaylandToplevel(WaylandClient& client, const Options& options)
         fSurface = wl_compositor_create_surface(client.compositor());
         if (!options.fullscreen)
             fServerTitleBar = std::make_unique<ServerTitleBar>(client.display());
-        if (fServerTitleBar != nullptr && !fServerTitleBar->offered()) {
+        if (fServerTitleBar != nullptr && !fServerTitleBar->offered() && fServerTitleBar->client_bar_possible()) {
             // libdecor keeps the shell's objects of the surface itself.
             fServerTitleBar.reset();
             fClientTitleBar = std::make_unique<ClientTitleBar>(client.display(), fSurface,

@@ -137,9 +137,14 @@ int run_on_every_screen(ScreenWatch& watch, const std::vector<std::string>& prog
     // Screens whose run found them gone before the watch did: none starts
     // there again until the screen has left the list and come back.
     std::set<std::string> went;
+    // Once the window system goes, the screens' runs say so and end; the
+    // watch only stops.
+    bool watching = true;
+    std::vector<std::string> screens;
     for (;;) {
         std::map<std::string, ScreenRun>& all = runs.all();
-        const std::vector<std::string> screens = watch.screens();
+        if (watching)
+            screens = watch.screens();
         std::erase_if(went,
             [&](const std::string& s) { return std::find(screens.begin(), screens.end(), s) == screens.end(); });
         for (const std::string& s : screens) {
@@ -175,11 +180,18 @@ int run_on_every_screen(ScreenWatch& watch, const std::vector<std::string>& prog
         }
         if (stop_requested())
             return 0;
-        pollfd p { watch.fd(), POLLIN, 0 };
+        if (!watching && all.empty())
+            return 1;
+        pollfd p { watching ? watch.fd() : -1, POLLIN, 0 };
         if (p.fd < 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(watch_pause_ms));
         else
             poll(&p, 1, watch_pause_ms);
-        watch.update();
+        try {
+            if (watching)
+                watch.update();
+        } catch (const std::runtime_error&) {
+            watching = false;
+        }
     }
 }

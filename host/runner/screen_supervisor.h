@@ -16,7 +16,7 @@ public:
     // wait on, and update() is called every few tenths of a second.
     virtual int fd() const = 0;
     // Takes what came in. Throws std::runtime_error when the window system
-    // went.
+    // went: the screens' runs then end by themselves, each saying so.
     virtual void update() = 0;
 };
 

@@ -99,11 +99,11 @@ TEST_F(PlacedLate, OnlyTheUsersMoveEndsTheRun)
     ASSERT_EQ(x_window({ "pointer", "160", "120" }).status, 0);
     const Started placer = start({ "place-next", "10", "5" }, {}, X_WINDOW_TOOL);
     ASSERT_TRUE(wait_for_log_part(placer.scratch / "stdout", "ready"));
-    const Started saver = start(
-        { "run", "--fullscreen", "--size", "200x150", "--settings", "/dev/null", "--frames", "4000" });
+    const Started saver = start({ "run", "--fullscreen", "--settings", "/dev/null", "--frames", "4000" });
     const Outcome placed = wait(placer);
     EXPECT_EQ(placed.status, 0) << placed.err;
-    EXPECT_TRUE(wait_for_top_window("200x150+10+5")) << x_window({ "top" }).out;
+    // The size of the screen, which the window covers once it is in place.
+    EXPECT_TRUE(wait_for_top_window("320x240+10+5")) << x_window({ "top" }).out;
     EXPECT_EQ(x_window({ "nudge", "2", "2" }).status, 0);
     std::optional<int> status = ends_within(saver, 25);
     EXPECT_FALSE(status) << "the window's placing ended the run: " << read_file(saver.scratch / "stderr");

@@ -186,6 +186,17 @@ protected:
         return false;
     }
 
+    // Until a full-screen saver covers the output, or the desktop has a
+    // window's node: a saver on the overlay layer is no node of sway's.
+    bool wait_for_saver(bool windowed)
+    {
+        if (windowed)
+            return wait_for_node();
+        return capture_until([](const std::string& shown) {
+            return std::count(shown.begin(), shown.end(), background) < std::ptrdiff_t(shown.size() / 10);
+        });
+    }
+
     // Captures the output until it has shown `count` different frames of
     // the animation `webp` (frame k is what render draws in k frames); their
     // numbers in the order seen, checked byte for byte.
@@ -490,7 +501,7 @@ TEST_P(WaylandWindows, SetThePointersImage)
     ASSERT_EQ(chown(tool.c_str(), SwaySession::user, SwaySession::user), 0);
     const Held held { start_as_user({ tool, "hold" }) };
     const Started saver = start_saver(args, { { "WAYLAND_DEBUG", "client" } });
-    ASSERT_TRUE(wait_for_node());
+    ASSERT_TRUE(wait_for_saver(c.windowed));
     const std::regex set_cursor(R"(wl_pointer@\d+\.set_cursor\(\d+, (nil|wl_surface@(\d+)), )");
     std::smatch set;
     std::string log;
@@ -527,7 +538,7 @@ TEST_P(WaylandWindows, AskForTheCompositorsTitleBar)
     if (args[0] == "configure")
         args.insert(args.end(), { "--settings", (sway->home() / "config" / "settings.toml").string() });
     const Started saver = start_saver(args, { { "WAYLAND_DEBUG", "client" } });
-    ASSERT_TRUE(wait_for_node());
+    ASSERT_TRUE(wait_for_saver(c.windowed));
     // sway settles the window's border once it has its decoration.
     Outcome tree;
     for (int i = 0; i < polls / 4; i++) {
@@ -908,7 +919,7 @@ TEST_F(Wayland, ACompositorThatDiesEndsTheWindowWithOneLine)
             stored = "moteswarm: stored the settings in " + settings + "\n";
         }
         const Started saver = start_saver(args);
-        ASSERT_TRUE(wait_for_node()) << c.what;
+        ASSERT_TRUE(wait_for_saver(c.windowed)) << c.what;
         sway->kill_now();
         const std::optional<Outcome> o = ended(saver, polls);
         if (!o) {
