@@ -3,6 +3,10 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "cli/diagnostics.h"
 
 namespace {
 
@@ -10,6 +14,7 @@ constexpr int stop_signals[] = { SIGINT, SIGTERM };
 
 volatile sig_atomic_t first_received = 0;
 bool installed = false;
+bool work_kept = false;
 struct sigaction previous[sizeof stop_signals / sizeof stop_signals[0]];
 struct sigaction previous_pipe;
 
@@ -34,6 +39,7 @@ void install(int flags)
 StopSignals::StopSignals()
 {
     first_received = 0;
+    work_kept = false;
     // Interrupted system calls restart: the work looks at the flag only
     // between its steps, or where an InterruptibleCalls says otherwise.
     install(SA_RESTART);
@@ -46,6 +52,12 @@ StopSignals::StopSignals()
 
 StopSignals::~StopSignals()
 {
+    // A signal that lands between here and the exit must not end a run
+    // whose work is already in place.
+    if (work_kept) {
+        sigaction(SIGPIPE, &previous_pipe, nullptr);
+        return;
+    }
     for (size_t i = 0; i < sizeof stop_signals / sizeof stop_signals[0]; i++)
         sigaction(stop_signals[i], &previous[i], nullptr);
     sigaction(SIGPIPE, &previous_pipe, nullptr);
@@ -59,6 +71,11 @@ int StopSignals::end_by_received(int status)
     const int signal = first_received;
     if (signal == 0)
         return status;
+    if (work_kept) {
+        note(std::string("the stop signal (SIG") + sigabbrev_np(signal)
+            + ") came while the outputs were moved into place, too late to stop: they are all written");
+        return status;
+    }
     std::fflush(nullptr);
     struct sigaction fatal {};
     fatal.sa_handler = SIG_DFL;
@@ -70,6 +87,12 @@ int StopSignals::end_by_received(int status)
     sigprocmask(SIG_UNBLOCK, &only, nullptr);
     raise(signal);
     return status;
+}
+
+void StopSignals::keep_work()
+{
+    if (installed)
+        work_kept = true;
 }
 
 InterruptibleCalls::InterruptibleCalls()
