@@ -1,14 +1,24 @@
 #include "addon/addon_loader.h"
 
 #include <dlfcn.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include <Errors.h>
 
 #include "addon/status_text.h"
 #include "cli/input_error.h"
+#include "cli/stop_signals.h"
 #include "files/shared_object.h"
+#include "recorded_addon_digest.h"
 
 namespace {
 
@@ -18,11 +28,83 @@ constexpr const char* default_addon_from_executable = MOTESWARM_DEFAULT_ADDON;
 // Image ids as the platform hands them out: small, positive, one per load.
 std::atomic<image_id> next_image_id { 1 };
 
+bool same_file(const std::string& a, const std::string& b)
+{
+    struct stat sa, sb;
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// In the child: loads the add-on and makes a saver of it, as the host is
+// about to. Whatever fails without a crash is left for the host to report.
+[[noreturn]] void try_loading(const std::string& path, image_id image)
+{
+    // A crash here is reported, not dumped.
+    const struct rlimit no_core {
+    };
+    setrlimit(RLIMIT_CORE, &no_core);
+    const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    auto factory = handle != nullptr ? reinterpret_cast<instantiate_screen_saver_func>(dlsym(handle, factory_symbol))
+                                     : nullptr;
+    if (factory != nullptr) {
+        try {
+            BMessage settings;
+            const std::unique_ptr<BScreenSaver> saver(factory(&settings, image));
+            if (saver != nullptr)
+                saver->InitCheck();
+        } catch (...) {
+        }
+    }
+    _exit(0);
+}
+
+// An add-on that this build did not make is first loaded in a child process,
+// so that one that crashes the dynamic loader or its own constructors ends
+// the child, not the host. Throws InputError when the child did not come
+// back clean, StopRequested when a stop signal came meanwhile.
+void load_in_child(const std::string& path, image_id image)
+{
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0)
+        throw InputError("add-on " + path + ": cannot start a process to try it in: " + std::strerror(errno));
+    if (child == 0)
+        try_loading(path, image);
+    int status = 0;
+    {
+        const InterruptibleCalls interruptible;
+        while (waitpid(child, &status, 0) < 0) {
+            if (errno != EINTR)
+                throw InputError(
+                    "add-on " + path + ": cannot wait for the process it was tried in: " + std::strerror(errno));
+            if (StopSignals::received() != 0) {
+                kill(child, SIGKILL);
+                waitpid(child, &status, 0);
+                throw StopRequested {};
+            }
+        }
+    }
+    if (WIFSIGNALED(status))
+        throw InputError("the add-on " + path + " crashed while loading (SIG" + sigabbrev_np(WTERMSIG(status)) + ")");
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+        throw InputError("the add-on " + path + " ended its process while loading (status "
+            + std::to_string(WEXITSTATUS(status)) + ")");
+}
+
 } // namespace
 
 AddOn::AddOn(const std::string& path) : fPath(path), fImage(next_image_id++)
 {
     const std::string what = "add-on " + path;
+    // The add-on this build made is known by its digest; the one beside the
+    // program must be it. Any other is tried in a child first.
+    if (shared_object_digest(path, what) != built_addon_digest) {
+        if (same_file(path, default_addon_path()))
+            throw InputError("the " + what
+                + " beside the program is damaged or is not the one this program was built with: reinstall the "
+                  "program");
+        load_in_child(path, fImage);
+    }
     fHandle = open_shared_object(path, what);
     fFactory = reinterpret_cast<instantiate_screen_saver_func>(shared_object_symbol(fHandle, factory_symbol, what));
 }

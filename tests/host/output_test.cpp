@@ -411,8 +411,9 @@ TEST_F(Outputs, AllOrNoneWithoutHardLinks)
         write_file(png, "old png");
         write_file(raw, "old raw");
         chmod(raw.c_str(), 0640);
+        const char* asan = std::getenv("ASAN_OPTIONS");
         std::map<std::string, std::string> env { { "LD_PRELOAD", NO_LINKS_PATH },
-            { "ASAN_OPTIONS", "verify_asan_link_order=0" } };
+            { "ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0" } };
         if (c.refused != nullptr)
             env["REFUSED_RENAME"] = path(c.refused).string();
         const Outcome o = run(tiny_run
