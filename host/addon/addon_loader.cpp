@@ -14,16 +14,17 @@
 
 #include <Errors.h>
 
+#include "addon/built_addon.h"
 #include "addon/status_text.h"
 #include "cli/input_error.h"
 #include "cli/stop_signals.h"
 #include "files/shared_object.h"
-#include "recorded_addon_digest.h"
 
 namespace {
 
 constexpr const char* factory_symbol = "instantiate_screen_saver";
 constexpr const char* default_addon_from_executable = MOTESWARM_DEFAULT_ADDON;
+constexpr const char* trial_variable = "MOTESWARM_ADDON_TRIAL";
 
 // Image ids as the platform hands them out: small, positive, one per load.
 std::atomic<image_id> next_image_id { 1 };
@@ -42,6 +43,9 @@ bool same_file(const std::string& a, const std::string& b)
     const struct rlimit no_core {
     };
     setrlimit(RLIMIT_CORE, &no_core);
+    // What the add-on does outside this process (a log, a file) it can leave
+    // out here.
+    setenv(trial_variable, "1", 1);
     const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
     void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     auto factory = handle != nullptr ? reinterpret_cast<instantiate_screen_saver_func>(dlsym(handle, factory_symbol))
@@ -98,7 +102,7 @@ AddOn::AddOn(const std::string& path) : fPath(path), fImage(next_image_id++)
     const std::string what = "add-on " + path;
     // The add-on this build made is known by its digest; the one beside the
     // program must be it. Any other is tried in a child first.
-    if (shared_object_digest(path, what) != built_addon_digest) {
+    if (shared_object_digest(path, what) != built_addon_digest()) {
         if (same_file(path, default_addon_path()))
             throw InputError("the " + what
                 + " beside the program is damaged or is not the one this program was built with: reinstall the "
