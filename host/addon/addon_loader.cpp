@@ -35,8 +35,8 @@ bool same_file(const std::string& a, const std::string& b)
     return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-// In the child: loads the add-on and makes a saver of it, as the host is
-// about to. Whatever fails without a crash is left for the host to report.
+// In the child: loads the add-on, makes a saver of it, deletes it and unloads
+// the add-on, as the host is about to. Whatever fails without a crash is left for the host to report.
 [[noreturn]] void try_loading(const std::string& path, image_id image)
 {
     // A crash here is reported, not dumped.
@@ -59,6 +59,9 @@ bool same_file(const std::string& a, const std::string& b)
         } catch (...) {
         }
     }
+    // Unloaded as the host unloads it, so that its finalizers run here too.
+    if (handle != nullptr)
+        dlclose(handle);
     _exit(0);
 }
 

@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Files, AddOnRefusal,
     [](const testing::TestParamInfo<BadFile>& info) { return info.param.name; });
 
 // An add-on that this build did not make is tried in a child process first:
-// one that crashes as it loads or makes its saver, or ends its process, is
+// one that crashes as it loads, makes its saver or unloads, or ends its process, is
 // reported with status 2 and never loaded by the program itself.
 TEST_F(AddOnFiles, CrashWhileLoadingIsReported)
 {
@@ -83,6 +83,7 @@ TEST_F(AddOnFiles, CrashWhileLoadingIsReported)
     const Case cases[] = {
         { "load", "crashed while loading (SIGSEGV)" },
         { "factory", "crashed while loading (SIGSEGV)" },
+        { "unload", "crashed while loading (SIGSEGV)" },
         { "abort", "crashed while loading (SIGABRT)" },
         { "exit", "ended its process while loading (status 3)" },
     };

@@ -1,7 +1,8 @@
 // An add-on that ends the process that loads it, as CRASH_WHEN says: "load"
 // (a constructor that runs as the object is loaded crashes), "factory"
-// (instantiate_screen_saver crashes), "abort" or "exit" (a constructor aborts,
-// or exits with status 3).
+// (instantiate_screen_saver crashes), "unload" (a destructor that runs as the
+// object is unloaded crashes), "abort" or "exit" (a constructor aborts, or
+// exits with status 3).
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,12 @@ __attribute__((constructor)) void on_load()
         std::abort();
     if (when("exit"))
         _exit(3);
+}
+
+__attribute__((destructor)) void on_unload()
+{
+    if (when("unload"))
+        std::raise(SIGSEGV);
 }
 
 } // namespace

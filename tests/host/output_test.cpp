@@ -351,6 +351,10 @@ TEST_F(Outputs, StopDuringTheCommit)
         { "once every file has moved", "fsync(", 2, true },
     };
     const std::filesystem::path png = path("o.png"), raw = path("o.raw"), log = path("trace.log");
+    // LeakSanitizer cannot work under a tracer.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::map<std::string, std::string> env { { "ASAN_OPTIONS",
+        std::string(asan != nullptr ? asan : "") + ":detect_leaks=0" } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         write_file(png, "old");
@@ -359,7 +363,7 @@ TEST_F(Outputs, StopDuringTheCommit)
         const Started started = start(std::vector<std::string> { "-f", "-o", log.string(), "-e", "trace=fsync,rename",
                                           "-e", "inject=fsync:delay_enter=500000", MOTESWARM_PROGRAM }
                 + tiny_run + std::vector<std::string> { "--png", png.string(), "--raw", raw.string() },
-            {}, {}, "/usr/bin/strace");
+            env, {}, "/usr/bin/strace");
         pid_t traced = 0;
         bool ready = false;
         for (int i = 0; i < 3000 && !ready; i++) {
