@@ -177,7 +177,7 @@ else
         new=0
         for f in o.png o.raw o.webp; do
             whole "$commit/$f" || fail "stop $i: $f is neither the old file nor a whole new one"
-            [ "$(head -c 3 "$commit/$f")" = old ] || new=$((new + 1))
+            cmp -s <(printf old) "$commit/$f" || new=$((new + 1))
         done
         if [ "$status" -eq 143 ] && [ "$new" -eq 0 ]; then
             stopped_old=$((stopped_old + 1))
@@ -258,7 +258,7 @@ for ((i = 0; i < tampers; i++)); do
     fi
 done
 echo "attack: $tampers byte flips in an add-on given with --add-on: $refused refused with status 2, $loaded loaded" \
-    "and ran (flips the loader ignores); none crashed"
+    "and ran (flips the loader ignores)"
 
 if [ "$failures" -ne 0 ]; then
     echo "attack: FAILED: $failures checks" >&2

@@ -88,13 +88,16 @@ TEST_F(AddOnFiles, CrashWhileLoadingIsReported)
         { "exit", "ended its process while loading (status 3)" },
     };
     // The sanitizers' own handlers would turn the crash into an exit.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::string sanitizer = std::string(asan != nullptr ? asan : "") + ":handle_segv=0:handle_abort=0";
+    const auto without_handlers = [](const char* variable) {
+        const char* options = std::getenv(variable);
+        return std::string(options != nullptr ? options : "") + ":handle_segv=0:handle_abort=0";
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.when);
         const Outcome o = run({ "render", "--add-on", CRASHING_ADDON_PATH, "--settings", "/dev/null", "--size", "8x8",
                                   "--frames", "1", "--png", path("o.png").string() },
-            { { "CRASH_WHEN", c.when }, { "ASAN_OPTIONS", sanitizer } });
+            { { "CRASH_WHEN", c.when }, { "ASAN_OPTIONS", without_handlers("ASAN_OPTIONS") },
+                { "TSAN_OPTIONS", without_handlers("TSAN_OPTIONS") } });
         EXPECT_EQ(o.status, 2) << o.err << " signal " << o.signal;
         EXPECT_NE(o.err.find(std::string("moteswarm: error: the add-on ") + CRASHING_ADDON_PATH + " " + c.said),
             std::string::npos)
