@@ -72,8 +72,9 @@ INSTANTIATE_TEST_SUITE_P(Files, AddOnRefusal,
     [](const testing::TestParamInfo<BadFile>& info) { return info.param.name; });
 
 // An add-on that this build did not make is tried in a child process first:
-// one that crashes as it loads, makes its saver or unloads, or ends its process, is
-// reported with status 2 and never loaded by the program itself.
+// one that crashes as it loads, makes its saver, draws its first frame or
+// unloads, or that ends its process, is reported with status 2 and never
+// loaded by the program itself.
 TEST_F(AddOnFiles, CrashWhileLoadingIsReported)
 {
     struct Case {
@@ -83,7 +84,8 @@ TEST_F(AddOnFiles, CrashWhileLoadingIsReported)
     const Case cases[] = {
         { "load", "crashed while loading (SIGSEGV)" },
         { "factory", "crashed while loading (SIGSEGV)" },
-        { "unload", "crashed while loading (SIGSEGV)" },
+        { "draw", "crashed while drawing its first frame (SIGSEGV)" },
+        { "unload", "crashed while unloading (SIGSEGV)" },
         { "abort", "crashed while loading (SIGABRT)" },
         { "exit", "ended its process while loading (status 3)" },
     };

@@ -1,6 +1,7 @@
 // An add-on that ends the process that loads it, as CRASH_WHEN says: "load"
 // (a constructor that runs as the object is loaded crashes), "factory"
-// (instantiate_screen_saver crashes), "unload" (a destructor that runs as the
+// (instantiate_screen_saver crashes), "draw" (the saver's first Draw
+// crashes), "unload" (a destructor that runs as the
 // object is unloaded crashes), "abort" or "exit" (a constructor aborts, or
 // exits with status 3).
 #include <csignal>
@@ -29,6 +30,12 @@ __attribute__((constructor)) void on_load()
         _exit(3);
 }
 
+class Crasher : public BScreenSaver {
+public:
+    using BScreenSaver::BScreenSaver;
+    void Draw(BView*, int32) override { std::raise(SIGSEGV); }
+};
+
 __attribute__((destructor)) void on_unload()
 {
     if (when("unload"))
@@ -37,9 +44,10 @@ __attribute__((destructor)) void on_unload()
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) BScreenSaver* instantiate_screen_saver(BMessage*, image_id)
+extern "C" __attribute__((visibility("default"))) BScreenSaver* instantiate_screen_saver(BMessage* message,
+    image_id image)
 {
     if (when("factory"))
         std::raise(SIGSEGV);
-    return nullptr;
+    return when("draw") ? new Crasher(message, image) : nullptr;
 }
