@@ -72,13 +72,14 @@ bool same_file(const std::string& a, const std::string& b)
         BMessage settings;
         const std::unique_ptr<BScreenSaver> saver(factory != nullptr ? factory(&settings, image) : nullptr);
         if (saver != nullptr && saver->InitCheck() == B_OK) {
-            // One frame on a small screen in memory: a damaged object that
-            // loads can still crash in its first Draw.
+            // One frame on a small screen in memory, through the view, which
+            // needs no drawing thread: a damaged object that loads can still
+            // crash in its first Draw.
             if (write(report, &drawing_mark, 1) < 0)
                 _exit(1);
             emulation::Display display(trial_width, trial_height, B_RGB32);
             SaverRunner runner(display);
-            runner.start(*saver, std::nullopt, FrameBufferAccess::direct);
+            runner.start(*saver, std::nullopt, FrameBufferAccess::view_only);
             runner.draw(0);
             runner.stop();
         }
