@@ -476,7 +476,9 @@ TEST_F(UnwritableOutput, UnreplaceableIsRefusedBeforeTheFirstFrame)
         ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
         write_file(file, "old");
         ASSERT_EQ(chmod(file.c_str(), 0666), 0);
-        if ((c.file_flags != 0 && !set_flags(file, c.file_flags))
+        if (c.other_user && geteuid() != 0) {
+            std::cout << "skipped: only root can run the program as another user\n";
+        } else if ((c.file_flags != 0 && !set_flags(file, c.file_flags))
             || (c.folder_flags != 0 && !set_flags(folder, c.folder_flags))) {
             std::cout << "skipped: the filesystem keeps no such attribute here\n";
         } else {
