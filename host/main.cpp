@@ -12,6 +12,8 @@
 #include "cli/input_error.h"
 #include "commands/command_line.h"
 #include "moteswarm_version.h"
+#include "parts/part.h"
+#include "recorded_part_digests.h"
 
 namespace {
 
@@ -24,6 +26,7 @@ namespace {
 
 int run_program(int argc, char** argv)
 {
+    record_part_digests({ { "window", built_window_digest }, { "encoders", built_encoders_digest } });
     CLI::App app("Runs the Moteswarm screen saver, a swarm of sparks, on Linux.", "moteswarm");
     use_help_format(app);
     app.set_version_flag("--version", std::string("moteswarm ") + moteswarm_version, "Show the version and exit");

@@ -14,12 +14,20 @@
 #   4. A lock holder that is stopped (flock, then SIGSTOP): `settings --set`,
 #      `--reset` and `configure` give up within seconds naming it, or end on
 #      SIGTERM or SIGINT with 143 or 130, and the stored file is as it was.
+#   5. SIGTERMs of a render of three outputs whose commit strace slows down
+#      (each fsync delayed): the run ends by the signal with every file old,
+#      or with 0 and every file new, never by the signal with a file new.
+#   6. Byte flips in the program headers and the dynamic section of copies of
+#      the parts and the add-on: beside a copy of the program each gives
+#      status 2 and a message; an add-on given with --add-on gives 0 or 2;
+#      none crashes.
 #
 #   scripts/attack.sh [PROGRAM]     default: build/default/bin/moteswarm
 #
 # Environment: ATTACK_SET_KILLS (1000), ATTACK_RENDER_KILLS (300),
 # ATTACK_WRITER_ROUNDS (5), ATTACK_MAX_DELAY_MS (40: the kills land within
-# this much of the start).
+# this much of the start), ATTACK_COMMIT_STOPS (40), ATTACK_TAMPERS (400 for
+# each object).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,6 +35,8 @@ program=$(realpath "${1:-build/default/bin/moteswarm}")
 set_kills=${ATTACK_SET_KILLS:-1000}
 render_kills=${ATTACK_RENDER_KILLS:-300}
 writer_rounds=${ATTACK_WRITER_ROUNDS:-5}
+commit_stops=${ATTACK_COMMIT_STOPS:-40}
+tampers=${ATTACK_TAMPERS:-400}
 max_delay_ms=${ATTACK_MAX_DELAY_MS:-40}
 
 [ -x "$program" ] || { echo "$0: no program at $program (build it first)" >&2; exit 2; }
@@ -209,6 +219,116 @@ done
 kill -KILL "$holder" 2>/dev/null || true
 wait "$holder" 2>/dev/null || true
 echo "attack: a stopped lock holder: every writer gave up or stopped within seconds, the file as it was"
+# --- 5. stop signals during a slowed commit ---------------------------------
+if ! command -v strace >/dev/null || ! strace -f -o /dev/null true 2>/dev/null; then
+    echo "attack: skipped the stops during a commit: strace cannot trace here"
+else
+    commit=$scratch/commit
+    mkdir -p "$commit"
+    stopped_old=0 completed_new=0 said=0
+    for ((i = 0; i < commit_stops; i++)); do
+        for f in o.png o.raw o.webp; do printf old >"$commit/$f"; done
+        rm -f "$commit/trace"
+        # Three files, then their directory: each fsync waits 0.2 s.
+        strace -f -o "$commit/trace" -e trace=fsync -e inject=fsync:delay_enter=200000 \
+            "$program" render --settings /dev/null --size 96x64 --frames 2 --seed 5 \
+            --png "$commit/o.png" --raw "$commit/o.raw" --animation "$commit/o.webp" 2>"$commit/err" &
+        tracer=$!
+        for ((w = 0; w < 500; w++)); do
+            grep -q 'fsync(' "$commit/trace" 2>/dev/null && break
+            sleep 0.01
+        done
+        # Anywhere from the first fsync, before any file moves, to the last.
+        sleep "$(awk -v r="$RANDOM" 'BEGIN { printf "%.3f", (r % 1200) / 1000 }')"
+        pid=$(awk '/fsync\(/ { print $1; exit }' "$commit/trace")
+        if [ -n "$pid" ]; then kill -TERM "$pid" 2>/dev/null || true; fi
+        status=0
+        wait "$tracer" || status=$?
+        new=0
+        for f in o.png o.raw o.webp; do
+            whole "$commit/$f" || fail "stop $i: $f is neither the old file nor a whole new one"
+            cmp -s <(printf old) "$commit/$f" || new=$((new + 1))
+        done
+        if [ "$status" -eq 143 ] && [ "$new" -eq 0 ]; then
+            stopped_old=$((stopped_old + 1))
+        elif [ "$status" -eq 0 ] && [ "$new" -eq 3 ]; then
+            completed_new=$((completed_new + 1))
+            if grep -q 'too late to stop' "$commit/err"; then said=$((said + 1)); fi
+        else
+            fail "stop $i: status $status with $new of 3 files new: $(cat "$commit/err")"
+        fi
+        left=$(temporaries "$commit")
+        [ "$left" -eq 0 ] || fail "stop $i: $left temporary files left"
+    done
+    echo "attack: $commit_stops SIGTERMs during a slowed commit: $stopped_old ended by the signal with every" \
+        "file old, $completed_new with 0 and every file new ($said of them saying the signal came too late)"
+fi
+
+# --- 6. tampered parts and add-ons -----------------------------------------
+copy=$scratch/copy
+built=$(dirname "$(dirname "$program")")
+mkdir -p "$copy/bin" "$copy/lib"
+cp "$program" "$copy/bin/moteswarm"
+cp -r "$built/lib/moteswarm" "$copy/lib/moteswarm"
+private=$copy/lib/moteswarm
+# Writes $1 to $2 with one byte of its program headers or its dynamic section
+# flipped, chosen by the seed $3.
+flip() {
+    python3 - "$1" "$2" "$3" <<'EOF'
+import random, struct, sys
+source, target, seed = sys.argv[1], sys.argv[2], int(sys.argv[3])
+data = bytearray(open(source, "rb").read())
+phoff, = struct.unpack_from("<Q", data, 32)
+phentsize, phnum = struct.unpack_from("<HH", data, 54)
+spans = [(phoff, phoff + phentsize * phnum)]
+for i in range(phnum):
+    kind, _, offset, _, _, size = struct.unpack_from("<IIQQQQ", data, phoff + i * phentsize)
+    if kind == 2:  # PT_DYNAMIC
+        spans.append((offset, offset + size))
+rng = random.Random(seed)
+start, end = rng.choice(spans)
+at = rng.randrange(start, end)
+data[at] ^= rng.randrange(1, 256)
+open(target, "wb").write(data)
+EOF
+}
+objects=("libmoteswarm-window.so:run --frames 1" "libmoteswarm-encoders.so:render --frames 1 --png $scratch/t.png"
+    "add-ons/Moteswarm:render --frames 1 --png $scratch/t.png")
+for entry in "${objects[@]}"; do
+    object=${entry%%:*}
+    read -r -a command <<<"${entry#*:}"
+    cp "$private/$object" "$scratch/intact"
+    refused=0
+    for ((i = 0; i < tampers; i++)); do
+        flip "$scratch/intact" "$private/$object" "$i"
+        status=0
+        DISPLAY='' WAYLAND_DISPLAY='' "$copy/bin/moteswarm" "${command[@]}" --settings /dev/null \
+            >/dev/null 2>"$scratch/err" || status=$?
+        if [ "$status" -eq 2 ] && grep -q '^moteswarm: error: ' "$scratch/err"; then
+            refused=$((refused + 1))
+        else
+            fail "flip $i of $object: status $status: $(head -c 300 "$scratch/err")"
+        fi
+    done
+    cp "$scratch/intact" "$private/$object"
+    echo "attack: $tampers byte flips in $object beside the program: $refused refused with status 2 and a message"
+done
+loaded=0 refused=0
+for ((i = 0; i < tampers; i++)); do
+    flip "$built/lib/moteswarm/add-ons/Moteswarm" "$scratch/Foreign" "$i"
+    status=0
+    "$program" render --add-on "$scratch/Foreign" --settings /dev/null --size 16x16 --frames 1 \
+        --png "$scratch/t.png" >/dev/null 2>"$scratch/err" || status=$?
+    if [ "$status" -eq 0 ]; then
+        loaded=$((loaded + 1))
+    elif [ "$status" -eq 2 ] && grep -q '^moteswarm: error: ' "$scratch/err"; then
+        refused=$((refused + 1))
+    else
+        fail "flip $i of an add-on given with --add-on: status $status: $(head -c 300 "$scratch/err")"
+    fi
+done
+echo "attack: $tampers byte flips in an add-on given with --add-on: $refused refused with status 2, $loaded loaded" \
+    "and ran (flips the loader ignores)"
 
 if [ "$failures" -ne 0 ]; then
     echo "attack: FAILED: $failures checks" >&2

@@ -27,8 +27,9 @@ clang-format-14 --dry-run --Werror "${sources[@]}"
 
 cmake --preset lint >/dev/null
 # The Wayland protocol's code, which the host's sources include, made from
-# its XML; what the build makes is not linted.
-cmake --build build/lint --target wayland_protocols test_wayland_protocols >/dev/null
+# its XML, and the digests of the add-on and the parts that the build
+# records; what the build makes is not linted.
+cmake --build build/lint -j "$jobs" --target wayland_protocols test_wayland_protocols recorded_digests >/dev/null
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 if ! run-clang-tidy-14 -p build/lint -j "$jobs" -quiet "^$PWD/(?!build/)" >"$log" 2>&1; then

@@ -3,6 +3,10 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "cli/diagnostics.h"
 
 namespace {
 
@@ -12,6 +16,7 @@ volatile sig_atomic_t first_received = 0;
 volatile sig_atomic_t last_received = 0;
 volatile sig_atomic_t signals_received = 0;
 bool installed = false;
+bool work_kept = false;
 struct sigaction previous[sizeof stop_signals / sizeof stop_signals[0]];
 struct sigaction previous_pipe;
 
@@ -40,6 +45,7 @@ StopSignals::StopSignals()
     first_received = 0;
     last_received = 0;
     signals_received = 0;
+    work_kept = false;
     // Interrupted system calls restart: the work looks at the flag only
     // between its steps, or where an InterruptibleCalls says otherwise.
     install(SA_RESTART);
@@ -52,6 +58,12 @@ StopSignals::StopSignals()
 
 StopSignals::~StopSignals()
 {
+    // A signal that lands between here and the exit must not end a run
+    // whose work is already in place.
+    if (work_kept) {
+        sigaction(SIGPIPE, &previous_pipe, nullptr);
+        return;
+    }
     for (size_t i = 0; i < sizeof stop_signals / sizeof stop_signals[0]; i++)
         sigaction(stop_signals[i], &previous[i], nullptr);
     sigaction(SIGPIPE, &previous_pipe, nullptr);
@@ -69,6 +81,11 @@ int StopSignals::end_by_received(int status)
     const int signal = first_received;
     if (signal == 0)
         return status;
+    if (work_kept) {
+        note(std::string("the stop signal (SIG") + sigabbrev_np(signal)
+            + ") came while the outputs were moved into place, too late to stop: they are all written");
+        return status;
+    }
     std::fflush(nullptr);
     struct sigaction fatal {};
     fatal.sa_handler = SIG_DFL;
@@ -80,6 +97,12 @@ int StopSignals::end_by_received(int status)
     sigprocmask(SIG_UNBLOCK, &only, nullptr);
     raise(signal);
     return status;
+}
+
+void StopSignals::keep_work()
+{
+    if (installed)
+        work_kept = true;
 }
 
 InterruptibleCalls::InterruptibleCalls()

@@ -26,6 +26,11 @@ public:
     // caught, so that a shell or a screen-saver daemon sees how it ended;
     // else returns `status`.
     static int end_by_received(int status);
+    // The work is done and in place (every output moved there): a stop
+    // signal that came or comes is no longer carried out by ending the
+    // process, but said, and the run ends with its own status. The handlers
+    // stay installed until the process exits.
+    static void keep_work();
 };
 
 // While one lives (and a StopSignals does), a stop signal interrupts a call

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,10 +34,18 @@ public:
     // Syncs the file, moves it over the target and syncs the directory.
     void commit();
 
-    // Moves every file into place, or none: when one cannot be moved, those
-    // already moved are put back as they were before throwing.
-    static void commit_all(const std::vector<AtomicFile*>& files);
+    // Moves every file into place, or none: each old file is first kept (a
+    // hard link, or a copy where the filesystem makes none), and when one
+    // cannot be moved, those already moved are put back as they were. The
+    // message then names the outputs left new and those left as they were.
+    // `before_moving` runs once every file is synced, before the first moves:
+    // the last point where the commit can still be called off by throwing.
+    static void commit_all(const std::vector<AtomicFile*>& files, const std::function<void()>& before_moving = {});
 
+    // Throws std::runtime_error naming `shown` when `target`, links already
+    // followed, could be written but never replaced: another user's file in a
+    // sticky folder, an immutable or append-only file or folder.
+    static void check_replaceable(const std::filesystem::path& target, const std::string& shown);
     // The permission bits a new file gets: 0666 less the umask.
     static mode_t new_file_mode();
     // Removes the files of our pattern beside `target` that no live writer

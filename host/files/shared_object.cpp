@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "cli/input_error.h"
+#include "files/object_digest.h"
 
 namespace {
 
@@ -64,9 +65,7 @@ std::string unloadable_reason(const std::string& path, off_t size)
     return reason;
 }
 
-} // namespace
-
-void* open_shared_object(const std::string& path, const std::string& what)
+void check_loadable(const std::string& path, const std::string& what)
 {
     struct stat st;
     if (stat(path.c_str(), &st) != 0)
@@ -75,7 +74,22 @@ void* open_shared_object(const std::string& path, const std::string& what)
         throw InputError(what + ": not a regular file");
     if (const std::string reason = unloadable_reason(path, st.st_size); !reason.empty())
         throw InputError(what + " is not a loadable shared object: " + reason);
+}
 
+} // namespace
+
+std::string shared_object_digest(const std::string& path, const std::string& what)
+{
+    check_loadable(path, what);
+    std::string digest = loaded_digest(path);
+    if (digest.empty())
+        throw InputError(what + " is not a loadable shared object: it cannot be read whole");
+    return digest;
+}
+
+void* open_shared_object(const std::string& path, const std::string& what)
+{
+    check_loadable(path, what);
     // A name without a slash would make dlopen search the library path and
     // load another file: the object is the file named, here.
     const std::string file = path.find('/') == std::string::npos ? "./" + path : path;

@@ -13,6 +13,11 @@
 // object: reason" when it is no such object.
 void* open_shared_object(const std::string& path, const std::string& what);
 
+// The digest of what dlopen would map of the file at `path`
+// (files/object_digest.h), once the file passed the checks that
+// open_shared_object makes first; throws InputError as it does.
+std::string shared_object_digest(const std::string& path, const std::string& what);
+
 // The address of `symbol` in an object open_shared_object opened. Closes the
 // object and throws InputError "WHAT has no SYMBOL: reason" when it is not there.
 void* shared_object_symbol(void* handle, const char* symbol, const std::string& what);

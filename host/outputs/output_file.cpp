@@ -74,6 +74,7 @@ OutputFile::OutputFile(const std::string& name) : fName(name)
         fail("cannot write", ENOTDIR);
     if (access(dir.c_str(), W_OK | X_OK) != 0)
         throw failure("cannot write " + name + ": cannot create a file in", dir, errno);
+    AtomicFile::check_replaceable(fTarget, name);
     // What a killed run left goes now, not only when this run gets as far.
     AtomicFile::remove_stale(fTarget);
 }
@@ -125,7 +126,10 @@ void OutputFile::commit_all(const std::vector<OutputFile*>& files)
             file->fReplacement = std::make_unique<AtomicFile>(file->fTarget, file->fName, file->fMode);
         replaced.push_back(file->fReplacement.get());
     }
-    AtomicFile::commit_all(replaced);
+    // A stop that comes before the first file moves leaves every file as it
+    // was; once they move, the run completes and says it was too late.
+    AtomicFile::commit_all(replaced, [] { InterruptibleCalls::check(); });
+    StopSignals::keep_work();
 }
 
 void OutputFile::fail(const char* what, int error) const

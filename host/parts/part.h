@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 // The program keeps what only some commands use (SDL and Wayland for the
 // windows, libpng and libwebp for the files) in shared objects of its own,
@@ -26,3 +27,15 @@ struct PartHeader {
 // once and kept until the program ends. Throws InputError naming the part's
 // file and what is wrong with it.
 const void* part_entry(const char* name, const PartHeader* linked, size_t entry_size);
+
+// A part's digest as the build recorded it (files/object_digest.h).
+struct PartDigest {
+    const char* name;
+    const char* digest;
+};
+
+// The parts' digests, which part_entry() checks each part's file against
+// before it loads it, so that a damaged part is refused rather than crashes
+// the dynamic loader. The program records them as it starts; a part with no
+// digest recorded is never loaded.
+void record_part_digests(const std::vector<PartDigest>& digests);

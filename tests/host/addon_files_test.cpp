@@ -71,6 +71,43 @@ INSTANTIATE_TEST_SUITE_P(Files, AddOnRefusal,
             "it is an ELF file but not a shared object" }),
     [](const testing::TestParamInfo<BadFile>& info) { return info.param.name; });
 
+// An add-on that this build did not make is tried in a child process first:
+// one that crashes as it loads, makes its saver, draws its first frame or
+// unloads, or that ends its process, is reported with status 2 and never
+// loaded by the program itself.
+TEST_F(AddOnFiles, CrashWhileLoadingIsReported)
+{
+    struct Case {
+        const char* when;
+        std::string said;
+    };
+    const Case cases[] = {
+        { "load", "crashed while loading (SIGSEGV)" },
+        { "factory", "crashed while loading (SIGSEGV)" },
+        { "draw", "crashed while drawing its first frame (SIGSEGV)" },
+        { "unload", "crashed while unloading (SIGSEGV)" },
+        { "abort", "crashed while loading (SIGABRT)" },
+        { "exit", "ended its process while loading (status 3)" },
+    };
+    // The sanitizers' own handlers would turn the crash into an exit.
+    const auto without_handlers = [](const char* variable) {
+        const char* options = std::getenv(variable);
+        return std::string(options != nullptr ? options : "") + ":handle_segv=0:handle_abort=0";
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        const Outcome o = run({ "render", "--add-on", CRASHING_ADDON_PATH, "--settings", "/dev/null", "--size", "8x8",
+                                  "--frames", "1", "--png", path("o.png").string() },
+            { { "CRASH_WHEN", c.when }, { "ASAN_OPTIONS", without_handlers("ASAN_OPTIONS") },
+                { "TSAN_OPTIONS", without_handlers("TSAN_OPTIONS") } });
+        EXPECT_EQ(o.status, 2) << o.err << " signal " << o.signal;
+        EXPECT_NE(o.err.find(std::string("moteswarm: error: the add-on ") + CRASHING_ADDON_PATH + " " + c.said),
+            std::string::npos)
+            << o.err;
+        EXPECT_FALSE(std::filesystem::exists(path("o.png")));
+    }
+}
+
 // A name without a slash is the file of that name in the working directory,
 // never one that the library path finds.
 TEST_F(AddOnFiles, BareNameIsTheFileHere)

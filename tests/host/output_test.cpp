@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -12,6 +13,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <iostream>
 #include <memory>
 #include <thread>
 
@@ -318,6 +321,193 @@ TEST_F(Outputs, StopSignalEndsTheRunCleanly)
         EXPECT_NE(calls.find("stop\ndelete\n"), std::string::npos) << calls.substr(calls.size() - 100);
         EXPECT_EQ(read_file(path("old.webp")), "old");
         EXPECT_EQ(other_entries(path(""), { "old.webp", "probe.log" }), std::vector<std::string> {});
+    }
+}
+
+// How many lines of the trace at `log` hold `call`, and the traced pid.
+size_t traced_calls(const std::filesystem::path& log, const std::string& call, pid_t* pid)
+{
+    std::ifstream in(log);
+    size_t count = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find(call) == std::string::npos)
+            continue;
+        count++;
+        *pid = pid_t(std::atoi(line.c_str()));
+    }
+    return count;
+}
+
+// A stop signal that lands while the outputs are committed (each fsync made
+// slow by strace) either calls the commit off, while no file has moved, or is
+// carried out after it: the outputs are old and the run ends by the signal,
+// or they are all new and the run ends with 0 and says so.
+TEST_F(Outputs, StopDuringTheCommit)
+{
+    if (run({ "-f", "-o", "/dev/null", "true" }, {}, "/usr/bin/strace").status != 0)
+        GTEST_SKIP() << "strace cannot trace here";
+    struct Case {
+        const char* name;
+        const char* then; // the call the trace shows when the signal goes
+        size_t renames;   // the renames done by then
+        bool new_files;
+    };
+    const Case cases[] = {
+        { "while the files are synced", "fsync(", 0, false },
+        { "once every file has moved", "fsync(", 2, true },
+    };
+    const std::filesystem::path png = path("o.png"), raw = path("o.raw"), log = path("trace.log");
+    // LeakSanitizer cannot work under a tracer.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::map<std::string, std::string> env { { "ASAN_OPTIONS",
+        std::string(asan != nullptr ? asan : "") + ":detect_leaks=0" } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(png, "old");
+        write_file(raw, "old");
+        std::filesystem::remove(log);
+        const Started started = start(std::vector<std::string> { "-f", "-o", log.string(), "-e", "trace=fsync,rename",
+                                          "-e", "inject=fsync:delay_enter=500000", MOTESWARM_PROGRAM }
+                + tiny_run + std::vector<std::string> { "--png", png.string(), "--raw", raw.string() },
+            env, {}, "/usr/bin/strace");
+        pid_t traced = 0;
+        bool ready = false;
+        for (int i = 0; i < 3000 && !ready; i++) {
+            pid_t renamed = 0;
+            const size_t renames = traced_calls(log, "rename(", &renamed);
+            ready = renames == c.renames && traced_calls(log, c.then, &traced) > c.renames;
+            if (!ready)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(ready) << read_file(log);
+        kill(traced, SIGTERM);
+        const Outcome o = wait_program(started);
+        if (c.new_files) {
+            EXPECT_EQ(o.status, 0) << o.err;
+            EXPECT_NE(o.err.find("(SIGTERM) came while the outputs were moved into place, too late to stop"),
+                std::string::npos)
+                << o.err;
+            EXPECT_EQ(read_file(raw).size(), 8u * 8 * 4);
+            EXPECT_EQ(read_file(png).substr(0, 4), "\x89PNG");
+        } else {
+            EXPECT_EQ(o.signal, SIGTERM) << o.status << o.err;
+            EXPECT_EQ(read_file(png), "old");
+            EXPECT_EQ(read_file(raw), "old");
+        }
+        EXPECT_EQ(other_entries(path(""), { "o.png", "o.raw", "trace.log" }), std::vector<std::string> {});
+    }
+}
+
+// Where the filesystem makes no hard links, the old files are kept by
+// copying: a commit that fails half way still puts back every file it
+// moved, and says which outputs it left as they were.
+TEST_F(Outputs, AllOrNoneWithoutHardLinks)
+{
+    struct Case {
+        const char* name;
+        const char* refused; // the output whose rename fails, or none
+        int status;
+        std::string said;
+    };
+    const std::filesystem::path png = path("o.png"), raw = path("o.raw"), webp = path("o.webp");
+    const std::string names = png.string() + ", " + raw.string() + ", " + webp.string();
+    const Case cases[] = {
+        { "every file moves", nullptr, 0, "" },
+        { "the last file cannot move", "o.webp", 1,
+            "cannot write " + webp.string() + ": Input/output error; left as they were: " + names },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(png, "old png");
+        write_file(raw, "old raw");
+        chmod(raw.c_str(), 0640);
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        std::map<std::string, std::string> env { { "LD_PRELOAD", NO_LINKS_PATH },
+            { "ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0" } };
+        if (c.refused != nullptr)
+            env["REFUSED_RENAME"] = path(c.refused).string();
+        const Outcome o = run(tiny_run
+                + std::vector<std::string> { "--png", png.string(), "--raw", raw.string(), "--animation",
+                    webp.string() },
+            env);
+        EXPECT_EQ(o.status, c.status) << o.err;
+        EXPECT_NE(o.err.find(c.said), std::string::npos) << o.err;
+        if (c.status == 0) {
+            EXPECT_EQ(read_file(raw).size(), 8u * 8 * 4);
+            EXPECT_TRUE(std::filesystem::exists(webp));
+        } else {
+            EXPECT_EQ(read_file(png), "old png");
+            EXPECT_EQ(read_file(raw), "old raw");
+            EXPECT_FALSE(std::filesystem::exists(webp));
+            struct stat st;
+            ASSERT_EQ(stat(raw.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0640u);
+        }
+        EXPECT_EQ(other_entries(path(""), { "o.png", "o.raw", "o.webp" }), std::vector<std::string> {});
+        std::filesystem::remove(webp);
+    }
+}
+
+// Outputs that could be written but never replaced are refused before the
+// first frame, and nothing is left beside them: another user's file in a
+// sticky folder (the run made by another user), an immutable or append-only
+// file, an append-only folder.
+TEST_F(UnwritableOutput, UnreplaceableIsRefusedBeforeTheFirstFrame)
+{
+    struct Case {
+        const char* name;
+        int file_flags;
+        int folder_flags;
+        bool other_user;
+        std::string said;
+    };
+    const std::filesystem::path folder = path("folder"), file = folder / "old.raw";
+    const Case cases[] = {
+        { "another user's file in a sticky folder", 0, 0, true, "it belongs to another user, in the sticky folder" },
+        { "an immutable file", FS_IMMUTABLE_FL, 0, false, "it is immutable" },
+        { "an append-only file", FS_APPEND_FL, 0, false, "it is append-only" },
+        { "an append-only folder", 0, FS_APPEND_FL, false,
+            "its folder " + folder.string() + " is append-only: no file in it can be replaced" },
+    };
+    auto set_flags = [](const std::filesystem::path& p, int flags) {
+        const int fd = open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const bool set = fd >= 0 && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        if (fd >= 0)
+            close(fd);
+        return set;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::create_directory(folder);
+        ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+        write_file(file, "old");
+        ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+        if (c.other_user && geteuid() != 0) {
+            std::cout << "skipped: only root can run the program as another user\n";
+        } else if ((c.file_flags != 0 && !set_flags(file, c.file_flags))
+            || (c.folder_flags != 0 && !set_flags(folder, c.folder_flags))) {
+            std::cout << "skipped: the filesystem keeps no such attribute here\n";
+        } else {
+            // Where the other user too can write it.
+            std::filesystem::create_directory(path("logs"));
+            ASSERT_EQ(chmod(path("logs").c_str(), 0777), 0);
+            const std::filesystem::path log = path("logs") / "probe.log";
+            std::vector<std::string> args { "render", "--add-on", PROBE_ADDON_PATH, "--settings", "/dev/null", "--size",
+                "8x8", "--frames", "2", "--raw", file.string() };
+            if (c.other_user)
+                args.insert(args.begin(), { "--reuid=65534", "--regid=65534", "--clear-groups", MOTESWARM_PROGRAM });
+            const Outcome o = run(args, { { "PROBE_LOG", log.string() } },
+                c.other_user ? "/usr/bin/setpriv" : MOTESWARM_PROGRAM);
+            EXPECT_EQ(o.status, 1) << o.err;
+            EXPECT_NE(o.err.find("cannot write " + file.string() + ": " + c.said), std::string::npos) << o.err;
+            EXPECT_EQ(read_file(log).find("draw"), std::string::npos);
+            EXPECT_EQ(read_file(file), "old");
+            EXPECT_EQ(other_entries(folder, { "old.raw" }), std::vector<std::string> {});
+        }
+        set_flags(file, 0);
+        set_flags(folder, 0);
+        std::filesystem::remove_all(folder);
+        std::filesystem::remove_all(path("logs"));
     }
 }
 

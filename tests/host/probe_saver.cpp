@@ -26,7 +26,8 @@ constexpr uint8 marker = 0x5a;
 void log(const std::string& line)
 {
     const char* path = std::getenv("PROBE_LOG");
-    if (path == nullptr)
+    // The program's trial of the add-on in a process of its own is not a run.
+    if (path == nullptr || std::getenv("MOTESWARM_ADDON_TRIAL") != nullptr)
         return;
     std::FILE* f = std::fopen(path, "a");
     std::fprintf(f, "%s\n", line.c_str());
