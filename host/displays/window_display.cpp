@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "displays/row_stride.h"
 #include "displays/surface_formats.h"
 #include "emulation/pixel_codec.h"
 
@@ -42,7 +43,8 @@ emulation::FrameBuffer WindowDisplay::take_surface()
     fIntoWindow = fAccess == FrameBufferAccess::direct && window_format != B_NO_COLOR_SPACE;
     if (fIntoWindow)
         return emulation::FrameBuffer::Wrap(w.width, w.height, window_format, w.pitch, w.bits);
-    return emulation::FrameBuffer(w.width, w.height, window_format != B_NO_COLOR_SPACE ? window_format : B_RGB32);
+    const color_space format = window_format != B_NO_COLOR_SPACE ? window_format : B_RGB32;
+    return emulation::FrameBuffer(w.width, w.height, format, unaliased_stride(w.width, emulation::pixel_size(format)));
 }
 
 uint8* WindowDisplay::surface_at(int32 x, int32 y) const

@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "displays/row_stride.h"
 #include "emulation/pixel_codec.h"
 
 namespace {
@@ -83,6 +84,23 @@ color_space kits_format_of(const XImage& image, const Visual& visual)
             return f.kits;
     }
     return B_NO_COLOR_SPACE;
+}
+
+// The columns of an image as wide as `image` whose rows do not alias in the
+// caches (see row_stride.h): its own where they do not.
+unsigned padded_columns(const XImage& image)
+{
+    if (image.bits_per_pixel % CHAR_BIT != 0)
+        return unsigned(image.width);
+    const int32 pixel = image.bits_per_pixel / CHAR_BIT;
+    if (image.bytes_per_line != image.width * pixel)
+        return unsigned(image.width);
+    return unsigned(unaliased_stride(image.width, pixel) / pixel);
+}
+
+emulation::FrameBuffer host_screen(int32 width, int32 height, color_space format)
+{
+    return emulation::FrameBuffer(width, height, format, unaliased_stride(width, emulation::pixel_size(format)));
 }
 
 } // namespace
@@ -239,8 +257,17 @@ void XImageDisplay::make_image(int width, int height)
     Visual* visual = static_cast<Visual*>(fVisual);
     auto image = std::make_unique<Image>();
     if (fShm) {
-        image->image = XShmCreateImage(d, visual, unsigned(fDepth), ZPixmap, nullptr, &image->shm, unsigned(width),
-            unsigned(height));
+        const auto create = [&](unsigned columns) {
+            return XShmCreateImage(d, visual, unsigned(fDepth), ZPixmap, nullptr, &image->shm, columns,
+                unsigned(height));
+        };
+        image->image = create(unsigned(width));
+        // Only the window's columns are ever put.
+        if (image->image != nullptr && padded_columns(*image->image) != unsigned(width)) {
+            const unsigned columns = padded_columns(*image->image);
+            XDestroyImage(image->image);
+            image->image = create(columns);
+        }
         if (image->image != nullptr) {
             image->shm.shmid = shmget(IPC_PRIVATE, size_t(image->image->bytes_per_line) * size_t(height),
                 IPC_CREAT | 0600);
@@ -272,8 +299,15 @@ void XImageDisplay::make_image(int width, int height)
         }
     }
     if (image->image == nullptr) {
-        image->image = XCreateImage(d, visual, unsigned(fDepth), ZPixmap, 0, nullptr, unsigned(width), unsigned(height),
-            32, 0);
+        const auto create = [&](unsigned columns) {
+            return XCreateImage(d, visual, unsigned(fDepth), ZPixmap, 0, nullptr, columns, unsigned(height), 32, 0);
+        };
+        image->image = create(unsigned(width));
+        if (image->image != nullptr && padded_columns(*image->image) != unsigned(width)) {
+            const unsigned columns = padded_columns(*image->image);
+            XDestroyImage(image->image);
+            image->image = create(columns);
+        }
         if (image->image == nullptr)
             throw std::runtime_error("cannot make an image for the window " + hex(fWindow));
         image->image->data = static_cast<char*>(std::calloc(size_t(image->image->bytes_per_line), size_t(height)));
@@ -290,7 +324,7 @@ void XImageDisplay::make_image(int width, int height)
         fDisplay.SetPixels(emulation::FrameBuffer::Wrap(width, height, fFormat, made->bytes_per_line,
             reinterpret_cast<uint8*>(made->data)));
     else
-        fDisplay.SetPixels(emulation::FrameBuffer(width, height, fFormat != B_NO_COLOR_SPACE ? fFormat : B_RGB32));
+        fDisplay.SetPixels(host_screen(width, height, fFormat != B_NO_COLOR_SPACE ? fFormat : B_RGB32));
     // New memory, perhaps at the old address.
     fChanges.replaced();
     fLastOverlay.reset();
