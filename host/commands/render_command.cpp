@@ -39,8 +39,9 @@ std::vector<Output> outputs(const RenderRequest& request)
 int render_frames(const AddOn& addon, BScreenSaver& saver, const RenderRequest& request, FrameSink& sinks)
 {
     const ScreenLayout& layout = request.screen;
-    const int32 stride = layout.bytes_per_row != 0 ? layout.bytes_per_row
-                                                   : unaliased_stride(layout.width, emulation::pixel_size(layout.format));
+    const int32 stride = layout.bytes_per_row != 0
+        ? layout.bytes_per_row
+        : unaliased_stride(layout.width, emulation::pixel_size(layout.format));
     emulation::Display display(layout.width, layout.height, layout.format, stride);
     SaverRunner runner(display);
     const ProgressMode mode = request.quiet ? ProgressMode::quiet
