@@ -7,6 +7,7 @@
 #include "commands/commands.h"
 #include "commands/saver_settings.h"
 #include "displays/window_system.h"
+#include "runner/access_choice.h"
 #include "runner/live_run.h"
 #include "runner/tick_pacer.h"
 
@@ -17,14 +18,16 @@ int run_window(const RunRequest& request)
     const AddOn addon(request.addon_path.empty() ? default_addon_path() : request.addon_path);
     BMessage settings = settings_for_run(addon, request.sets, request.settings_file);
     const std::unique_ptr<BScreenSaver> saver = addon.instantiate(&settings);
+    const AccessChoice access = request.access ? AccessChoice(*request.access)
+                                               : AccessChoice::cheaper(SwarmLoad::of(*saver));
     const std::unique_ptr<LiveOutput> window = open_run_window(WindowOptions { request.width, request.height,
-        request.fullscreen, request.access, request.present_whole, request.show_fps });
+        request.fullscreen, access, request.present_whole, request.show_fps });
     SaverRunner runner(window->display());
     SteadyClock clock;
     TickPacer pacer(clock);
     try {
         run_live(runner, *saver, *window, pacer,
-            LivePlan { request.frames, request.seed, request.access, tick_of(request.delay_usecs) },
+            LivePlan { request.frames, request.seed, *window->chosen_access(), tick_of(request.delay_usecs) },
             [] { return StopSignals::received() != 0; });
     } catch (const InputError& e) {
         throw InputError("add-on " + addon.path() + ": " + e.what());

@@ -9,6 +9,7 @@
 #include "commands/command_line.h"
 #include "commands/commands.h"
 #include "parts/window_part.h"
+#include "runner/access_choice.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ struct RunOptions {
     std::string size = std::to_string(default_window_width) + "x" + std::to_string(default_window_height);
     int32 frames = 0;
     unsigned seed = 0;
+    bool direct = false;
     bool no_direct = false;
     CLI::Option* frames_option = nullptr;
     CLI::Option* seed_option = nullptr;
@@ -28,8 +30,7 @@ void add_options(CLI::App* run, RunOptions& o)
     run->option_defaults()->group("Window");
     add_size_option(*run, o.size, "Window size in pixels");
     run->add_flag("--fullscreen", r.fullscreen, "Cover the whole display; any key, click or move ends the run");
-    run->add_flag("--no-direct", o.no_direct,
-        "Give the saver no access to the window's pixels: it draws through its view");
+    add_way_options(*run, o.direct, o.no_direct);
     run->add_flag("--fps", r.show_fps, "Show frames a second and the CPU load in a corner of the window");
     run->add_flag("--present-all", r.present_whole,
         "Send the whole window to the display server every frame, not only what changed; to compare their cost");
@@ -61,7 +62,7 @@ RunRequest finish(const RunOptions& o)
         r.frames = o.frames;
     if (*o.seed_option)
         r.seed = o.seed;
-    r.access = o.no_direct ? FrameBufferAccess::view_only : FrameBufferAccess::direct;
+    r.access = chosen_way(o.direct, o.no_direct);
     return r;
 }
 
@@ -72,6 +73,6 @@ Command add_run_command(CLI::App& program)
     auto options = std::make_shared<RunOptions>();
     CLI::App* run = program.add_subcommand("run", "Run the saver in a window, at its own pace, until it is closed");
     add_options(run, *options);
-    run->footer(window_system_help);
+    run->footer(std::string("\n") + access_rule_text() + "\n" + window_system_help);
     return { run, [options] { return window_part().run(finish(*options)); } };
 }

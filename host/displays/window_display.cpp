@@ -30,8 +30,8 @@ int64 area_of(const clipping_rect& r) { return int64(r.right - r.left + 1) * (r.
 
 } // namespace
 
-WindowDisplay::WindowDisplay(std::unique_ptr<WindowPixels> pixels, FrameBufferAccess access)
-    : fAccess(access), fPixels(std::move(pixels)), fDisplay(take_surface())
+WindowDisplay::WindowDisplay(std::unique_ptr<WindowPixels> pixels, const AccessChoice& access)
+    : fChoice(access), fPixels(std::move(pixels)), fDisplay(take_surface())
 {
     fDisplay.TrackDrawing(ChangedTiles::tile_width, ChangedTiles::tile_height);
 }
@@ -40,7 +40,9 @@ emulation::FrameBuffer WindowDisplay::take_surface()
 {
     const WindowPixels::Layout& w = fPixels->take();
     const color_space window_format = kits_format(w.format);
-    fIntoWindow = fAccess == FrameBufferAccess::direct && window_format != B_NO_COLOR_SPACE;
+    if (!fAccess)
+        fAccess = fChoice.at(w.width, w.height);
+    fIntoWindow = *fAccess == FrameBufferAccess::direct && window_format != B_NO_COLOR_SPACE;
     if (fIntoWindow)
         return emulation::FrameBuffer::Wrap(w.width, w.height, window_format, w.pitch, w.bits);
     const color_space format = window_format != B_NO_COLOR_SPACE ? window_format : B_RGB32;

@@ -9,6 +9,7 @@
 #include "displays/fps_overlay.h"
 #include "displays/window_pixels.h"
 #include "emulation/display.h"
+#include "runner/access_choice.h"
 #include "runner/saver_runner.h"
 
 // A window's pixels as the display a saver draws on. When the window's
@@ -30,13 +31,16 @@ class WindowDisplay {
 public:
     // Throws std::runtime_error when the window has no pixels, or pixels in
     // a palette, which SDL converts nothing into.
-    WindowDisplay(std::unique_ptr<WindowPixels> pixels, FrameBufferAccess access);
+    // The way the saver draws is chosen as the pixels are first taken, for
+    // their size, and kept for the run.
+    WindowDisplay(std::unique_ptr<WindowPixels> pixels, const AccessChoice& access);
 
     WindowDisplay(const WindowDisplay&) = delete;
     WindowDisplay& operator=(const WindowDisplay&) = delete;
 
     emulation::Display& display() { return fDisplay; }
     bool draws_into_window() const { return fIntoWindow; }
+    FrameBufferAccess access() const { return *fAccess; }
 
     // Whether the size the pixels should have (the window's, as a rule)
     // differs from theirs.
@@ -99,7 +103,8 @@ private:
     void convert_into_window(const clipping_rect& area);
     bool place_overlay(const Overlay& overlay, clipping_rect* area);
 
-    FrameBufferAccess fAccess;
+    AccessChoice fChoice;
+    std::optional<FrameBufferAccess> fAccess; // chosen at the first take
     std::unique_ptr<WindowPixels> fPixels;
     bool fIntoWindow = false;
     emulation::Display fDisplay;

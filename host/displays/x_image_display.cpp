@@ -170,8 +170,8 @@ struct XImageDisplay::Image {
     bool attached = false;
 };
 
-XImageDisplay::XImageDisplay(unsigned long window, FrameBufferAccess access)
-    : fX(XOpenDisplay(nullptr)), fWindow(window), fAccess(access), fDisplay(1, 1, B_RGB32)
+XImageDisplay::XImageDisplay(unsigned long window, const AccessChoice& access)
+    : fX(XOpenDisplay(nullptr)), fWindow(window), fDisplay(1, 1, B_RGB32)
 {
     Display* d = x_of(fX);
     if (d == nullptr)
@@ -181,6 +181,7 @@ XImageDisplay::XImageDisplay(unsigned long window, FrameBufferAccess access)
         XCloseDisplay(d);
         throw std::runtime_error("the window " + hex(window) + " went before it could be drawn on");
     }
+    fAccess = access.at(a.width, a.height);
     fVisual = a.visual;
     fDepth = a.depth;
     fColormap = a.colormap;
@@ -236,7 +237,7 @@ XImageDisplay::XImageDisplay(unsigned long window, FrameBufferAccess access)
     fShm = XShmQueryExtension(d) != 0;
     // Through the view only, the painters mark what they draw on and nothing
     // need be compared.
-    if (access == FrameBufferAccess::view_only)
+    if (fAccess == FrameBufferAccess::view_only)
         fDisplay.TrackDrawing(ChangedTiles::tile_width, ChangedTiles::tile_height);
     make_image(a.width, a.height);
 }

@@ -8,6 +8,7 @@
 #include "displays/changed_tiles.h"
 #include "displays/window_display.h"
 #include "emulation/display.h"
+#include "runner/access_choice.h"
 #include "runner/saver_runner.h"
 
 // How a 32-bit XRGB pixel of the host's screen becomes a pixel value of an X
@@ -62,7 +63,9 @@ class XImageDisplay {
 public:
     // Throws std::runtime_error when the display cannot be opened or the
     // window's visual is one that no pixel can be written for.
-    explicit XImageDisplay(unsigned long window, FrameBufferAccess access = FrameBufferAccess::direct);
+    // The way the saver draws is chosen for the window's size as it is
+    // taken, and kept for the run.
+    explicit XImageDisplay(unsigned long window, const AccessChoice& access = FrameBufferAccess::direct);
     ~XImageDisplay();
 
     XImageDisplay(const XImageDisplay&) = delete;
@@ -70,6 +73,7 @@ public:
 
     emulation::Display& display() { return fDisplay; }
     bool draws_into_window() const { return fIntoImage; }
+    FrameBufferAccess access() const { return fAccess; }
     // Whether the kernel tells the written pages of the pixels compared.
     bool watches_pages() const { return fChanges.watches_pages(); }
 
@@ -95,7 +99,7 @@ private:
 
     void* fX;
     unsigned long fWindow;
-    FrameBufferAccess fAccess;
+    FrameBufferAccess fAccess = FrameBufferAccess::direct;
     void* fGc = nullptr;
     void* fVisual = nullptr;
     int fDepth = 0;

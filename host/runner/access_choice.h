@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include <SupportDefs.h>
 
@@ -14,9 +15,10 @@ struct SwarmLoad {
     int32 trail_length;
     bool blending;
 
-    // What `saver` keeps, through its SaveState; the module's defaults for
-    // what it does not say.
-    static SwarmLoad of(const BScreenSaver& saver);
+    // What `saver` keeps, through its SaveState; none for a saver that keeps
+    // neither the sparks nor the trails (another add-on), whose cost is not
+    // known. The module's defaults for what it does not say.
+    static std::optional<SwarmLoad> of(const BScreenSaver& saver);
 };
 
 // The share of a w x h screen that the swarm's blocks cover in a frame,
@@ -38,6 +40,11 @@ class AccessChoice {
 public:
     AccessChoice(FrameBufferAccess forced) : fForced(forced) {}
     static AccessChoice cheaper(const SwarmLoad& load) { return AccessChoice(load); }
+    // A saver of unknown cost draws directly, as it asked to.
+    static AccessChoice cheaper(const std::optional<SwarmLoad>& load)
+    {
+        return load ? cheaper(*load) : AccessChoice(FrameBufferAccess::direct);
+    }
 
     FrameBufferAccess at(int32 width, int32 height) const
     {
@@ -50,3 +57,6 @@ private:
     std::optional<FrameBufferAccess> fForced;
     SwarmLoad fLoad {};
 };
+
+// The rule in words, for the live commands' --help.
+std::string access_rule_text();

@@ -255,12 +255,12 @@ TEST_P(WaylandRun, ShowsWhatRenderDrawsFrameAfterFrame)
 }
 
 const std::vector<RunCase> run_cases {
-    { "window, direct, Esc ends it", {}, {}, "Escape" },
+    { "window, direct, Esc ends it", {}, { "--direct" }, "Escape" },
     { "window, through the view, q ends it", { "--no-direct" }, {}, "q" },
-    { "full screen, any key ends it", {}, { "--fullscreen" }, "a" },
+    { "full screen, any key ends it", {}, { "--fullscreen", "--direct" }, "a" },
     { "full screen through the view", { "--no-direct" }, { "--fullscreen" }, "Return" },
     // SDL's own Wayland window, which still takes the host's buffers.
-    { "window through SDL, direct", {}, {}, "Escape", { { "SDL_VIDEODRIVER", "wayland" } } },
+    { "window through SDL, direct", {}, { "--direct" }, "Escape", { { "SDL_VIDEODRIVER", "wayland" } } },
 };
 
 INSTANTIATE_TEST_SUITE_P(Sway, WaylandRun, testing::ValuesIn(run_cases), NamedByWhat());
@@ -354,7 +354,7 @@ TEST_F(Wayland, FpsFiguresShowOverTheSwarm)
         by_hash.emplace(outside_corner(rgb), frame);
         return true;
     });
-    const Started saver = start_saver(std::vector<std::string> { "run", "--fps" } + args + long_run);
+    const Started saver = start_saver(std::vector<std::string> { "run", "--fps", "--direct" } + args + long_run);
     std::set<int> seen;
     int64_t lit_in_corner = 0;
     capture_until([&](const std::string& shown) {
