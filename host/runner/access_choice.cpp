@@ -3,6 +3,8 @@
 #include <Message.h>
 #include <ScreenSaver.h>
 
+#include <cmath>
+
 #include "settings.h"
 
 namespace {
@@ -79,10 +81,10 @@ std::string access_rule_text()
     const std::string text = "Without --direct or --no-direct the saver draws the way that costs less for the "
                              "window's size and the settings: through its view while the blocks of a frame "
                              "(sparks x points of a trail) are fewer than one to "
-        + std::to_string(int(1 / direct_points_per_pixel + 0.5))
+        + std::to_string(std::lround(1 / direct_points_per_pixel))
         + " pixels of the window, straight into its pixels from there on; through its view on windows of "
           "more than "
-        + std::to_string(int(direct_most_pixels / 1e6 + 0.5)) + " million pixels, and with blending.";
+        + std::to_string(std::lround(direct_most_pixels / 1e6)) + " million pixels, and with blending.";
     // Wrapped as the rest of the help.
     std::string wrapped;
     size_t line = 0;
