@@ -61,6 +61,10 @@ const std::vector<PixelCase> pixel_cases {
         { "--set", "num_sparks=40", "--set", "trail_length=8", "--set", "gravity=2.5" } },
     { "blending", 24, 256, 160, Target::window_id, { "--direct", "--blending" }, { "--set", "blending=true" } },
     { "through the view", 16, 256, 160, Target::window_id, { "--no-direct" }, { "--format", "rgb16", "--no-direct" } },
+    // Rows of 4 KiB: the image is made wider than the window, and only the
+    // window's columns are put.
+    { "1024 wide, direct", 24, 1024, 160, Target::window_id, { "--direct" }, {} },
+    { "1024 wide, through the view", 24, 1024, 160, Target::window_id, { "--no-direct" }, { "--no-direct" } },
     // Neither forced: the cheaper way for the swarm on this window.
     { "the defaults, the view chosen", 24, 640, 480, Target::window_id, {}, { "--no-direct" } },
     { "many long trails, direct chosen", 24, 256, 160, Target::window_id,
