@@ -230,6 +230,8 @@ struct RunCase {
     std::vector<std::string> run_args;
     const char* key; // that ends the run
     std::map<std::string, std::string> env = {};
+    int width = 256;
+    int height = 160;
 };
 
 void PrintTo(const RunCase& c, std::ostream* out) { *out << c.what; }
@@ -241,8 +243,10 @@ class WaylandRun : public Wayland, public testing::WithParamInterface<RunCase> {
 TEST_P(WaylandRun, ShowsWhatRenderDrawsFrameAfterFrame)
 {
     const RunCase& c = GetParam();
-    start_desktop(256, 160);
-    const std::vector<std::string> args = std::vector<std::string> { "--size", "256x160", "--seed", "5" } + c.args;
+    start_desktop(c.width, c.height);
+    const std::vector<std::string> args = std::vector<std::string> { "--size",
+        std::to_string(c.width) + "x" + std::to_string(c.height), "--seed", "5" }
+        + c.args;
     const std::string webp = render(args + std::vector<std::string> { "--frames", "1200", "--settings", "/dev/null" },
         "--animation");
     const Started saver = start_saver(std::vector<std::string> { "run" } + args + c.run_args + long_run, c.env);
@@ -261,6 +265,8 @@ const std::vector<RunCase> run_cases {
     { "full screen through the view", { "--no-direct" }, { "--fullscreen" }, "Return" },
     // SDL's own Wayland window, which still takes the host's buffers.
     { "window through SDL, direct", {}, { "--direct" }, "Escape", { { "SDL_VIDEODRIVER", "wayland" } } },
+    // Rows of 4 KiB: buffers whose stride is longer than a row.
+    { "1024 wide, direct", {}, { "--direct" }, "Escape", {}, 1024, 160 },
 };
 
 INSTANTIATE_TEST_SUITE_P(Sway, WaylandRun, testing::ValuesIn(run_cases), NamedByWhat());
