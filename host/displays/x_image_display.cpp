@@ -320,12 +320,14 @@ void XImageDisplay::make_image(int width, int height)
     fImage = image.release();
     XImage* made = fImage->image;
     fFormat = kits_format_of(*made, *visual);
-    fIntoImage = fAccess == FrameBufferAccess::direct && fFormat != B_NO_COLOR_SPACE;
+    // Through the view too: copying the filled tiles from a screen of the
+    // host's cost the hack more than the fills themselves.
+    fIntoImage = fFormat != B_NO_COLOR_SPACE;
     if (fIntoImage)
         fDisplay.SetPixels(emulation::FrameBuffer::Wrap(width, height, fFormat, made->bytes_per_line,
             reinterpret_cast<uint8*>(made->data)));
     else
-        fDisplay.SetPixels(host_screen(width, height, fFormat != B_NO_COLOR_SPACE ? fFormat : B_RGB32));
+        fDisplay.SetPixels(host_screen(width, height, B_RGB32));
     // New memory, perhaps at the old address.
     fChanges.replaced();
     fLastOverlay.reset();
@@ -403,21 +405,6 @@ std::vector<clipping_rect> XImageDisplay::areas_to_present()
     return fChanges.collect(fDisplay.Pixels());
 }
 
-void XImageDisplay::copy_into_image(const clipping_rect& r)
-{
-    const emulation::FrameBuffer& screen = fDisplay.Pixels();
-    if (fFormat == B_NO_COLOR_SPACE) {
-        convert(screen, r.left, r.top, fImage->image, r);
-        return;
-    }
-    XImage* image = fImage->image;
-    const size_t pixel = emulation::pixel_size(fFormat);
-    const size_t bytes = size_t(r.right - r.left + 1) * pixel;
-    for (int32 y = r.top; y <= r.bottom; y++)
-        std::memcpy(image->data + int64(y) * image->bytes_per_line + int64(r.left) * int64(pixel),
-            screen.RowAt(y) + int64(r.left) * int64(pixel), bytes);
-}
-
 void XImageDisplay::convert(const emulation::FrameBuffer& from, int32 from_x, int32 from_y, void* to,
     const clipping_rect& area)
 {
@@ -485,7 +472,7 @@ void XImageDisplay::present(const WindowDisplay::Overlay& overlay)
         // The last frame's put was long ago, a tick: this seldom waits.
         wait_until_read();
         for (const clipping_rect& r : areas)
-            copy_into_image(r);
+            convert(fDisplay.Pixels(), r.left, r.top, fImage->image, r);
     }
     Display* d = x_of(fX);
     for (size_t i = 0; i < areas.size(); i++) {

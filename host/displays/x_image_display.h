@@ -48,11 +48,10 @@ private:
 // displays). The window's pixels are an image in shared memory (MIT-SHM, or
 // a plain image where the server has none) put on the window tile by tile.
 //
-// Where the window's visual is a format of the kits and direct access is
-// wanted, the saver draws into that image itself, and the tiles that changed
-// are found in it. Otherwise it draws into a screen of the host's, in the
-// window's format when the kits have it (copied into the image) or else in
-// 32-bit XRGB (converted to the visual).
+// Where the window's visual is a format of the kits, the saver draws into
+// that image itself: directly, and the tiles that changed are found in it;
+// or through its view, whose painters mark the tiles they fill. Otherwise it
+// draws into a screen of the host's in 32-bit XRGB, converted to the visual.
 //
 // A put is not waited for. The server reads the shared image after the put
 // returns, so nothing writes the image again until the server has said it is
@@ -93,7 +92,6 @@ private:
     void free_image();
     void wait_until_read();
     std::vector<clipping_rect> areas_to_present();
-    void copy_into_image(const clipping_rect& area);
     void convert(const emulation::FrameBuffer& from, int32 from_x, int32 from_y, void* to, const clipping_rect& area);
     void put_overlay(const WindowDisplay::Overlay& overlay);
 
