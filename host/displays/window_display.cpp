@@ -42,11 +42,13 @@ emulation::FrameBuffer WindowDisplay::take_surface()
     const color_space window_format = kits_format(w.format);
     if (!fAccess)
         fAccess = fChoice.at(w.width, w.height);
-    fIntoWindow = *fAccess == FrameBufferAccess::direct && window_format != B_NO_COLOR_SPACE;
+    // Through the view too: copying the filled tiles from a screen of the
+    // host's cost more than the fills themselves.
+    fIntoWindow = window_format != B_NO_COLOR_SPACE;
     if (fIntoWindow)
         return emulation::FrameBuffer::Wrap(w.width, w.height, window_format, w.pitch, w.bits);
-    const color_space format = window_format != B_NO_COLOR_SPACE ? window_format : B_RGB32;
-    return emulation::FrameBuffer(w.width, w.height, format, unaliased_stride(w.width, emulation::pixel_size(format)));
+    return emulation::FrameBuffer(w.width, w.height, B_RGB32,
+        unaliased_stride(w.width, emulation::pixel_size(B_RGB32)));
 }
 
 uint8* WindowDisplay::surface_at(int32 x, int32 y) const
@@ -133,9 +135,9 @@ const std::vector<clipping_rect>& WindowDisplay::areas_to_present()
     fWholeArea.assign(1, clipping_rect { 0, 0, pixels.Width() - 1, pixels.Height() - 1 });
     if (fWhole)
         return fWholeArea;
-    // Only views draw into a screen of the host's: their painters marked
-    // where, and nothing need be compared.
-    if (!fIntoWindow) {
+    // Only views draw with no direct access: their painters marked where,
+    // and nothing need be compared.
+    if (*fAccess == FrameBufferAccess::view_only || !fIntoWindow) {
         const std::vector<clipping_rect>& drawn = fDisplay.Drawn()->Take();
         return mostly(drawn) ? fWholeArea : drawn;
     }

@@ -14,10 +14,9 @@
 
 // A window's pixels as the display a saver draws on. When the window's
 // pixels (an X window's surface, or Wayland buffers of the host's) are in a
-// format of the kits and direct access is wanted, the display wraps them:
-// the saver, directly or through its view, draws into the window's own
-// pixels, and nothing is copied. Otherwise the saver draws into a screen of
-// the host's (in the window's format when the kits have it, else B_RGB32),
+// format of the kits, the display wraps them: the saver, directly or through
+// its view, draws into the window's own pixels, and nothing is copied.
+// Otherwise the saver draws into a screen of the host's in B_RGB32,
 // converted into the window as it is presented.
 //
 // Only what changed is sent to the screen: on a screen of the host's the

@@ -101,7 +101,7 @@ TEST_P(XWindowDisplay, ShowsWhatTheSaverDrawsInMemory)
         const char* path = access == FrameBufferAccess::direct ? "direct" : "through the view";
         const std::vector<uint8> expected = in_memory(*saver(), c.format, c.colour_bytes, access);
         SdlWindow window(WindowOptions { width, height, false, access });
-        EXPECT_EQ(window.pixels().draws_into_window(), access == FrameBufferAccess::direct) << path;
+        EXPECT_TRUE(window.pixels().draws_into_window()) << path;
         EXPECT_EQ(window.display().Pixels().Format(), c.format) << path;
         SaverRunner runner(window.display());
         FakeClock clock;
