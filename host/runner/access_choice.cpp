@@ -24,9 +24,10 @@ constexpr double block_screen_height = 768;
 // whole frames cost the display server more than the view's calls at any
 // swarm the settings allow. Measured with the hack and its X server on
 // Xvfb (scripts/measure-hack-cpu.sh), 15 cores AMD EPYC: at 1024 x 768 the
-// two ways cost the same near 2,900 points, at 1920 x 1080 near 6,300; at
-// 3840 x 2160 the view cost less up to 512 sparks with trails of 128.
-constexpr double direct_points_per_pixel = 1.0 / 300;
+// two ways cost the same near 5,500 points, at 1920 x 1080 near 7,000 (the
+// view 4 % dearer at 8,192); at 3840 x 2160 the view cost less up to 512
+// sparks with trails of 128.
+constexpr double direct_points_per_pixel = 1.0 / 150;
 constexpr double direct_most_pixels = 4e6;
 
 constexpr size_t help_width = 78;

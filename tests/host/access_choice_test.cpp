@@ -27,9 +27,9 @@ const ChoiceCase choice_cases[] = {
     { "many long trails on a large screen", heavy, 3840, 2160, FrameBufferAccess::view_only },
     // Either side of where the two ways cost the same.
     { "128 sparks, trails of 64, small screen", { 128, 64, false }, 1024, 768, FrameBufferAccess::direct },
-    { "64 sparks, trails of 24, small screen", { 64, 24, false }, 1024, 768, FrameBufferAccess::view_only },
-    { "128 sparks, trails of 64, wide screen", { 128, 64, false }, 1920, 1080, FrameBufferAccess::direct },
-    { "64 sparks, trails of 64, wide screen", { 64, 64, false }, 1920, 1080, FrameBufferAccess::view_only },
+    { "64 sparks, trails of 64, small screen", { 64, 64, false }, 1024, 768, FrameBufferAccess::view_only },
+    { "256 sparks, trails of 64, wide screen", { 256, 64, false }, 1920, 1080, FrameBufferAccess::direct },
+    { "128 sparks, trails of 64, wide screen", { 128, 64, false }, 1920, 1080, FrameBufferAccess::view_only },
     { "blending", { 512, 128, true }, 1920, 1080, FrameBufferAccess::view_only },
     // Too small for a direct block: nothing would be drawn directly.
     { "a window too small for a block", heavy, 150, 100, FrameBufferAccess::view_only },
