@@ -6,16 +6,20 @@
 # server's, the time to the first change in the window, the libraries mapped,
 # the resident size, and any process left behind.
 #
-# At 1024 x 768 and 1920 x 1080 with the default settings the hack and
-# attraction run back to back on the same CORES (default: the first two
-# this process may use), ROUNDS (5) times, alternating which goes first; the
-# medians and the median ratio of the sums (hack + server) follow. Then the
-# hack drawing directly against through its view, at the defaults and at
-# 1920 x 1080 with 512 sparks and trails of 128.
+# At 1024 x 768, 1920 x 1080 and 3840 x 2160 with the default settings the
+# hack choosing its way, the hack forced to draw directly (--direct), forced
+# through its view (--no-direct) and attraction run on the same CORES
+# (default: the first two this process may use), ROUNDS (5) times, each round
+# in another order; the medians and the median ratios of the sums (hack +
+# server) to attraction's follow. Then the three ways of the hack at 512
+# sparks with trails of 128, at the same sizes, with ratios to the chosen
+# way; then the chosen way beside XScreenSaver's xrayswarm, galaxy, pyro and
+# fireworkx at 1920 x 1080.
 #
-# attraction is in the package xscreensaver-data-extra, which is no build
-# dependency: the script installs it when missing. Needs a build with its tests
-# (`make build`), for the window tool; measure an optimised build.
+# attraction and the other hacks are in the package xscreensaver-data-extra,
+# which is no build dependency: the script installs it when missing. Needs a
+# build with its tests (`make build`), for the window tool; measure an
+# optimised build.
 #
 # Usage: scripts/measure-hack-cpu.sh [BUILD_DIR] [SECONDS] [ROUNDS] [CORES]
 set -euo pipefail

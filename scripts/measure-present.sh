@@ -53,7 +53,7 @@ echo "$program run, $frames frames, per cent of one core:"
 for size in 1024x768 1920x1080; do
     extra=()
     [ "$size" = 1920x1080 ] && extra=(--set num_sparks=512 --set trail_length=128)
-    measure "$size ${extra[*]:-default}, changed tiles" --size "$size" "${extra[@]}"
-    measure "$size ${extra[*]:-default}, whole window" --size "$size" "${extra[@]}" --present-all
+    measure "$size ${extra[*]:-default}, changed tiles" --size "$size" "${extra[@]}" --direct
+    measure "$size ${extra[*]:-default}, whole window" --size "$size" "${extra[@]}" --direct --present-all
     measure "$size ${extra[*]:-default}, no direct, changed" --size "$size" "${extra[@]}" --no-direct
 done

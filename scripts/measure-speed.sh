@@ -67,4 +67,4 @@ done
 echo
 echo "before: $rev (${commit:0:12}); after: this tree ($(git rev-parse --short HEAD)$(git diff --quiet HEAD || echo ', with changes'))"
 echo "machine: $(nproc) cores, $(lscpu | sed -n 's/^Model name: *//p'), L3 $(lscpu | sed -n 's/^L3 cache: *//p')"
-python3 scripts/speed_table.py "$results"
+python3 scripts/speed_table.py "$results" "$commit"

@@ -1,6 +1,10 @@
 """The table of scripts/measure-speed.sh: medians of its before-R-S.json and
 after-R-S.json benchmark results (round R, scene S), the median of the ratio
-within each pair, and whether each target holds."""
+within each pair, and whether each target holds. The targets were set against
+one revision, the one where the speed work started: a comparison with any
+other before has none, and says so.
+
+Usage: speed_table.py RESULTS_DIR BEFORE_COMMIT"""
 import glob
 import json
 import os
@@ -33,8 +37,13 @@ def ms(b):
     return b["cpu_time"] * scale
 
 
+# The commit the targets were set against.
+TARGETS_BEFORE = "20e5727f5bda269811a20e4f8b08e733bf0d730a"
+
+
 def target(name):
-    """(at most this x before, or within this x byte limit) for a scene; None where there is none."""
+    """(at most this x before, or within this x byte limit) for a scene against
+    TARGETS_BEFORE; None where there is none."""
     if name.startswith("frame/heavy_1920x1080/direct/"):
         return 0.35, 2
     if name.startswith("frame/heavy_1920x1080/view/"):
@@ -48,7 +57,8 @@ def target(name):
 
 
 def main():
-    directory = sys.argv[1]
+    directory, before_commit = sys.argv[1], sys.argv[2]
+    targets = target if before_commit == TARGETS_BEFORE else (lambda name: None)
     before, after = runs(directory, "before"), runs(directory, "after")
     print("%-36s %10s %10s %7s %9s %8s  %s" % ("scene", "before ms", "after ms", "after/", "limit ms", "x limit", "target"))
     print("%-36s %10s %10s %7s %9s %8s" % ("", "", "", "before", "", ""))
@@ -63,6 +73,7 @@ def main():
         paired = [ms(x) / ms(b[run]) for run, x in pairs.items() if run in b]
         ratio = statistics.median(paired) if paired else float("nan")
         if name.startswith("step/"):
+            # Against the pair loop in the same run, whatever the revision.
             faster = statistics.median(x["x_faster"] for x in a)
             ok = faster >= 3
             failed += not ok
@@ -75,7 +86,7 @@ def main():
             continue
         limit_ms = statistics.median(x["byte_limit_ms"] for x in a)
         x_limit = statistics.median(x["x_byte_limit"] for x in a)
-        t = target(name)
+        t = targets(name)
         verdict = ""
         if t is not None:
             most, within = t
@@ -84,8 +95,12 @@ def main():
             verdict = "%s x before%s: %s" % (most, "" if within is None else " or %s x limit" % within,
                 "holds" if ok else "MISSED")
         print("%-36s %10.3f %10.3f %7.2f %9.3f %8.2f  %s" % (name, before_ms, after_ms, ratio, limit_ms, x_limit, verdict))
-    print("medians of %d pairs of runs each; %s" % (len(next(iter(after.values()))),
-        "every target holds" if failed == 0 else "%d targets missed" % failed))
+    verdict = "every target holds" if failed == 0 else "%d targets missed" % failed
+    if before_commit != TARGETS_BEFORE:
+        # Only the step's, which is against the pair loop in the same run.
+        verdict = "no frame targets against %s, which were set against %s; the step's %s" % (
+            before_commit[:12], TARGETS_BEFORE[:7], "holds" if failed == 0 else "is missed")
+    print("medians of %d pairs of runs each; %s" % (len(next(iter(after.values()))), verdict))
 
 
 main()

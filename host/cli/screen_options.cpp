@@ -60,6 +60,26 @@ color_space format_from_name(const std::string& name)
     return B_NO_COLOR_SPACE;
 }
 
+std::array<CLI::Option*, 2> add_way_options(CLI::App& command, bool& direct, bool& no_direct)
+{
+    CLI::Option* on = command.add_flag("--direct", direct,
+        "Let the saver draw straight into the window's pixels, even where its view costs less");
+    CLI::Option* off = command.add_flag("--no-direct", no_direct,
+        "Give the saver no access to the window's pixels: it draws through its view, even where that costs more");
+    on->excludes(off);
+    off->excludes(on);
+    return { on, off };
+}
+
+std::optional<FrameBufferAccess> chosen_way(bool direct, bool no_direct)
+{
+    if (direct)
+        return FrameBufferAccess::direct;
+    if (no_direct)
+        return FrameBufferAccess::view_only;
+    return std::nullopt;
+}
+
 CLI::Option* add_size_option(CLI::App& command, std::string& size, const std::string& help)
 {
     return command.add_option("--size", size, help)

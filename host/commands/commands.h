@@ -37,7 +37,7 @@ struct RunRequest {
     bool fullscreen;
     std::optional<int32> frames; // none: until the window is closed
     std::optional<unsigned> seed;
-    FrameBufferAccess access;
+    std::optional<FrameBufferAccess> access; // none: the cheaper for the window
     bool present_whole;
     bool show_fps;
     std::optional<int64_t> delay_usecs; // none: the saver's tick

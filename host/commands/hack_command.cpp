@@ -12,6 +12,7 @@
 #include "commands/window_id.h"
 #include "displays/foreign_window.h"
 #include "parts/window_part.h"
+#include "runner/access_choice.h"
 #include "runner/live_run.h"
 #include "runner/tick_pacer.h"
 
@@ -72,7 +73,9 @@ int run_hack(const HackRequest& request)
 
     std::optional<ForeignWindow> taken;
     try {
-        taken.emplace(target, ForeignWindow::Options { request.access, request.show_fps });
+        const AccessChoice access = request.access ? AccessChoice(*request.access)
+                                                   : AccessChoice::cheaper(SwarmLoad::of(*saver));
+        taken.emplace(target, ForeignWindow::Options { access, request.show_fps });
     } catch (const ForeignWindow::Gone&) {
         return 0;
     }
@@ -85,7 +88,7 @@ int run_hack(const HackRequest& request)
         frames = request.frames;
     try {
         run_live(runner, *saver, window, pacer,
-            LivePlan { frames, request.seed, request.access, tick_of(request.delay_usecs) },
+            LivePlan { frames, request.seed, *window.chosen_access(), tick_of(request.delay_usecs) },
             [] { return StopSignals::received() != 0; });
     } catch (const InputError& e) {
         throw InputError("add-on " + addon.path() + ": " + e.what());

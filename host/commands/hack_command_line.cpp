@@ -17,11 +17,13 @@
 #include <utility>
 
 #include "cli/input_error.h"
+#include "cli/screen_options.h"
 #include "cli/stop_signals.h"
 #include "commands/command_line.h"
 #include "commands/hack_request.h"
 #include "commands/path_option.h"
 #include "commands/window_id.h"
+#include "runner/access_choice.h"
 #include "settings.h"
 #include "settings/accepted_values.h"
 #include "settings/setting_values.h"
@@ -127,6 +129,7 @@ struct HackOptions {
     bool defaults = false;
     bool blending = false;
     bool no_blending = false;
+    bool direct = false;
     bool no_direct = false;
     bool fps = false;
     bool no_fps = false;
@@ -264,10 +267,8 @@ void add_options(CLI::App& program, HackOptions& o)
                         ->default_str("from the clock")
                         ->group(group);
     o.given.push_back(o.seed_option);
-    o.given.push_back(program
-                          .add_flag("--no-direct", o.no_direct,
-                              "Give the saver no access to the window's pixels: it draws through its view")
-                          ->group(group));
+    for (CLI::Option* way : add_way_options(program, o.direct, o.no_direct))
+        o.given.push_back(way->group(group));
     CLI::Option* settings_option = program
                                        .add_option("--settings", r.settings_file,
                                            "Read the settings from FILE; /dev/null gives the defaults")
@@ -340,7 +341,7 @@ HackRequest finish(const CLI::App& program, const HackOptions& o)
         r.overrides.push_back({ flag_setting().key, *o.blending_option ? "true" : "false" });
     if (*o.seed_option)
         r.seed = o.seed;
-    r.access = o.no_direct ? FrameBufferAccess::view_only : FrameBufferAccess::direct;
+    r.access = chosen_way(o.direct, o.no_direct);
     return r;
 }
 
@@ -355,13 +356,15 @@ exactly the settings on it, as XScreenSaver's settings dialog writes its lines
 desktop entry, runs the stored settings (configure, settings --set) with those
 on it in their place. Every option may be written with one dash (-root,
 -num-sparks 100). --install, --noinstall, --mono and --visual are accepted and
-do nothing.)";
+do nothing.
+
+)";
 
 Command add_hack_command(CLI::App& program)
 {
     auto options = std::make_shared<HackOptions>();
     add_options(program, *options);
-    program.footer(hack_footer);
+    program.footer(std::string(hack_footer) + access_rule_text());
     CLI::App* app = &program;
     return { app, [app, options] { return StopSignals::end_by_received(run_hack(finish(*app, *options))); },
         [options] { return chosen(*options); } };

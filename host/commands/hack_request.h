@@ -24,10 +24,10 @@ struct HackRequest {
     std::optional<int64_t> delay_usecs; // none: the saver's tick
     std::vector<SettingOverride> overrides;
     std::optional<unsigned> seed;
-    int32 frames = 0; // 0: until the window goes or a signal ends the run
-    FrameBufferAccess access = FrameBufferAccess::direct;
-    std::string settings_file; // empty: the stored settings
-    std::string addon_path;    // empty: the default add-on
+    int32 frames = 0;                        // 0: until the window goes or a signal ends the run
+    std::optional<FrameBufferAccess> access; // none: the cheaper for the window
+    std::string settings_file;               // empty: the stored settings
+    std::string addon_path;                  // empty: the default add-on
 };
 
 int run_hack(const HackRequest& request);

@@ -6,6 +6,8 @@
 #include "cli/stop_signals.h"
 #include "commands/commands.h"
 #include "commands/saver_settings.h"
+#include "displays/row_stride.h"
+#include "emulation/pixel_codec.h"
 #include "outputs/file_sinks.h"
 #include "outputs/output_file.h"
 #include "runner/headless_run.h"
@@ -20,8 +22,13 @@ std::vector<Output> outputs(const RenderRequest& request)
     std::vector<Output> list;
     if (!request.png.empty())
         list.push_back({ OutputKind::png, request.png });
-    if (!request.raw.empty())
-        list.push_back({ OutputKind::raw, request.raw });
+    if (!request.raw.empty()) {
+        // Rows of the stride asked for, or of exactly the width.
+        const ScreenLayout& screen = request.screen;
+        const int32 row = screen.bytes_per_row != 0 ? screen.bytes_per_row
+                                                    : screen.width * emulation::pixel_size(screen.format);
+        list.push_back({ OutputKind::raw, request.raw, row });
+    }
     if (!request.animation.empty())
         list.push_back({ OutputKind::animation, request.animation });
     return list;
@@ -32,7 +39,10 @@ std::vector<Output> outputs(const RenderRequest& request)
 int render_frames(const AddOn& addon, BScreenSaver& saver, const RenderRequest& request, FrameSink& sinks)
 {
     const ScreenLayout& layout = request.screen;
-    emulation::Display display(layout.width, layout.height, layout.format, layout.bytes_per_row);
+    const int32 stride = layout.bytes_per_row != 0
+        ? layout.bytes_per_row
+        : unaliased_stride(layout.width, emulation::pixel_size(layout.format));
+    emulation::Display display(layout.width, layout.height, layout.format, stride);
     SaverRunner runner(display);
     const ProgressMode mode = request.quiet ? ProgressMode::quiet
         : request.verbose                   ? ProgressMode::verbose

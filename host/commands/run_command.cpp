@@ -9,6 +9,7 @@
 #include "commands/saver_settings.h"
 #include "displays/screen_watches.h"
 #include "displays/window_system.h"
+#include "runner/access_choice.h"
 #include "runner/live_run.h"
 #include "runner/tick_pacer.h"
 
@@ -28,9 +29,11 @@ int run_window(const RunRequest& request)
         }
     }
     const std::unique_ptr<BScreenSaver> saver = addon.instantiate(&settings);
+    const AccessChoice access = request.access ? AccessChoice(*request.access)
+                                               : AccessChoice::cheaper(SwarmLoad::of(*saver));
     std::unique_ptr<LiveOutput> window;
     try {
-        window = open_run_window(WindowOptions { request.width, request.height, request.fullscreen, request.access,
+        window = open_run_window(WindowOptions { request.width, request.height, request.fullscreen, access,
             request.present_whole, request.show_fps, request.position, request.screen });
     } catch (const StopRequested&) {
         return 0; // the stop signal ends the program
@@ -42,7 +45,8 @@ int run_window(const RunRequest& request)
     TickPacer pacer(clock);
     try {
         run_live(runner, *saver, *window, pacer,
-            LivePlan { request.frames, request.seed, request.access, tick_of(request.delay_usecs) }, stop_requested);
+            LivePlan { request.frames, request.seed, *window->chosen_access(), tick_of(request.delay_usecs) },
+            stop_requested);
     } catch (const ScreenGone&) {
         return screen_gone_status;
     } catch (const InputError& e) {

@@ -10,6 +10,7 @@
 #include "commands/commands.h"
 #include "commands/path_option.h"
 #include "parts/window_part.h"
+#include "runner/access_choice.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ struct RunOptions {
     int32 frames = 0;
     unsigned seed = 0;
     unsigned screen_seed = 0;
+    bool direct = false;
     bool no_direct = false;
     CLI::Option* frames_option = nullptr;
     CLI::Option* seed_option = nullptr;
@@ -32,8 +34,7 @@ void add_options(CLI::App* run, RunOptions& o)
     add_size_option(*run, o.size, "Window size in pixels");
     run->add_flag("--fullscreen", r.fullscreen,
         "Cover every screen of the display; any key, click or move on any of them ends the run");
-    run->add_flag("--no-direct", o.no_direct,
-        "Give the saver no access to the window's pixels: it draws through its view");
+    add_way_options(*run, o.direct, o.no_direct);
     run->add_flag("--fps", r.show_fps, "Show frames a second and the CPU load in a corner of the window");
     run->add_flag("--present-all", r.present_whole,
         "Send the whole window to the display server every frame, not only what changed; to compare their cost");
@@ -73,7 +74,7 @@ RunRequest finish(const RunOptions& o)
         r.seed = o.seed;
     if (*o.screen_seed_option)
         r.seed = o.screen_seed;
-    r.access = o.no_direct ? FrameBufferAccess::view_only : FrameBufferAccess::direct;
+    r.access = chosen_way(o.direct, o.no_direct);
     return r;
 }
 
@@ -84,6 +85,6 @@ Command add_run_command(CLI::App& program)
     auto options = std::make_shared<RunOptions>();
     CLI::App* run = program.add_subcommand("run", "Run the saver in a window, at its own pace, until it is closed");
     add_options(run, *options);
-    run->footer(window_system_help);
+    run->footer(std::string("\n") + access_rule_text() + "\n" + window_system_help);
     return { run, [options] { return window_part().run(finish(*options)); } };
 }

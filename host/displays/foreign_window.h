@@ -21,7 +21,7 @@ public:
     struct Gone {};
 
     struct Options {
-        FrameBufferAccess access;
+        AccessChoice access;
         bool show_fps = false; // the frame rate in the bottom left corner
     };
     // `window` none: the root window. Throws as XWindowWatch and
@@ -32,6 +32,7 @@ public:
     const XImageDisplay& pixels() const { return *fPixels; }
     bool handle_events(SaverRunner& runner) override;
     void before_drawing() override { fPixels->before_drawing(); }
+    std::optional<FrameBufferAccess> chosen_access() const override { return fPixels->access(); }
     void present() override;
 
 private:

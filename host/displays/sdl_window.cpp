@@ -135,7 +135,7 @@ SdlWindow::SdlWindow(const WindowOptions& options)
             fPixels.emplace(sdl_window_pixels(fWindow), options.access);
             fPixels->present_whole(options.present_whole);
         } catch (const std::runtime_error&) {
-            fXPixels.emplace(x_window_of(fWindow));
+            fXPixels.emplace(x_window_of(fWindow), options.access);
         }
         if (options.show_fps)
             fFps.emplace(fClock);

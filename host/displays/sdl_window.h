@@ -24,6 +24,10 @@ public:
     emulation::Display& display() override { return fPixels ? fPixels->display() : fXPixels->display(); }
     bool handle_events(SaverRunner& runner) override;
     void present() override;
+    std::optional<FrameBufferAccess> chosen_access() const override
+    {
+        return fPixels ? fPixels->access() : fXPixels->access();
+    }
 
     // Where SDL gives the window a surface it can fill.
     WindowDisplay& pixels() { return *fPixels; }

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "displays/wayland_client.h"
+#include "displays/row_stride.h"
 
 struct WaylandPixels::Buffer {
     wl_buffer* buffer = nullptr;
@@ -235,7 +236,7 @@ const WindowPixels::Layout& WaylandPixels::take()
     wanted_size(&width, &height);
     if (width <= 0 || height <= 0)
         throw std::runtime_error("the window has no pixels: the Wayland compositor gave it no size");
-    fLayout = Layout { width, height, SDL_PIXELFORMAT_XRGB8888, width * bytes_per_pixel, nullptr };
+    fLayout = Layout { width, height, SDL_PIXELFORMAT_XRGB8888, unaliased_stride(width, bytes_per_pixel), nullptr };
     fCanvasSize = size_t(fLayout.pitch) * size_t(height);
     fCanvas = shared_memory(fCanvasSize, nullptr);
     fLayout.bits = fCanvas;

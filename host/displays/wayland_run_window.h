@@ -28,6 +28,7 @@ public:
     emulation::Display& display() override { return fPixels->display(); }
     bool handle_events(SaverRunner& runner) override;
     void present() override;
+    std::optional<FrameBufferAccess> chosen_access() const override { return fPixels->access(); }
 
 private:
     void open_on_screen(const WindowOptions& options);

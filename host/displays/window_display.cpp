@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "displays/row_stride.h"
 #include "displays/surface_formats.h"
 #include "emulation/pixel_codec.h"
 
@@ -29,8 +30,8 @@ int64 area_of(const clipping_rect& r) { return int64(r.right - r.left + 1) * (r.
 
 } // namespace
 
-WindowDisplay::WindowDisplay(std::unique_ptr<WindowPixels> pixels, FrameBufferAccess access)
-    : fAccess(access), fPixels(std::move(pixels)), fDisplay(take_surface())
+WindowDisplay::WindowDisplay(std::unique_ptr<WindowPixels> pixels, const AccessChoice& access)
+    : fChoice(access), fPixels(std::move(pixels)), fDisplay(take_surface())
 {
     fDisplay.TrackDrawing(ChangedTiles::tile_width, ChangedTiles::tile_height);
 }
@@ -39,10 +40,15 @@ emulation::FrameBuffer WindowDisplay::take_surface()
 {
     const WindowPixels::Layout& w = fPixels->take();
     const color_space window_format = kits_format(w.format);
-    fIntoWindow = fAccess == FrameBufferAccess::direct && window_format != B_NO_COLOR_SPACE;
+    if (!fAccess)
+        fAccess = fChoice.at(w.width, w.height);
+    // Through the view too: copying the filled tiles from a screen of the
+    // host's cost more than the fills themselves.
+    fIntoWindow = window_format != B_NO_COLOR_SPACE;
     if (fIntoWindow)
         return emulation::FrameBuffer::Wrap(w.width, w.height, window_format, w.pitch, w.bits);
-    return emulation::FrameBuffer(w.width, w.height, window_format != B_NO_COLOR_SPACE ? window_format : B_RGB32);
+    return emulation::FrameBuffer(w.width, w.height, B_RGB32,
+        unaliased_stride(w.width, emulation::pixel_size(B_RGB32)));
 }
 
 uint8* WindowDisplay::surface_at(int32 x, int32 y) const
@@ -129,9 +135,9 @@ const std::vector<clipping_rect>& WindowDisplay::areas_to_present()
     fWholeArea.assign(1, clipping_rect { 0, 0, pixels.Width() - 1, pixels.Height() - 1 });
     if (fWhole)
         return fWholeArea;
-    // Only views draw into a screen of the host's: their painters marked
-    // where, and nothing need be compared.
-    if (!fIntoWindow) {
+    // Only views draw with no direct access: their painters marked where,
+    // and nothing need be compared.
+    if (*fAccess == FrameBufferAccess::view_only || !fIntoWindow) {
         const std::vector<clipping_rect>& drawn = fDisplay.Drawn()->Take();
         return mostly(drawn) ? fWholeArea : drawn;
     }

@@ -9,14 +9,14 @@
 #include "displays/fps_overlay.h"
 #include "displays/window_pixels.h"
 #include "emulation/display.h"
+#include "runner/access_choice.h"
 #include "runner/saver_runner.h"
 
 // A window's pixels as the display a saver draws on. When the window's
 // pixels (an X window's surface, or Wayland buffers of the host's) are in a
-// format of the kits and direct access is wanted, the display wraps them:
-// the saver, directly or through its view, draws into the window's own
-// pixels, and nothing is copied. Otherwise the saver draws into a screen of
-// the host's (in the window's format when the kits have it, else B_RGB32),
+// format of the kits, the display wraps them: the saver, directly or through
+// its view, draws into the window's own pixels, and nothing is copied.
+// Otherwise the saver draws into a screen of the host's in B_RGB32,
 // converted into the window as it is presented.
 //
 // Only what changed is sent to the screen: on a screen of the host's the
@@ -30,13 +30,16 @@ class WindowDisplay {
 public:
     // Throws std::runtime_error when the window has no pixels, or pixels in
     // a palette, which SDL converts nothing into.
-    WindowDisplay(std::unique_ptr<WindowPixels> pixels, FrameBufferAccess access);
+    // The way the saver draws is chosen as the pixels are first taken, for
+    // their size, and kept for the run.
+    WindowDisplay(std::unique_ptr<WindowPixels> pixels, const AccessChoice& access);
 
     WindowDisplay(const WindowDisplay&) = delete;
     WindowDisplay& operator=(const WindowDisplay&) = delete;
 
     emulation::Display& display() { return fDisplay; }
     bool draws_into_window() const { return fIntoWindow; }
+    FrameBufferAccess access() const { return *fAccess; }
 
     // Whether the size the pixels should have (the window's, as a rule)
     // differs from theirs.
@@ -99,7 +102,8 @@ private:
     void convert_into_window(const clipping_rect& area);
     bool place_overlay(const Overlay& overlay, clipping_rect* area);
 
-    FrameBufferAccess fAccess;
+    AccessChoice fChoice;
+    std::optional<FrameBufferAccess> fAccess; // chosen at the first take
     std::unique_ptr<WindowPixels> fPixels;
     bool fIntoWindow = false;
     emulation::Display fDisplay;

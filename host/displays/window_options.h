@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "runner/saver_runner.h"
+#include "runner/access_choice.h"
 
 // Where a window goes on the screen, as X's geometry strings say it: its
 // left and top edges from the screen's, or its right and bottom edges from
@@ -22,8 +22,8 @@ struct WindowPosition {
 struct WindowOptions {
     int32 width;
     int32 height;
-    bool fullscreen; // over the whole display, ended by any input
-    FrameBufferAccess access;
+    bool fullscreen;            // over the whole display, ended by any input
+    AccessChoice access;        // chosen once the window has its size
     bool present_whole = false; // every frame, not only what changed
     bool show_fps = false;
     // None: where the window system puts it. Wayland's desktops place

@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "displays/row_stride.h"
 #include "emulation/pixel_codec.h"
 
 namespace {
@@ -83,6 +84,23 @@ color_space kits_format_of(const XImage& image, const Visual& visual)
             return f.kits;
     }
     return B_NO_COLOR_SPACE;
+}
+
+// The columns of an image as wide as `image` whose rows do not alias in the
+// caches (see row_stride.h): its own where they do not.
+unsigned padded_columns(const XImage& image)
+{
+    if (image.bits_per_pixel % CHAR_BIT != 0)
+        return unsigned(image.width);
+    const int32 pixel = image.bits_per_pixel / CHAR_BIT;
+    if (image.bytes_per_line != image.width * pixel)
+        return unsigned(image.width);
+    return unsigned(unaliased_stride(image.width, pixel) / pixel);
+}
+
+emulation::FrameBuffer host_screen(int32 width, int32 height, color_space format)
+{
+    return emulation::FrameBuffer(width, height, format, unaliased_stride(width, emulation::pixel_size(format)));
 }
 
 } // namespace
@@ -152,8 +170,8 @@ struct XImageDisplay::Image {
     bool attached = false;
 };
 
-XImageDisplay::XImageDisplay(unsigned long window, FrameBufferAccess access)
-    : fX(XOpenDisplay(nullptr)), fWindow(window), fAccess(access), fDisplay(1, 1, B_RGB32)
+XImageDisplay::XImageDisplay(unsigned long window, const AccessChoice& access)
+    : fX(XOpenDisplay(nullptr)), fWindow(window), fDisplay(1, 1, B_RGB32)
 {
     Display* d = x_of(fX);
     if (d == nullptr)
@@ -163,6 +181,7 @@ XImageDisplay::XImageDisplay(unsigned long window, FrameBufferAccess access)
         XCloseDisplay(d);
         throw std::runtime_error("the window " + hex(window) + " went before it could be drawn on");
     }
+    fAccess = access.at(a.width, a.height);
     fVisual = a.visual;
     fDepth = a.depth;
     fColormap = a.colormap;
@@ -218,7 +237,7 @@ XImageDisplay::XImageDisplay(unsigned long window, FrameBufferAccess access)
     fShm = XShmQueryExtension(d) != 0;
     // Through the view only, the painters mark what they draw on and nothing
     // need be compared.
-    if (access == FrameBufferAccess::view_only)
+    if (fAccess == FrameBufferAccess::view_only)
         fDisplay.TrackDrawing(ChangedTiles::tile_width, ChangedTiles::tile_height);
     make_image(a.width, a.height);
 }
@@ -239,8 +258,17 @@ void XImageDisplay::make_image(int width, int height)
     Visual* visual = static_cast<Visual*>(fVisual);
     auto image = std::make_unique<Image>();
     if (fShm) {
-        image->image = XShmCreateImage(d, visual, unsigned(fDepth), ZPixmap, nullptr, &image->shm, unsigned(width),
-            unsigned(height));
+        const auto create = [&](unsigned columns) {
+            return XShmCreateImage(d, visual, unsigned(fDepth), ZPixmap, nullptr, &image->shm, columns,
+                unsigned(height));
+        };
+        image->image = create(unsigned(width));
+        // Only the window's columns are ever put.
+        if (image->image != nullptr && padded_columns(*image->image) != unsigned(width)) {
+            const unsigned columns = padded_columns(*image->image);
+            XDestroyImage(image->image);
+            image->image = create(columns);
+        }
         if (image->image != nullptr) {
             image->shm.shmid = shmget(IPC_PRIVATE, size_t(image->image->bytes_per_line) * size_t(height),
                 IPC_CREAT | 0600);
@@ -272,8 +300,15 @@ void XImageDisplay::make_image(int width, int height)
         }
     }
     if (image->image == nullptr) {
-        image->image = XCreateImage(d, visual, unsigned(fDepth), ZPixmap, 0, nullptr, unsigned(width), unsigned(height),
-            32, 0);
+        const auto create = [&](unsigned columns) {
+            return XCreateImage(d, visual, unsigned(fDepth), ZPixmap, 0, nullptr, columns, unsigned(height), 32, 0);
+        };
+        image->image = create(unsigned(width));
+        if (image->image != nullptr && padded_columns(*image->image) != unsigned(width)) {
+            const unsigned columns = padded_columns(*image->image);
+            XDestroyImage(image->image);
+            image->image = create(columns);
+        }
         if (image->image == nullptr)
             throw std::runtime_error("cannot make an image for the window " + hex(fWindow));
         image->image->data = static_cast<char*>(std::calloc(size_t(image->image->bytes_per_line), size_t(height)));
@@ -285,12 +320,14 @@ void XImageDisplay::make_image(int width, int height)
     fImage = image.release();
     XImage* made = fImage->image;
     fFormat = kits_format_of(*made, *visual);
-    fIntoImage = fAccess == FrameBufferAccess::direct && fFormat != B_NO_COLOR_SPACE;
+    // Through the view too: copying the filled tiles from a screen of the
+    // host's cost the hack more than the fills themselves.
+    fIntoImage = fFormat != B_NO_COLOR_SPACE;
     if (fIntoImage)
         fDisplay.SetPixels(emulation::FrameBuffer::Wrap(width, height, fFormat, made->bytes_per_line,
             reinterpret_cast<uint8*>(made->data)));
     else
-        fDisplay.SetPixels(emulation::FrameBuffer(width, height, fFormat != B_NO_COLOR_SPACE ? fFormat : B_RGB32));
+        fDisplay.SetPixels(host_screen(width, height, B_RGB32));
     // New memory, perhaps at the old address.
     fChanges.replaced();
     fLastOverlay.reset();
@@ -368,21 +405,6 @@ std::vector<clipping_rect> XImageDisplay::areas_to_present()
     return fChanges.collect(fDisplay.Pixels());
 }
 
-void XImageDisplay::copy_into_image(const clipping_rect& r)
-{
-    const emulation::FrameBuffer& screen = fDisplay.Pixels();
-    if (fFormat == B_NO_COLOR_SPACE) {
-        convert(screen, r.left, r.top, fImage->image, r);
-        return;
-    }
-    XImage* image = fImage->image;
-    const size_t pixel = emulation::pixel_size(fFormat);
-    const size_t bytes = size_t(r.right - r.left + 1) * pixel;
-    for (int32 y = r.top; y <= r.bottom; y++)
-        std::memcpy(image->data + int64(y) * image->bytes_per_line + int64(r.left) * int64(pixel),
-            screen.RowAt(y) + int64(r.left) * int64(pixel), bytes);
-}
-
 void XImageDisplay::convert(const emulation::FrameBuffer& from, int32 from_x, int32 from_y, void* to,
     const clipping_rect& area)
 {
@@ -450,7 +472,7 @@ void XImageDisplay::present(const WindowDisplay::Overlay& overlay)
         // The last frame's put was long ago, a tick: this seldom waits.
         wait_until_read();
         for (const clipping_rect& r : areas)
-            copy_into_image(r);
+            convert(fDisplay.Pixels(), r.left, r.top, fImage->image, r);
     }
     Display* d = x_of(fX);
     for (size_t i = 0; i < areas.size(); i++) {

@@ -8,6 +8,7 @@
 #include "displays/changed_tiles.h"
 #include "displays/window_display.h"
 #include "emulation/display.h"
+#include "runner/access_choice.h"
 #include "runner/saver_runner.h"
 
 // How a 32-bit XRGB pixel of the host's screen becomes a pixel value of an X
@@ -47,11 +48,10 @@ private:
 // displays). The window's pixels are an image in shared memory (MIT-SHM, or
 // a plain image where the server has none) put on the window tile by tile.
 //
-// Where the window's visual is a format of the kits and direct access is
-// wanted, the saver draws into that image itself, and the tiles that changed
-// are found in it. Otherwise it draws into a screen of the host's, in the
-// window's format when the kits have it (copied into the image) or else in
-// 32-bit XRGB (converted to the visual).
+// Where the window's visual is a format of the kits, the saver draws into
+// that image itself: directly, and the tiles that changed are found in it;
+// or through its view, whose painters mark the tiles they fill. Otherwise it
+// draws into a screen of the host's in 32-bit XRGB, converted to the visual.
 //
 // A put is not waited for. The server reads the shared image after the put
 // returns, so nothing writes the image again until the server has said it is
@@ -62,7 +62,9 @@ class XImageDisplay {
 public:
     // Throws std::runtime_error when the display cannot be opened or the
     // window's visual is one that no pixel can be written for.
-    explicit XImageDisplay(unsigned long window, FrameBufferAccess access = FrameBufferAccess::direct);
+    // The way the saver draws is chosen for the window's size as it is
+    // taken, and kept for the run.
+    explicit XImageDisplay(unsigned long window, const AccessChoice& access = FrameBufferAccess::direct);
     ~XImageDisplay();
 
     XImageDisplay(const XImageDisplay&) = delete;
@@ -70,6 +72,7 @@ public:
 
     emulation::Display& display() { return fDisplay; }
     bool draws_into_window() const { return fIntoImage; }
+    FrameBufferAccess access() const { return fAccess; }
     // Whether the kernel tells the written pages of the pixels compared.
     bool watches_pages() const { return fChanges.watches_pages(); }
 
@@ -89,13 +92,12 @@ private:
     void free_image();
     void wait_until_read();
     std::vector<clipping_rect> areas_to_present();
-    void copy_into_image(const clipping_rect& area);
     void convert(const emulation::FrameBuffer& from, int32 from_x, int32 from_y, void* to, const clipping_rect& area);
     void put_overlay(const WindowDisplay::Overlay& overlay);
 
     void* fX;
     unsigned long fWindow;
-    FrameBufferAccess fAccess;
+    FrameBufferAccess fAccess = FrameBufferAccess::direct;
     void* fGc = nullptr;
     void* fVisual = nullptr;
     int fDepth = 0;

@@ -1,5 +1,8 @@
 #include "outputs/file_sinks.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "cli/input_error.h"
 #include "cli/stop_signals.h"
 #include "outputs/output_file.h"
@@ -8,6 +11,7 @@
 namespace {
 
 constexpr bigtime_t microseconds_per_ms = 1000;
+constexpr size_t raw_chunk_bytes = size_t(1) << 20;
 
 // A sink whose end() writes its file without moving it into place.
 class FileSink : public FrameSink {
@@ -39,7 +43,24 @@ private:
 class RawSink : public FileSink {
 public:
     using FileSink::FileSink;
-    void end(const emulation::FrameBuffer& screen) override { file().write(screen.Bits(), screen.SizeInBytes()); }
+    void end(const emulation::FrameBuffer& screen) override
+    {
+        const size_t row = output().row_bytes == 0 ? size_t(screen.BytesPerRow()) : size_t(output().row_bytes);
+        if (row == size_t(screen.BytesPerRow())) {
+            file().write(screen.Bits(), screen.SizeInBytes());
+            return;
+        }
+        // Rows gathered a few at a time: the file is written unbuffered.
+        std::vector<uint8> rows;
+        rows.reserve(std::max(row, raw_chunk_bytes));
+        for (int32 y = 0; y < screen.Height(); y++) {
+            rows.insert(rows.end(), screen.RowAt(y), screen.RowAt(y) + row);
+            if (rows.size() >= raw_chunk_bytes || y + 1 == screen.Height()) {
+                file().write(rows.data(), rows.size());
+                rows.clear();
+            }
+        }
+    }
 };
 
 class AnimationSink : public FileSink {

@@ -15,6 +15,9 @@ enum class OutputKind {
 struct Output {
     OutputKind kind;
     std::string name; // a path, or "-" for standard output
+    // Raw: the bytes written of each row, from its start; 0: the whole row.
+    // The host's own screen may have longer rows than the file is to have.
+    int32 row_bytes = 0;
 };
 
 // The command-line option that asks for an output of `kind`.

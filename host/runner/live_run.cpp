@@ -26,7 +26,7 @@ int32 run_live(SaverRunner& runner, BScreenSaver& saver, LiveOutput& output, Tic
     const std::function<bool()>& stop_requested)
 {
     const RetraceFromPacer retrace(output.display(), pacer);
-    runner.start(saver, plan.seed, plan.access);
+    runner.start(saver, plan.seed, output.chosen_access().value_or(plan.access));
     const StopOnExit stop(runner);
     // The saver sets its tick as it starts.
     pacer.start(plan.tick ? *plan.tick : HostClock::duration(saver.TickSize()));

@@ -25,12 +25,15 @@ public:
     virtual void before_drawing() {}
     // Shows the frame just drawn.
     virtual void present() = 0;
+    // The way the saver draws on the display, where the output chose it for
+    // its size; none: the plan's.
+    virtual std::optional<FrameBufferAccess> chosen_access() const { return std::nullopt; }
 };
 
 struct LivePlan {
     std::optional<int32> frames; // none: until the output or a stop ends it
     std::optional<unsigned> seed;
-    FrameBufferAccess access;
+    FrameBufferAccess access;                     // where the output chose none
     std::optional<HostClock::duration> tick = {}; // none: the saver's TickSize
 };
 

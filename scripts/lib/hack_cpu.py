@@ -202,20 +202,24 @@ def describe(label, r):
           f"  SIGTERM: exit {r['exit']} after {r['term_ms']:3.0f} ms{left}", flush=True)
 
 
-def compare(title, screen, cores, window_tool, seconds, rounds, a, b):
-    """Runs a and b (label, command) back to back, alternating which goes
-    first, and prints each run and the medians, with b's sum over a's."""
+def compare(title, screen, cores, window_tool, seconds, rounds, commands, base):
+    """Runs each of `commands` (label, command) once a round, each round in
+    an order turned by one from the last's, and prints each run and the
+    medians, with each one's sum (hack + server) over `base`'s in the same
+    round."""
     print(title, flush=True)
-    results = {a[0]: [], b[0]: []}
-    ratios = []
+    results = {label: [] for label, _ in commands}
+    ratios = {label: [] for label, _ in commands if label != base}
     for r in range(rounds):
-        pair = (a, b) if r % 2 == 0 else (b, a)
+        order = commands[r % len(commands):] + commands[:r % len(commands)]
         got = {}
-        for label, command in pair:
+        for label, command in order:
             got[label] = run_once(screen, cores, window_tool, seconds, command)
             results[label].append(got[label])
             describe(f"round {r + 1}, {label}", got[label])
-        ratios.append((got[a[0]]["hack"] + got[a[0]]["server"]) / (got[b[0]]["hack"] + got[b[0]]["server"]))
+        base_sum = got[base]["hack"] + got[base]["server"]
+        for label in ratios:
+            ratios[label].append((got[label]["hack"] + got[label]["server"]) / base_sum)
     for label, runs in results.items():
         firsts = [x["first_ms"] for x in runs if x["first_ms"] is not None]
         print(f"  median {label:<37} hack {statistics.median(x['hack'] for x in runs):5.2f} %"
@@ -223,9 +227,16 @@ def compare(title, screen, cores, window_tool, seconds, rounds, a, b):
               f"  sum {statistics.median(x['hack'] + x['server'] for x in runs):5.2f} %"
               f"  first change {statistics.median(firsts) if firsts else float('nan'):6.1f} ms"
               f"  left behind {sum(len(x['left']) for x in runs)}")
-    print(f"  ratio of sums, {a[0]} / {b[0]}: median {statistics.median(ratios):.2f}"
-          f" (rounds: {', '.join(f'{x:.2f}' for x in ratios)})", flush=True)
+    for label, values in ratios.items():
+        print(f"  ratio of sums, {label} / {base}: median {statistics.median(values):.2f}"
+              f" (rounds: {', '.join(f'{x:.2f}' for x in values)})", flush=True)
     return results
+
+
+def hack_ways(hack, settings):
+    """The hack choosing its way, and forced either way."""
+    return [("moteswarm, chosen", hack + settings), ("moteswarm --direct", hack + settings + ["--direct"]),
+            ("moteswarm --no-direct", hack + settings + ["--no-direct"])]
 
 
 def main():
@@ -240,16 +251,25 @@ def main():
         load = f.read().split()[:3]
     print(f"{seconds:g} s a run, {rounds} rounds, on cores {cores} of {os.cpu_count()}; load before: "
           f"{' '.join(load)}", flush=True)
-    if attraction:
-        for screen in ("1024x768", "1920x1080"):
-            compare(f"{screen}, default settings, drawing directly:", screen, cores, window_tool, seconds, rounds,
-                    ("moteswarm", hack), ("attraction", [attraction, "--root"]))
-    else:
+    heavy = ["--num-sparks", "512", "--trail-length", "128"]
+    for screen in ("1024x768", "1920x1080", "3840x2160"):
+        commands = hack_ways(hack, [])
+        if attraction:
+            commands.append(("attraction", [attraction, "--root"]))
+        compare(f"{screen}, default settings, the way chosen and both forced"
+                + (", against attraction:" if attraction else ":"), screen, cores, window_tool, seconds, rounds,
+                commands, "attraction" if attraction else "moteswarm --no-direct")
+    if not attraction:
         print("attraction is not installed (package xscreensaver-data-extra): no ratios to it")
-    for screen, settings in (("1024x768", []), ("1920x1080", ["--num-sparks", "512", "--trail-length", "128"])):
-        what = ", 512 sparks, trails of 128" if settings else ", default settings"
-        compare(f"{screen}{what}, directly and through the view:", screen, cores, window_tool, seconds, rounds,
-                ("direct", hack + settings), ("--no-direct", hack + settings + ["--no-direct"]))
+    for screen in ("1024x768", "1920x1080", "3840x2160"):
+        compare(f"{screen}, 512 sparks, trails of 128, the way chosen and both forced:", screen, cores, window_tool,
+                seconds, rounds, hack_ways(hack, heavy), "moteswarm, chosen")
+    peers = [(name, [os.path.join(os.path.dirname(attraction), name), "--root"])
+             for name in ("xrayswarm", "galaxy", "pyro", "fireworkx")
+             if attraction and os.access(os.path.join(os.path.dirname(attraction), name), os.X_OK)]
+    if peers:
+        compare("1920x1080, default settings, other swarms and sparks:", "1920x1080", cores, window_tool, seconds,
+                rounds, [("moteswarm, chosen", hack)] + peers, "moteswarm, chosen")
 
 
 if __name__ == "__main__":

@@ -69,6 +69,7 @@ const std::vector<BadRun> bad_runs {
     { "run with no display", { "run", "--frames", "1" }, 1, { "cannot open the display", "DISPLAY is not set" },
         { { "DISPLAY", "" }, { "SDL_VIDEODRIVER", "" } } },
     { "run of no frames", { "run", "--frames", "0" }, 2, { "--frames", "0" } },
+    { "run drawing both ways", { "run", "--no-direct", "--direct" }, 2, { "--direct", "--no-direct" } },
     { "run window of zero width", { "run", "--size", "0x48" }, 2, { "--size", "0x48" } },
     { "configure with no add-on file", { "configure", "--add-on", "/nonexistent/Saver" }, 2,
         { "/nonexistent/Saver", "No such file" } },

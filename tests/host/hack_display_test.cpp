@@ -50,26 +50,36 @@ const std::vector<std::string> stored_settings { "--set", "num_sparks=260", "--s
     "gravity=1.5", "--set", "blending=true" };
 
 const std::vector<PixelCase> pixel_cases {
-    { "window by id", 24, 256, 160, Target::window_id, {}, {} },
-    { "daemon's window", 24, 300, 200, Target::xscreensaver_window, {}, {} },
-    { "preview pane", 24, 300, 200, Target::settings_dialog, {}, {} },
-    { "root window", 24, 320, 240, Target::root_window, {}, {} },
-    { "depth 16", 16, 256, 160, Target::window_id, {}, { "--format", "rgb16" } },
-    { "depth 15", 15, 256, 160, Target::window_id, {}, { "--format", "rgb15" } },
+    { "window by id", 24, 256, 160, Target::window_id, { "--direct" }, {} },
+    { "daemon's window", 24, 300, 200, Target::xscreensaver_window, { "--direct" }, {} },
+    { "preview pane", 24, 300, 200, Target::settings_dialog, { "--direct" }, {} },
+    { "root window", 24, 320, 240, Target::root_window, { "--direct" }, {} },
+    { "depth 16", 16, 256, 160, Target::window_id, { "--direct" }, { "--format", "rgb16" } },
+    { "depth 15", 15, 256, 160, Target::window_id, { "--direct" }, { "--format", "rgb15" } },
     { "settings from the daemon", 24, 256, 160, Target::xscreensaver_window,
-        { "--num-sparks", "40", "--trail-length", "8", "--gravity", "2.5" },
+        { "--direct", "--num-sparks", "40", "--trail-length", "8", "--gravity", "2.5" },
         { "--set", "num_sparks=40", "--set", "trail_length=8", "--set", "gravity=2.5" } },
-    { "blending", 24, 256, 160, Target::window_id, { "--blending" }, { "--set", "blending=true" } },
+    { "blending", 24, 256, 160, Target::window_id, { "--direct", "--blending" }, { "--set", "blending=true" } },
     { "through the view", 16, 256, 160, Target::window_id, { "--no-direct" }, { "--format", "rgb16", "--no-direct" } },
+    // Rows of 4 KiB: the image is made wider than the window, and only the
+    // window's columns are put.
+    { "1024 wide, direct", 24, 1024, 160, Target::window_id, { "--direct" }, {} },
+    { "1024 wide, through the view", 24, 1024, 160, Target::window_id, { "--no-direct" }, { "--no-direct" } },
+    // Neither forced: the cheaper way for the swarm on this window.
+    { "the defaults, the view chosen", 24, 640, 480, Target::window_id, {}, { "--no-direct" } },
+    { "many long trails, direct chosen", 24, 256, 160, Target::window_id,
+        { "--num-sparks", "512", "--trail-length", "128" },
+        { "--set", "num_sparks=512", "--set", "trail_length=128" } },
     // The settings dialog's lines give only what differs from the defaults:
     // "Reset to Defaults" gives none, and an unticked box is off.
-    { "dialog's line at the defaults", 24, 256, 160, Target::settings_dialog, { "--defaults" },
+    { "dialog's line at the defaults", 24, 256, 160, Target::settings_dialog, { "--defaults", "--direct" },
         { "--settings", "/dev/null" }, stored_settings },
-    { "dialog's line with one slider", 24, 256, 160, Target::settings_dialog, { "--defaults", "--num-sparks", "40" },
-        { "--settings", "/dev/null", "--set", "num_sparks=40" }, stored_settings },
+    { "dialog's line with one slider", 24, 256, 160, Target::settings_dialog,
+        { "--defaults", "--num-sparks", "40", "--direct" }, { "--settings", "/dev/null", "--set", "num_sparks=40" },
+        stored_settings },
     // MATE's desktop entry and older `programs:` lines run the stored settings.
-    { "desktop entry's line", 24, 256, 160, Target::xscreensaver_window, {}, {}, stored_settings },
-    { "single-dash settings", 24, 256, 160, Target::window_id, { "-num-sparks", "40", "-trail-length", "8" },
+    { "desktop entry's line", 24, 256, 160, Target::xscreensaver_window, { "--direct" }, {}, stored_settings },
+    { "single-dash settings", 24, 256, 160, Target::window_id, { "-direct", "-num-sparks", "40", "-trail-length", "8" },
         { "--set", "num_sparks=40", "--set", "trail_length=8" } },
 };
 
@@ -427,7 +437,7 @@ TEST_P(ExposedWindow, UncoveredPartIsRepainted)
 }
 
 const std::vector<ExposeCase> expose_cases {
-    { "direct", { "--add-on", PROBE_ADDON_PATH }, true },
+    { "direct", { "--add-on", PROBE_ADDON_PATH, "--direct" }, true },
     { "through the view", { "--add-on", PROBE_ADDON_PATH, "--no-direct" }, true },
     // The real saver blends through its view into the window's own pixels.
     { "blending", { "--blending", "--num-sparks", "2", "--seed", "1" }, false },
@@ -506,10 +516,10 @@ TEST_P(ConvertedDepth, WindowShowsTheSwarmConverted)
 }
 
 const std::vector<ConvertedCase> converted_cases {
-    { "depth 30", 30, {}, {} },
+    { "depth 30", 30, { "--direct" }, {} },
     { "depth 30 through the view", 30, { "--no-direct" }, { "--no-direct" } },
-    { "depth 30 blending", 30, { "--blending" }, { "--set", "blending=true" } },
-    { "depth 8 PseudoColor", 8, {}, {} },
+    { "depth 30 blending", 30, { "--direct", "--blending" }, { "--set", "blending=true" } },
+    { "depth 8 PseudoColor", 8, { "--direct" }, {} },
 };
 
 INSTANTIATE_TEST_SUITE_P(Depths, ConvertedDepth, testing::ValuesIn(converted_cases), NamedByWhat());
@@ -626,7 +636,7 @@ struct MappedCase {
 };
 
 const std::vector<MappedCase> mapped_cases {
-    { "drawing directly", {}, window_libraries + encoder_libraries + text_libraries },
+    { "drawing directly", { "--direct" }, window_libraries + encoder_libraries + text_libraries },
     { "through the view", { "--no-direct" }, window_libraries + encoder_libraries + text_libraries },
     // FreeType links libpng.
     { "with its frame rate", { "--fps" },

@@ -29,6 +29,7 @@ TEST_F(HackOptions, EachRunSaysWhatWasWrong)
         { "trail not an integer", { "--root", "--trail-length", "2.5" }, 2, { "--trail-length", "2.5" } },
         { "gravity not a number", { "--root", "--gravity", "down" }, 2, { "--gravity", "down" } },
         { "blending both ways", { "--root", "--blending", "--no-blending" }, 2, { "--blending", "--no-blending" } },
+        { "drawing both ways", { "--root", "--direct", "--no-direct" }, 2, { "--direct", "--no-direct" } },
         { "frames of zero", { "--root", "--frames", "0" }, 2, { "--frames", "0" } },
         { "single-dash unknown option", { "-roots" }, 2, { "-roots" } },
         { "unknown options, named in the order given", { "--root", "--zeta", "-alpha" }, 2,

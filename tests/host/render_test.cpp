@@ -85,6 +85,32 @@ INSTANTIATE_TEST_SUITE_P(Formats, RenderLayout, testing::ValuesIn(layouts),
 
 using Render = HostTest;
 
+// Rows of 4 KiB are laid out longer in memory, which no output shows: the
+// raw file has rows of the width, the same bytes as on rows asked for at
+// exactly that length, in either way of drawing; a stride asked for is kept.
+TEST_F(Render, LongerRowsInMemoryNeverReachTheFiles)
+{
+    constexpr size_t row = 1024 * 4;
+    constexpr size_t asked_row = 4160;
+    constexpr size_t rows = 160;
+    for (const bool view : { false, true }) {
+        SCOPED_TRACE(view ? "through the view" : "directly");
+        std::vector<std::string> screen { "--size", "1024x160", "--frames", "60", "--seed", "7" };
+        if (view)
+            screen.emplace_back("--no-direct");
+        const std::vector<std::string> exact = screen + std::vector<std::string> { "--stride", "4096" };
+        const std::string bytes = render(screen);
+        ASSERT_EQ(bytes.size(), row * rows);
+        EXPECT_GT(nonzero_bytes(bytes), 0u);
+        EXPECT_EQ(render(exact), bytes);
+        EXPECT_EQ(render(screen, "--png"), render(exact, "--png"));
+        const std::string asked = render(screen + std::vector<std::string> { "--stride", "4160" });
+        ASSERT_EQ(asked.size(), asked_row * rows);
+        for (size_t y = 0; y < rows; y++)
+            ASSERT_EQ(asked.substr(y * asked_row, row), bytes.substr(y * row, row)) << "row " << y;
+    }
+}
+
 // A screen too small for direct blocks still shows the swarm through the view.
 TEST_F(Render, TinyScreenDrawsOnlyThroughTheView)
 {

@@ -64,12 +64,12 @@ TEST_P(RunPixels, LastFrameIsWhatRenderWrites)
 }
 
 const std::vector<RunCase> run_cases {
-    { "depth 24, direct", 24, {}, {} },
+    { "depth 24, direct", 24, { "--direct" }, {} },
     { "depth 24, through the view", 24, { "--no-direct" }, { "--no-direct" } },
-    { "depth 16, direct", 16, {}, { "--format", "rgb16" } },
+    { "depth 16, direct", 16, { "--direct" }, { "--format", "rgb16" } },
     { "depth 16, through the view", 16, { "--no-direct" }, { "--format", "rgb16", "--no-direct" } },
     // SDL gives this window no surface: the host's own X path converts.
-    { "depth 30, converted", 30, {}, {} },
+    { "depth 30, converted", 30, { "--direct" }, {} },
 };
 
 INSTANTIATE_TEST_SUITE_P(Windows, RunPixels, testing::ValuesIn(run_cases), NamedByWhat());

@@ -251,6 +251,8 @@ struct RunCase {
     const char* key; // that ends the run
     std::map<std::string, std::string> env = {};
     int scale = 1; // of the output
+    int width = 256;
+    int height = 160;
 };
 
 void PrintTo(const RunCase& c, std::ostream* out) { *out << c.what; }
@@ -264,12 +266,14 @@ class WaylandRun : public Wayland, public testing::WithParamInterface<RunCase> {
 TEST_P(WaylandRun, ShowsWhatRenderDrawsFrameAfterFrame)
 {
     const RunCase& c = GetParam();
-    start_desktop(256, 160);
+    start_desktop(c.width, c.height);
     // The output keeps its pixels; the window gets half as many units.
     if (c.scale != 1) {
         ASSERT_EQ(swaymsg("output HEADLESS-1 scale " + std::to_string(c.scale)).status, 0);
     }
-    const std::vector<std::string> args = std::vector<std::string> { "--size", "256x160", "--seed", "5" } + c.args;
+    const std::vector<std::string> args = std::vector<std::string> { "--size",
+        std::to_string(c.width) + "x" + std::to_string(c.height), "--seed", "5" }
+        + c.args;
     const std::string webp = render(args + std::vector<std::string> { "--frames", "1200", "--settings", "/dev/null" },
         "--animation");
     const Started saver = start_saver(std::vector<std::string> { "run" } + args + c.run_args + long_run, c.env);
@@ -282,14 +286,16 @@ TEST_P(WaylandRun, ShowsWhatRenderDrawsFrameAfterFrame)
 }
 
 const std::vector<RunCase> run_cases {
-    { "window, direct, Esc ends it", {}, {}, "Escape" },
+    { "window, direct, Esc ends it", {}, { "--direct" }, "Escape" },
     { "window, through the view, q ends it", { "--no-direct" }, {}, "q" },
-    { "full screen, any key ends it", {}, { "--fullscreen" }, "a" },
+    { "full screen, any key ends it", {}, { "--fullscreen", "--direct" }, "a" },
     { "full screen through the view", { "--no-direct" }, { "--fullscreen" }, "Return" },
     // SDL's own Wayland window, which still takes the host's buffers.
-    { "window through SDL, direct", {}, {}, "Escape", { { "SDL_VIDEODRIVER", "wayland" } } },
-    { "full screen at scale 2", {}, { "--fullscreen" }, "a", {}, 2 },
-    { "window at scale 2", {}, {}, "Escape", {}, 2 },
+    { "window through SDL, direct", {}, { "--direct" }, "Escape", { { "SDL_VIDEODRIVER", "wayland" } } },
+    { "full screen at scale 2", {}, { "--fullscreen", "--direct" }, "a", {}, 2 },
+    { "window at scale 2", {}, { "--direct" }, "Escape", {}, 2 },
+    // Rows of 4 KiB: buffers whose stride is longer than a row.
+    { "1024 wide, direct", {}, { "--direct" }, "Escape", {}, 1, 1024, 160 },
 };
 
 INSTANTIATE_TEST_SUITE_P(Sway, WaylandRun, testing::ValuesIn(run_cases), NamedByWhat());
@@ -408,7 +414,7 @@ TEST_F(Wayland, FpsFiguresShowOverTheSwarm)
         by_hash.emplace(outside_corner(rgb), frame);
         return true;
     });
-    const Started saver = start_saver(std::vector<std::string> { "run", "--fps" } + args + long_run);
+    const Started saver = start_saver(std::vector<std::string> { "run", "--fps", "--direct" } + args + long_run);
     std::set<int> seen;
     int64_t lit_in_corner = 0;
     capture_until([&](const std::string& shown) {

@@ -64,7 +64,8 @@ std::vector<uint8> in_memory(BScreenSaver& saver, int32 width, int32 height, Fra
 std::vector<uint8> in_window(BScreenSaver& saver, int32 width, int32 height, FrameBufferAccess access)
 {
     SdlWindow window(WindowOptions { width, height, false, access });
-    EXPECT_EQ(window.pixels().draws_into_window(), access == FrameBufferAccess::direct);
+    // Either way into the window's own pixels: nothing is copied.
+    EXPECT_TRUE(window.pixels().draws_into_window());
     SaverRunner runner(window.display());
     FakeClock clock;
     TickPacer pacer(clock);

@@ -101,7 +101,7 @@ TEST_P(XWindowDisplay, ShowsWhatTheSaverDrawsInMemory)
         const char* path = access == FrameBufferAccess::direct ? "direct" : "through the view";
         const std::vector<uint8> expected = in_memory(*saver(), c.format, c.colour_bytes, access);
         SdlWindow window(WindowOptions { width, height, false, access });
-        EXPECT_EQ(window.pixels().draws_into_window(), access == FrameBufferAccess::direct) << path;
+        EXPECT_TRUE(window.pixels().draws_into_window()) << path;
         EXPECT_EQ(window.display().Pixels().Format(), c.format) << path;
         SaverRunner runner(window.display());
         FakeClock clock;
@@ -130,8 +130,9 @@ bool kernel_tells_written_pages()
 }
 
 // The hack draws on the window as on another program's, through Xlib alone:
-// directly, the saver's frame buffer is the window's shared image itself, in
-// the window's format, and the written pages of that memory are told.
+// the saver's frame buffer, or its view's screen, is the window's shared
+// image itself, in the window's format; directly, the written pages of that
+// memory are told.
 TEST_P(XWindowDisplay, HackShowsWhatTheSaverDrawsInMemory)
 {
     const DepthCase& c = GetParam();
@@ -142,7 +143,8 @@ TEST_P(XWindowDisplay, HackShowsWhatTheSaverDrawsInMemory)
         SdlWindow holder(WindowOptions { width, height, false, access });
         {
             ForeignWindow hack(x_window_id(holder.window()), ForeignWindow::Options { access });
-            EXPECT_EQ(hack.pixels().draws_into_window(), direct) << path;
+            // Through the view too, into the image: nothing is copied.
+            EXPECT_TRUE(hack.pixels().draws_into_window()) << path;
             EXPECT_EQ(hack.display().Pixels().Format(), c.format) << path;
             SaverRunner runner(hack.display());
             FakeClock clock;
