@@ -159,7 +159,7 @@ TEST_P(WaylandScreensShell, EachOutputShowsRenderFramesOfItsOwnSeed)
         frames.push_back(frames_of(i));
     std::map<std::string, std::string> env = sway->env();
     env.insert(GetParam().env.begin(), GetParam().env.end());
-    const Started saver = start(SwaySession::as_user({ sway->program(), "run", "--fullscreen", "--seed",
+    const Started saver = start(SwaySession::as_user({ sway->program(), "run", "--fullscreen", "--direct", "--seed",
                                     std::to_string(seed), "--settings", "/dev/null", "--frames", "2400" }),
         env, {}, SwaySession::setpriv());
     for (size_t i = 0; i < 2; i++)

@@ -107,8 +107,8 @@ TEST_F(XScreens, EachMonitorShowsRenderFramesOfItsOwnSeedUntilAKey)
     ASSERT_TRUE(ready);
     const auto left = frames_of(seed);
     const auto right = frames_of(seed + 1);
-    const Started saver = start(
-        { "run", "--fullscreen", "--seed", std::to_string(seed), "--settings", "/dev/null", "--frames", "2400" },
+    const Started saver = start({ "run", "--fullscreen", "--direct", "--seed", std::to_string(seed), "--settings",
+                                    "/dev/null", "--frames", "2400" },
         env());
     std::set<int> seen_left;
     std::set<int> seen_right;
