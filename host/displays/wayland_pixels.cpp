@@ -14,8 +14,8 @@
 #include <system_error>
 #include <utility>
 
-#include "displays/wayland_client.h"
 #include "displays/row_stride.h"
+#include "displays/wayland_client.h"
 
 struct WaylandPixels::Buffer {
     wl_buffer* buffer = nullptr;
