@@ -48,15 +48,15 @@ test_packages=(
     # What every desktop has, and with it libdbus can launch a session bus:
     # the hack's tests check that it never does.
     dbus-x11
+    # The settings reader's tests: the TOML compliance suite's files, and a
+    # JSON reader for its expectations.
+    golang-github-burntsushi-toml-dev nlohmann-json3-dev
 )
 
 package_packages=(
     # The package and its checks: dpkg-shlibdeps, lintian, file, the
     # completion's framework and the manual page's formatter.
     dpkg-dev lintian file bash-completion groff-base
-    # The settings reader's tests: the TOML compliance suite's files, and a
-    # JSON reader for its expectations.
-    golang-github-burntsushi-toml-dev nlohmann-json3-dev
 )
 
 set_name=${1:-build}
