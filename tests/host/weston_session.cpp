@@ -50,9 +50,10 @@ WestonSession::WestonSession(int width, int height, const std::string& x_display
     std::filesystem::create_directories(fHome / "run");
     std::filesystem::permissions(fHome / "run", std::filesystem::perms::owner_all);
     std::filesystem::create_directories(fHome / "config");
-    // No screen blanking, and no on-screen keyboard beside the shell's own
-    // helper.
-    std::ofstream(fHome / "weston.ini") << "[core]\nidle-time=0\n[input-method]\npath=\n";
+    // No screen blanking, no on-screen keyboard beside the shell's own
+    // helper, and no panel, whose launcher would open a terminal over the
+    // window at a stray click.
+    std::ofstream(fHome / "weston.ini") << "[core]\nidle-time=0\n[input-method]\npath=\n[shell]\npanel-position=none\n";
     fLeakOptions = SwaySession::copy_program(fHome);
     start(width, height, x_display);
 }

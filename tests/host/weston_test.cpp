@@ -122,22 +122,26 @@ INSTANTIATE_TEST_SUITE_P(Weston, WestonTitleBar, testing::ValuesIn(title_bar_cas
 class WestonCloseButton : public WestonTitleBar {};
 
 // Where the close button of the window's own title bar is, in a capture of
-// weston's output: the bar is the first row under weston's panel with a long
-// run of nearly black pixels (the pointer, which weston draws, has none),
-// and the button sits at its right end. False when there is no window.
+// weston's output (with no panel): the bar is the first row with a long
+// run of dark grey pixels, near black where the window has the keyboard and
+// lighter where it has not, but never the saver's pure black (the pointer,
+// which weston draws, has no such run either), and the button sits at its
+// right end. False when there is no window.
 bool close_button(const std::string& rgb, int width, int height, int* x, int* y)
 {
-    constexpr int panel_height = 32;
-    constexpr uint8_t black = 0x10;
+    constexpr uint8_t dark_grey = 0x40;
     constexpr int shortest_bar = 100;
     // From the bar's top right corner, as libdecor's cairo plugin draws it.
     constexpr int button_left = 16;
     constexpr int button_down = 12;
     const auto dark = [&](int row, int column) {
         const size_t at = (size_t(row) * width + column) * 3;
-        return uint8_t(rgb[at]) < black && uint8_t(rgb[at + 1]) < black && uint8_t(rgb[at + 2]) < black;
+        const uint8_t r = rgb[at];
+        const uint8_t g = rgb[at + 1];
+        const uint8_t b = rgb[at + 2];
+        return r < dark_grey && g < dark_grey && b < dark_grey && (r | g | b) != 0;
     };
-    for (int row = panel_height; row < height; row++) {
+    for (int row = 0; row < height; row++) {
         int run = 0;
         for (int column = 0; column < width; column++) {
             run = dark(row, column) ? run + 1 : 0;
@@ -193,8 +197,11 @@ TEST_P(WestonCloseButton, EndsTheWindow)
             run({ "-window", "root", "-depth", "8", "ppm:-" }, on_x, "/usr/bin/import").out, &shot_width, &shot_height);
         // Clicked until the program is gone: it may be slow to end.
         if (!shot.empty() && close_button(shot, std::min(width, shot_width), shot_height, &button_x, &button_y))
-            run({ "mousemove", std::to_string(button_x), std::to_string(button_y), "click", "1" }, on_x,
-                "/usr/bin/xdotool");
+            // As a hand clicks: over the button first, then down and up,
+            // each a moment apart, so that weston has seen the pointer there.
+            run({ "mousemove", std::to_string(button_x), std::to_string(button_y), "sleep", "0.2", "mousedown", "1",
+                    "sleep", "0.1", "mouseup", "1" },
+                on_x, "/usr/bin/xdotool");
     }
     if (!o) {
         kill(saver.pid, SIGKILL);
