@@ -65,6 +65,11 @@ private:
     std::optional<WaylandOutputs> fOutputs;
 };
 
+// Xlib cannot close a connection once its I/O error exit has returned (it
+// unlocks a lock it no longer holds): a lost one stays, still reachable,
+// until the program ends, which it soon does.
+_XDisplay* abandoned_display = nullptr;
+
 // The monitors of the X display that DISPLAY names, asked for again every
 // so often: X sends no event when Xinerama's screens change.
 class XScreens : public ScreenWatch {
@@ -80,7 +85,13 @@ public:
             fDisplay, [](Display*, void* self) { static_cast<XScreens*>(self)->fLost = true; }, this);
         list();
     }
-    ~XScreens() override { XCloseDisplay(fDisplay); }
+    ~XScreens() override
+    {
+        if (fLost)
+            abandoned_display = fDisplay;
+        else
+            XCloseDisplay(fDisplay);
+    }
     XScreens(const XScreens&) = delete;
     XScreens& operator=(const XScreens&) = delete;
 
