@@ -37,7 +37,7 @@ void TileGrid::MarkAll()
     fAny = true;
 }
 
-const std::vector<clipping_rect>& TileGrid::Take()
+const std::vector<clipping_rect>& TileGrid::Take(int32 bridged)
 {
     fTaken.clear();
     if (!fAny)
@@ -48,15 +48,25 @@ const std::vector<clipping_rect>& TileGrid::Take()
     for (int32 row = 0; row < rows; row++) {
         const int32 top = row * fTileHeight;
         const int32 bottom = std::min(top + fTileHeight, fHeight) - 1;
+        uint8* marked = fMarked.data() + size_t(row) * size_t(fColumns);
         for (int32 column = 0; column < fColumns;) {
-            if (!fMarked[size_t(row) * size_t(fColumns) + size_t(column)]) {
+            if (!marked[column]) {
                 column++;
                 continue;
             }
             const int32 first = column;
-            for (; column < fColumns && fMarked[size_t(row) * size_t(fColumns) + size_t(column)]; column++)
-                fMarked[size_t(row) * size_t(fColumns) + size_t(column)] = 0;
-            add_run(clipping_rect { first * fTileWidth, top, std::min(column * fTileWidth, fWidth) - 1, bottom },
+            int32 end = column; // past the run's last marked tile
+            for (int32 gap = 0; column < fColumns && gap <= bridged; column++) {
+                if (marked[column]) {
+                    gap = 0;
+                    end = column + 1;
+                } else {
+                    gap++;
+                }
+            }
+            std::fill(marked + first, marked + end, uint8(0));
+            column = end;
+            add_run(clipping_rect { first * fTileWidth, top, std::min(end * fTileWidth, fWidth) - 1, bottom },
                 open_from);
         }
         // Rectangles that ended above this row can grow no more.
