@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace emulation {
 
@@ -50,10 +51,12 @@ const std::vector<clipping_rect>& TileGrid::Take(int32 bridged)
         const int32 bottom = std::min(top + fTileHeight, fHeight) - 1;
         uint8* marked = fMarked.data() + size_t(row) * size_t(fColumns);
         for (int32 column = 0; column < fColumns;) {
-            if (!marked[column]) {
-                column++;
-                continue;
-            }
+            // Most tiles are unmarked, and a mark is a 1: the library's
+            // search passes them many at a time.
+            const void* next = std::memchr(marked + column, 1, size_t(fColumns - column));
+            if (next == nullptr)
+                break;
+            column = int32(static_cast<const uint8*>(next) - marked);
             const int32 first = column;
             int32 end = column; // past the run's last marked tile
             for (int32 gap = 0; column < fColumns && gap <= bridged; column++) {
