@@ -23,6 +23,15 @@
 
 namespace {
 
+// The tiles the view marks as it is drawn on: narrower than those a direct
+// frame is compared in, so that the X server copies less around a swarm's
+// blocks for as many puts. Runs of them in a row of tiles with at most
+// bridged_tiles unmarked between go as one area: the server's cost goes
+// more by the rows it copies than by their bytes.
+constexpr int32 view_tile_width = 32;
+constexpr int32 view_tile_height = 16;
+constexpr int32 bridged_tiles = 2;
+
 constexpr int cube_levels = 6;
 constexpr int cube_size = cube_levels * cube_levels * cube_levels;
 
@@ -238,7 +247,7 @@ XImageDisplay::XImageDisplay(unsigned long window, const AccessChoice& access)
     // Through the view only, the painters mark what they draw on and nothing
     // need be compared.
     if (fAccess == FrameBufferAccess::view_only)
-        fDisplay.TrackDrawing(ChangedTiles::tile_width, ChangedTiles::tile_height);
+        fDisplay.TrackDrawing(view_tile_width, view_tile_height);
     make_image(a.width, a.height);
 }
 
@@ -401,7 +410,7 @@ void XImageDisplay::present_all_next()
 std::vector<clipping_rect> XImageDisplay::areas_to_present()
 {
     if (fDisplay.Drawn() != nullptr)
-        return fDisplay.Drawn()->Take();
+        return fDisplay.Drawn()->Take(bridged_tiles);
     return fChanges.collect(fDisplay.Pixels());
 }
 
