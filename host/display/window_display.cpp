@@ -25,8 +25,8 @@ int64 area_of(const clipping_rect& r) { return int64(r.right - r.left + 1) * (r.
 
 } // namespace
 
-void WindowPixels::convert(
-    const uint8* from, color_space from_format, int32 from_bpr, int32 x, int32 y, int32 width, int32 height)
+void WindowPixels::convert(const uint8* from, color_space from_format, int32 from_bpr, int32 x, int32 y, int32 width,
+    int32 height)
 {
     if (from_format != fLayout.format)
         throw std::logic_error("window pixels of the kits' own format converted from another");
@@ -99,8 +99,8 @@ void WindowDisplay::convert_into_window(const clipping_rect& r)
 {
     const emulation::FrameBuffer& screen = fDisplay.Pixels();
     const uint8* from = screen.RowAt(r.top) + int64(r.left) * emulation::pixel_size(screen.Format());
-    fPixels->convert(
-        from, screen.Format(), screen.BytesPerRow(), r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1);
+    fPixels->convert(from, screen.Format(), screen.BytesPerRow(), r.left, r.top, r.right - r.left + 1,
+        r.bottom - r.top + 1);
 }
 
 bool WindowDisplay::place_overlay(const Overlay& overlay, clipping_rect* area)
@@ -120,8 +120,8 @@ bool WindowDisplay::place_overlay(const Overlay& overlay, clipping_rect* area)
         std::memcpy(&fUnderOverlay[row_bytes * size_t(y - r.top)], surface_at(r.left, y), row_bytes);
     const uint8* from = image.RowAt(r.top - overlay.top)
         + int64(r.left - overlay.left) * emulation::pixel_size(image.Format());
-    fPixels->convert(
-        from, image.Format(), image.BytesPerRow(), r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1);
+    fPixels->convert(from, image.Format(), image.BytesPerRow(), r.left, r.top, r.right - r.left + 1,
+        r.bottom - r.top + 1);
     *area = r;
     return true;
 }

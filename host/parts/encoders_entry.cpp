@@ -1,6 +1,6 @@
-#include "moteswarm_version.h"
 #include "encoders/animation_file.h"
 #include "encoders/image_files.h"
+#include "moteswarm_version.h"
 #include "parts/encoder_part.h"
 #include "parts/part.h"
 

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "configure/config_output.h"
-#include "sdl/sdl_video.h"
 #include "display/window_display.h"
+#include "sdl/sdl_video.h"
 
 struct SDL_Window;
 

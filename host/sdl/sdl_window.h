@@ -5,11 +5,11 @@
 
 #include "display/fps_overlay.h"
 #include "display/quit_input.h"
-#include "sdl/sdl_video.h"
 #include "display/window_display.h"
 #include "display/window_options.h"
-#include "x11/x_image_display.h"
 #include "runner/live_run.h"
+#include "sdl/sdl_video.h"
+#include "x11/x_image_display.h"
 
 struct SDL_Window;
 

@@ -50,8 +50,8 @@ const WindowPixels::Layout& SurfacePixels::take()
         throw std::runtime_error(
             std::string("the window's pixels are in a palette, ") + SDL_GetPixelFormatName(fSurface->format->format));
     SDL_FillRect(fSurface, nullptr, SDL_MapRGB(fSurface->format, 0, 0, 0));
-    fLayout = Layout { fSurface->w, fSurface->h, kits_format(fSurface->format->format),
-        fSurface->format->BytesPerPixel, fSurface->pitch, static_cast<uint8*>(fSurface->pixels) };
+    fLayout = Layout { fSurface->w, fSurface->h, kits_format(fSurface->format->format), fSurface->format->BytesPerPixel,
+        fSurface->pitch, static_cast<uint8*>(fSurface->pixels) };
     fLost = false;
     return fLayout;
 }
@@ -68,8 +68,8 @@ void SurfacePixels::show(const std::vector<WindowArea>& areas)
         fLost = true;
 }
 
-void SurfacePixels::convert(
-    const uint8* from, color_space from_format, int32 from_bpr, int32 x, int32 y, int32 width, int32 height)
+void SurfacePixels::convert(const uint8* from, color_space from_format, int32 from_bpr, int32 x, int32 y, int32 width,
+    int32 height)
 {
     SDL_ConvertPixels(width, height, sdl_format(from_format), from, from_bpr, fSurface->format->format,
         fLayout.bits + int64(y) * fLayout.pitch + int64(x) * fLayout.bytes_per_pixel, fLayout.pitch);

@@ -3,10 +3,10 @@
 #include <optional>
 
 #include "configure/config_output.h"
+#include "display/window_display.h"
 #include "wayland/wayland_client.h"
 #include "wayland/wayland_scale.h"
 #include "wayland/wayland_toplevel.h"
-#include "display/window_display.h"
 
 // The Wayland window of the host's own client that shows the settings
 // window: of its title, not resizable, drawn into wl_shm buffers with no

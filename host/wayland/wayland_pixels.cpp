@@ -12,8 +12,8 @@
 #include <system_error>
 #include <utility>
 
-#include "wayland/wayland_client.h"
 #include "display/row_stride.h"
+#include "wayland/wayland_client.h"
 
 struct WaylandPixels::Buffer {
     wl_buffer* buffer = nullptr;

@@ -4,14 +4,14 @@
 
 #include "display/fps_overlay.h"
 #include "display/quit_input.h"
+#include "display/window_display.h"
+#include "display/window_options.h"
+#include "runner/live_run.h"
 #include "wayland/wayland_client.h"
 #include "wayland/wayland_outputs.h"
 #include "wayland/wayland_scale.h"
 #include "wayland/wayland_toplevel.h"
-#include "display/window_display.h"
-#include "display/window_options.h"
 #include "wayland/wlr_layer_shell.h"
-#include "runner/live_run.h"
 
 // The run command's window on Wayland through the host's own client: of the
 // size asked for and resizable, or full screen. Its pixels are wl_shm

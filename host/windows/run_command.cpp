@@ -7,11 +7,11 @@
 #include "cli/stop_signals.h"
 #include "commands/commands.h"
 #include "commands/saver_settings.h"
-#include "windows/screen_watches.h"
-#include "windows/window_system.h"
 #include "runner/access_choice.h"
 #include "runner/live_run.h"
 #include "runner/tick_pacer.h"
+#include "windows/screen_watches.h"
+#include "windows/window_system.h"
 
 int run_window(const RunRequest& request)
 {

@@ -3,9 +3,9 @@
 #include <optional>
 
 #include "display/fps_overlay.h"
+#include "runner/live_run.h"
 #include "x11/x_image_display.h"
 #include "x11/x_window_watch.h"
-#include "runner/live_run.h"
 
 // Another program's X window as the output of a screen-saver hack: the
 // daemon's full-screen window, its settings dialog's preview pane, or the
