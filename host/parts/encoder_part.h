@@ -12,7 +12,7 @@
 // The encoders of render's image and animation files, with libpng and
 // libwebp: the part "encoders".
 
-// An animation being encoded (outputs/animation_file.h).
+// An animation being encoded (encoders/animation_file.h).
 class AnimationEncoder {
 public:
     virtual ~AnimationEncoder() = default;

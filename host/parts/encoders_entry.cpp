@@ -1,6 +1,6 @@
+#include "encoders/animation_file.h"
+#include "encoders/image_files.h"
 #include "moteswarm_version.h"
-#include "outputs/animation_file.h"
-#include "outputs/image_files.h"
 #include "parts/encoder_part.h"
 #include "parts/part.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "emulation/frame_buffer.h"
-#include "outputs/animation_file.h"
+#include "encoders/animation_file.h"
 #include "outputs/screen_pixels.h"
 #include "webp_frames.h"
 

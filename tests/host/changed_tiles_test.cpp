@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "displays/changed_tiles.h"
-#include "displays/written_pages.h"
+#include "display/changed_tiles.h"
+#include "display/written_pages.h"
 #include "emulation/painter.h"
 
 #include "../rect_text.h"

@@ -21,12 +21,12 @@
 
 #include "addon/addon_loader.h"
 #include "common/fake_clock.h"
-#include "configure/config_sdl_window.h"
 #include "configure/config_session.h"
-#include "configure/sdl_input.h"
 #include "host_fixture.h"
 #include "runner/live_run.h"
 #include "runner/tick_pacer.h"
+#include "sdl/config_sdl_window.h"
+#include "sdl/sdl_input.h"
 
 extern char** environ;
 

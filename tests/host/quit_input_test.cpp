@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "displays/quit_input.h"
-#include "displays/sdl_input_event.h"
+#include "display/quit_input.h"
+#include "sdl/sdl_input_event.h"
 
 namespace {
 

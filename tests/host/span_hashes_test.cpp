@@ -6,7 +6,7 @@
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
-#include "displays/span_hashes.h"
+#include "display/span_hashes.h"
 #include "kernel_targets.h"
 
 using SpanHashes = KernelTarget;

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "displays/x_image_display.h"
+#include "x11/x_image_display.h"
 
 // How the host's own X path turns a 32-bit XRGB pixel into a visual's.
 namespace {

@@ -15,8 +15,8 @@
 
 #include "addon/addon_loader.h"
 #include "common/fake_clock.h"
-#include "displays/sdl_window.h"
 #include "runner/live_run.h"
+#include "sdl/sdl_window.h"
 
 namespace {
 

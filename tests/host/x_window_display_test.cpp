@@ -13,10 +13,10 @@
 
 #include "addon/addon_loader.h"
 #include "common/fake_clock.h"
-#include "displays/foreign_window.h"
-#include "displays/sdl_window.h"
-#include "displays/written_pages.h"
+#include "display/written_pages.h"
 #include "runner/live_run.h"
+#include "sdl/sdl_window.h"
+#include "x11/foreign_window.h"
 #include "x_readback.h"
 #include "xvfb_server.h"
 

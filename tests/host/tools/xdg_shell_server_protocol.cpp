@@ -1,6 +1,6 @@
 // The xdg-shell protocol's interfaces for the test compositor, made from the
 // protocol's XML as the build goes, compiled as C++ as the host's are
-// (host/displays/xdg_shell_protocol.cpp).
+// (host/wayland/xdg_shell_protocol.cpp).
 #include "xdg-shell-server-protocol.h"
 
 #pragma GCC diagnostic ignored "-Wattributes"
