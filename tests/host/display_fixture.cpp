@@ -1,28 +1,12 @@
 #include "display_fixture.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <thread>
-
-extern char** environ;
 
 namespace {
 
 constexpr auto log_poll = std::chrono::milliseconds(20);
 constexpr int log_polls = 500;
-
-std::vector<char*> pointers(std::vector<std::string>& text)
-{
-    std::vector<char*> p;
-    for (std::string& t : text)
-        p.push_back(t.data());
-    p.push_back(nullptr);
-    return p;
-}
 
 } // namespace
 
@@ -59,50 +43,12 @@ std::string DisplayTest::capture(const std::string& id)
     return read_file(file);
 }
 
-DisplayTest::Started DisplayTest::start(const std::vector<std::string>& args,
-    const std::map<std::string, std::string>& env, const std::string& program)
+Started DisplayTest::start(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+    const std::string& program)
 {
-    Started started;
-    started.scratch = path("started" + std::to_string(fStarted++));
-    std::filesystem::create_directories(started.scratch);
-    std::vector<std::string> argv_text { program };
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    const std::map<std::string, std::string> all = display_env(env);
-    std::vector<std::string> env_text;
-    for (char** e = environ; *e != nullptr; e++) {
-        const std::string entry = *e;
-        if (all.count(entry.substr(0, entry.find('='))) == 0)
-            env_text.push_back(entry);
-    }
-    for (const auto& [key, value] : all)
-        env_text.push_back(key + "=" + value);
-    std::vector<char*> argv = pointers(argv_text), envp = pointers(env_text);
-
-    const std::string out = (started.scratch / "stdout").string(), err = (started.scratch / "stderr").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (posix_spawnp(&started.pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
-        started.pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
+    const Started started = HostTest::start(args, display_env(env), {}, program);
     EXPECT_GT(started.pid, 0) << "cannot start " << program;
     return started;
-}
-
-Outcome DisplayTest::wait(const Started& started)
-{
-    Outcome outcome;
-    if (started.pid <= 0)
-        return outcome;
-    int status;
-    waitpid(started.pid, &status, 0);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    outcome.out = read_file(started.scratch / "stdout");
-    outcome.err = read_file(started.scratch / "stderr");
-    return outcome;
 }
 
 bool DisplayTest::wait_for_top_window(const std::string& geometry)

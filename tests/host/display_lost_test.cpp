@@ -62,7 +62,7 @@ TEST_P(XDisplayLost, EndsWithOneLine)
     }
     if (!status) {
         kill(saver.pid, SIGKILL);
-        wait(saver);
+        wait_program(saver);
     }
     ASSERT_TRUE(status) << "the program went on";
     EXPECT_EQ(*status, 1);
