@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "file_text.h"
+
 // Starts the programs the tests run, and the servers they run them on, in
 // one way: an environment built from this one's or from nothing, standard
 // input from /dev/null, the output streams in files unless told otherwise,
@@ -62,6 +64,3 @@ Outcome wait_program(const Started& started, std::chrono::milliseconds bound = d
 // The Outcome if the program ends within `limit`; otherwise it is left
 // running and there is none.
 std::optional<Outcome> wait_within(const Started& started, std::chrono::milliseconds limit);
-
-std::string read_file(const std::filesystem::path& path);
-void write_file(const std::filesystem::path& path, const std::string& text);

@@ -9,8 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <sstream>
 
 extern char** environ;
 
@@ -130,17 +128,4 @@ std::optional<Outcome> wait_within(const Started& started, std::chrono::millisec
     if (waitpid(started.pid, &status, 0) != started.pid)
         return std::nullopt;
     return outcome_of(started, status);
-}
-
-std::string read_file(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_file(const std::filesystem::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
 }
