@@ -46,7 +46,7 @@ std::string DisplayTest::capture(const std::string& id)
 Started DisplayTest::start(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
     const std::string& program)
 {
-    const Started started = HostTest::start(args, display_env(env), {}, program);
+    Started started = HostTest::start(args, display_env(env), {}, program);
     EXPECT_GT(started.pid, 0) << "cannot start " << program;
     return started;
 }
