@@ -56,9 +56,10 @@ struct Started {
 
 Started launch(const Launch& launch);
 
-// Long enough for the slowest end-to-end run under a sanitizer; a program
-// still running then is killed, and its Outcome says so.
-inline constexpr std::chrono::milliseconds default_wait_bound = std::chrono::minutes(2);
+// Well beyond the slowest end-to-end run under a sanitizer, yet short of
+// ctest's own timeout: a program still running then is killed, and its
+// Outcome says so, rather than the whole executable being cut off.
+inline constexpr std::chrono::milliseconds default_wait_bound = std::chrono::minutes(5);
 
 Outcome wait_program(const Started& started, std::chrono::milliseconds bound = default_wait_bound);
 // The Outcome if the program ends within `limit`; otherwise it is left
