@@ -70,6 +70,8 @@ std::string image_chunks(const WebPMemoryWriter& still)
 } // namespace
 
 struct AnimationFile::Encoding {
+    Encoding(int fd, const std::string& shown) : spool(fd < 0 ? AnimationSpool() : AnimationSpool(fd, shown)) {}
+
     int32 width = 0;
     int32 height = 0;
     WebPConfig config;
@@ -93,7 +95,8 @@ struct AnimationFile::Encoding {
     void encode(const Rect& rect);
 };
 
-AnimationFile::AnimationFile(int32 width, int32 height) : fEncoding(std::make_unique<Encoding>())
+AnimationFile::AnimationFile(int32 width, int32 height, int fd, const std::string& shown)
+    : fEncoding(std::make_unique<Encoding>(fd, shown))
 {
     Encoding& e = *fEncoding;
     if (!WebPConfigInit(&e.config) || !WebPConfigLosslessPreset(&e.config, lossless_level))
@@ -152,7 +155,8 @@ void AnimationFile::finish(int end_ms, const std::function<void(const void*, siz
     std::string size;
     put_le(size, uint32_t(e.spool.size() - chunk_header_size), 4);
     e.spool.patch(riff_size_at, size.data(), size.size());
-    e.spool.copy_to(out);
+    if (!e.spool.in_place())
+        e.spool.copy_to(out);
 }
 
 void AnimationFile::Encoding::write_pending(int end_ms)

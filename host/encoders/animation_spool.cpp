@@ -8,6 +8,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -39,10 +40,15 @@ AnimationSpool::AnimationSpool()
     fBuffer = new unsigned char[buffer_size];
 }
 
+AnimationSpool::AnimationSpool(int fd, std::string shown) : fFd(fd), fOwned(false), fShown(std::move(shown))
+{
+    fBuffer = new unsigned char[buffer_size];
+}
+
 AnimationSpool::~AnimationSpool()
 {
     delete[] fBuffer;
-    if (fFd >= 0)
+    if (fOwned && fFd >= 0)
         close(fFd);
 }
 
@@ -108,8 +114,10 @@ void AnimationSpool::flush()
     fBuffered = 0;
 }
 
-void AnimationSpool::fail(int error)
+void AnimationSpool::fail(int error) const
 {
+    if (!fOwned)
+        throw std::runtime_error("cannot write " + fShown + ": " + std::strerror(error));
     throw std::runtime_error(
         "cannot keep the animation in a temporary file in " + temporary_directory() + ": " + std::strerror(error));
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <SupportDefs.h>
@@ -22,7 +23,9 @@ public:
 
 struct EncoderPart {
     std::vector<uint8> (*png_bytes)(const emulation::FrameBuffer& screen);
-    std::unique_ptr<AnimationEncoder> (*animation)(int32 width, int32 height);
+    // `fd` the output's own regular file to write into from its start, or -1
+    // for a stream, which finish() gives the bytes to; `shown` names it.
+    std::unique_ptr<AnimationEncoder> (*animation)(int32 width, int32 height, int fd, const std::string& shown);
 };
 
 // Loads the part the first time; throws InputError when it cannot.

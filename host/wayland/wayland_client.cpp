@@ -86,17 +86,17 @@ struct WaylandClient::Handlers {
     {
         WaylandClient& c = of(data);
         if (std::strcmp(interface, wl_compositor_interface.name) == 0 && c.fCompositor == nullptr) {
-            c.fCompositor = static_cast<wl_compositor*>(
-                wl_registry_bind(registry, name, &wl_compositor_interface, version_of(version, compositor_version)));
+            c.fCompositor.reset(static_cast<wl_compositor*>(
+                wl_registry_bind(registry, name, &wl_compositor_interface, version_of(version, compositor_version))));
         } else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0 && c.fShell == nullptr) {
-            c.fShell = static_cast<xdg_wm_base*>(
-                wl_registry_bind(registry, name, &xdg_wm_base_interface, version_of(version, shell_version)));
-            xdg_wm_base_add_listener(c.fShell, &shell_listener, data);
+            c.fShell.reset(static_cast<xdg_wm_base*>(
+                wl_registry_bind(registry, name, &xdg_wm_base_interface, version_of(version, shell_version))));
+            xdg_wm_base_add_listener(c.fShell.get(), &shell_listener, data);
         } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && c.fSeat == nullptr) {
-            c.fSeat = static_cast<wl_seat*>(
-                wl_registry_bind(registry, name, &wl_seat_interface, version_of(version, seat_version)));
+            c.fSeat.reset(static_cast<wl_seat*>(
+                wl_registry_bind(registry, name, &wl_seat_interface, version_of(version, seat_version))));
             c.fSeatName = name;
-            wl_seat_add_listener(c.fSeat, &seat_listener, data);
+            wl_seat_add_listener(c.fSeat.get(), &seat_listener, data);
         }
     }
     // A seat unplugged: its keyboard and pointer go with it. The window
@@ -140,7 +140,7 @@ struct WaylandClient::Handlers {
     {
         WaylandClient& c = of(data);
         if (c.fKeyState != nullptr)
-            xkb_state_update_mask(c.fKeyState, depressed, latched, locked, 0, 0, group);
+            xkb_state_update_mask(c.fKeyState.get(), depressed, latched, locked, 0, 0, group);
     }
     // The compositor repeats no key; neither does the host.
     static void repeat_info(void*, wl_keyboard*, int32_t, int32_t) {}
@@ -182,22 +182,22 @@ const wl_pointer_listener WaylandClient::Handlers::pointer_listener { pointer_en
 
 WaylandClient::WaylandClient()
 {
-    fDisplay = wl_display_connect(nullptr);
+    fDisplay.reset(wl_display_connect(nullptr));
     if (fDisplay == nullptr)
         throw std::runtime_error("cannot open the display " + display_name() + ": no compositor answers there");
     try {
-        fXkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+        fXkb.reset(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
         if (fXkb == nullptr)
             throw std::runtime_error("cannot read the keyboard's keymaps: out of memory");
-        fRegistry = wl_display_get_registry(fDisplay);
-        wl_registry_add_listener(fRegistry, &Handlers::registry_listener, this);
+        fRegistry.reset(wl_display_get_registry(fDisplay.get()));
+        wl_registry_add_listener(fRegistry.get(), &Handlers::registry_listener, this);
         // The globals, then what binding the seat brought (its keyboard).
-        check(wl_display_roundtrip(fDisplay));
-        check(wl_display_roundtrip(fDisplay));
+        check(wl_display_roundtrip(fDisplay.get()));
+        check(wl_display_roundtrip(fDisplay.get()));
         if (fCompositor == nullptr || fShell == nullptr)
             throw std::runtime_error(
                 "cannot open a window on the display " + display_name() + ": the compositor offers no xdg-shell");
-        fCursor = std::make_unique<WaylandCursor>(fDisplay, fCompositor);
+        fCursor = std::make_unique<WaylandCursor>(fDisplay.get(), fCompositor.get());
     } catch (...) {
         release();
         throw;
@@ -208,37 +208,17 @@ WaylandClient::~WaylandClient() { release(); }
 
 void WaylandClient::release()
 {
-    if (fKeyState != nullptr)
-        xkb_state_unref(fKeyState);
-    if (fKeymap != nullptr)
-        xkb_keymap_unref(fKeymap);
-    if (fXkb != nullptr)
-        xkb_context_unref(fXkb);
-    fKeyState = nullptr;
-    fKeymap = nullptr;
-    fXkb = nullptr;
+    fKeyState.reset();
+    fKeymap.reset();
+    fXkb.reset();
     fCursor.reset();
-    if (fKeyboard != nullptr)
-        wl_keyboard_destroy(fKeyboard);
-    if (fPointer != nullptr)
-        wl_pointer_destroy(fPointer);
-    if (fSeat != nullptr)
-        wl_seat_destroy(fSeat);
-    if (fShell != nullptr)
-        xdg_wm_base_destroy(fShell);
-    if (fCompositor != nullptr)
-        wl_compositor_destroy(fCompositor);
-    if (fRegistry != nullptr)
-        wl_registry_destroy(fRegistry);
-    fKeyboard = nullptr;
-    fPointer = nullptr;
-    fSeat = nullptr;
-    fShell = nullptr;
-    fCompositor = nullptr;
-    fRegistry = nullptr;
-    if (fDisplay != nullptr)
-        wl_display_disconnect(fDisplay);
-    fDisplay = nullptr;
+    fKeyboard.reset();
+    fPointer.reset();
+    fSeat.reset();
+    fShell.reset();
+    fCompositor.reset();
+    fRegistry.reset();
+    fDisplay.reset();
 }
 
 void wayland_display_lost(wl_display* display)
@@ -292,14 +272,14 @@ void dispatch_now(wl_display* display, wl_event_queue* queue) { read_and_dispatc
 void WaylandClient::check(int result)
 {
     if (result < 0)
-        wayland_display_lost(fDisplay);
+        wayland_display_lost(fDisplay.get());
 }
 
-void WaylandClient::dispatch() { dispatch_now(fDisplay, nullptr); }
+void WaylandClient::dispatch() { dispatch_now(fDisplay.get(), nullptr); }
 
 bool WaylandClient::wait(std::chrono::milliseconds most)
 {
-    return read_and_dispatch(fDisplay, nullptr, int(most.count()));
+    return read_and_dispatch(fDisplay.get(), nullptr, int(most.count()));
 }
 
 void WaylandClient::await_first_configure(const std::function<bool()>& shown)
@@ -317,14 +297,9 @@ void WaylandClient::await_first_configure(const std::function<bool()>& shown)
 
 void WaylandClient::seat_gone()
 {
-    if (fKeyboard != nullptr)
-        wl_keyboard_destroy(fKeyboard);
-    if (fPointer != nullptr)
-        wl_pointer_destroy(fPointer);
-    wl_seat_destroy(fSeat);
-    fKeyboard = nullptr;
-    fPointer = nullptr;
-    fSeat = nullptr;
+    fKeyboard.reset();
+    fPointer.reset();
+    fSeat.reset();
     fSeatName = 0;
     fButtonsDown = 0;
 }
@@ -349,19 +324,17 @@ void WaylandClient::set_capabilities(uint32_t capabilities)
 {
     const bool keyboard = (capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
     if (keyboard && fKeyboard == nullptr) {
-        fKeyboard = wl_seat_get_keyboard(fSeat);
-        wl_keyboard_add_listener(fKeyboard, &Handlers::keyboard_listener, this);
+        fKeyboard.reset(wl_seat_get_keyboard(fSeat.get()));
+        wl_keyboard_add_listener(fKeyboard.get(), &Handlers::keyboard_listener, this);
     } else if (!keyboard && fKeyboard != nullptr) {
-        wl_keyboard_destroy(fKeyboard);
-        fKeyboard = nullptr;
+        fKeyboard.reset();
     }
     const bool pointer = (capabilities & WL_SEAT_CAPABILITY_POINTER) != 0;
     if (pointer && fPointer == nullptr) {
-        fPointer = wl_seat_get_pointer(fSeat);
-        wl_pointer_add_listener(fPointer, &Handlers::pointer_listener, this);
+        fPointer.reset(wl_seat_get_pointer(fSeat.get()));
+        wl_pointer_add_listener(fPointer.get(), &Handlers::pointer_listener, this);
     } else if (!pointer && fPointer != nullptr) {
-        wl_pointer_destroy(fPointer);
-        fPointer = nullptr;
+        fPointer.reset();
     }
 }
 
@@ -371,7 +344,7 @@ void WaylandClient::take_keymap(int fd, uint32_t size)
     void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
     if (text == MAP_FAILED)
         return;
-    xkb_keymap* keymap = xkb_keymap_new_from_buffer(fXkb, static_cast<const char*>(text),
+    xkb_keymap* keymap = xkb_keymap_new_from_buffer(fXkb.get(), static_cast<const char*>(text),
         strnlen(static_cast<const char*>(text), size), XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
     munmap(text, size);
     // A keymap that does not compile leaves the one before.
@@ -382,12 +355,9 @@ void WaylandClient::take_keymap(int fd, uint32_t size)
         xkb_keymap_unref(keymap);
         return;
     }
-    if (fKeyState != nullptr)
-        xkb_state_unref(fKeyState);
-    if (fKeymap != nullptr)
-        xkb_keymap_unref(fKeymap);
-    fKeymap = keymap;
-    fKeyState = state;
+    fKeyState.reset();
+    fKeymap.reset(keymap);
+    fKeyState.reset(state);
 }
 
 InputEvent WaylandClient::key_event(uint32_t key, bool down) const
@@ -397,12 +367,12 @@ InputEvent WaylandClient::key_event(uint32_t key, bool down) const
     e.scancode = int32(key);
     if (fKeymap != nullptr) {
         const xkb_keycode_t code = key + xkb_keycode_offset;
-        xkb_layout_index_t layout = xkb_state_key_get_layout(fKeyState, code);
+        xkb_layout_index_t layout = xkb_state_key_get_layout(fKeyState.get(), code);
         if (layout == XKB_LAYOUT_INVALID)
             layout = 0;
         // The key without modifiers, as Esc and q are meant on any layout.
         const xkb_keysym_t* syms = nullptr;
-        if (xkb_keymap_key_get_syms_by_level(fKeymap, code, layout, 0, &syms) > 0)
+        if (xkb_keymap_key_get_syms_by_level(fKeymap.get(), code, layout, 0, &syms) > 0)
             e.key = key_byte(syms[0]);
     }
     e.modifiers = modifiers();
@@ -414,7 +384,7 @@ uint32 WaylandClient::modifiers() const
     if (fKeyState == nullptr)
         return 0;
     const auto active = [this](const char* name) {
-        return xkb_state_mod_name_is_active(fKeyState, name, XKB_STATE_MODS_EFFECTIVE) > 0;
+        return xkb_state_mod_name_is_active(fKeyState.get(), name, XKB_STATE_MODS_EFFECTIVE) > 0;
     };
     uint32 out = 0;
     if (active(XKB_MOD_NAME_SHIFT))
@@ -429,9 +399,9 @@ uint32 WaylandClient::modifiers() const
 void WaylandClient::pointer_at(uint32_t serial, int32 x, int32 y, bool entered)
 {
     if (entered && fHidePointer)
-        wl_pointer_set_cursor(fPointer, serial, nullptr, 0, 0);
+        wl_pointer_set_cursor(fPointer.get(), serial, nullptr, 0, 0);
     else if (entered && fCursor != nullptr)
-        fCursor->show(fPointer, serial, fPointerScale);
+        fCursor->show(fPointer.get(), serial, fPointerScale);
     fPointerX = x;
     fPointerY = y;
     InputEvent e;

@@ -10,6 +10,7 @@
 
 #include "display/input_event.h"
 #include "wayland/wayland_cursor.h"
+#include "wayland/wayland_handle.h"
 
 struct wl_array;
 struct wl_compositor;
@@ -50,9 +51,9 @@ public:
     WaylandClient(const WaylandClient&) = delete;
     WaylandClient& operator=(const WaylandClient&) = delete;
 
-    wl_display* display() const { return fDisplay; }
-    wl_compositor* compositor() const { return fCompositor; }
-    xdg_wm_base* shell() const { return fShell; }
+    wl_display* display() const { return fDisplay.get(); }
+    wl_compositor* compositor() const { return fCompositor.get(); }
+    xdg_wm_base* shell() const { return fShell.get(); }
 
     // No pointer over the host's window from the next time it enters, as
     // for a screen saver.
@@ -90,17 +91,17 @@ private:
     void pointer_at(uint32_t serial, int32 x, int32 y, bool entered);
     void button(uint32_t button, bool down);
 
-    wl_display* fDisplay = nullptr;
-    wl_registry* fRegistry = nullptr;
-    wl_compositor* fCompositor = nullptr;
-    xdg_wm_base* fShell = nullptr;
-    wl_seat* fSeat = nullptr;
+    WaylandHandle<wl_display> fDisplay;
+    WaylandHandle<wl_registry> fRegistry;
+    WaylandHandle<wl_compositor> fCompositor;
+    WaylandHandle<xdg_wm_base> fShell;
+    WaylandHandle<wl_seat> fSeat;
     uint32_t fSeatName = 0;
-    wl_keyboard* fKeyboard = nullptr;
-    wl_pointer* fPointer = nullptr;
-    xkb_context* fXkb = nullptr;
-    xkb_keymap* fKeymap = nullptr;
-    xkb_state* fKeyState = nullptr;
+    WaylandHandle<wl_keyboard> fKeyboard;
+    WaylandHandle<wl_pointer> fPointer;
+    WaylandHandle<xkb_context> fXkb;
+    WaylandHandle<xkb_keymap> fKeymap;
+    WaylandHandle<xkb_state> fKeyState;
     bool fHidePointer = false;
     std::unique_ptr<WaylandCursor> fCursor;
     int32 fPointerScale = 1;

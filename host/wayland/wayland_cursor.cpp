@@ -42,27 +42,23 @@ WaylandCursor::WaylandCursor(wl_display* display, wl_compositor* compositor) : f
     wl_display_roundtrip(fDisplay);
     wl_registry_destroy(registry);
     if (fShm != nullptr)
-        fSurface = wl_compositor_create_surface(compositor);
+        fSurface.reset(wl_compositor_create_surface(compositor));
 }
 
 WaylandCursor::~WaylandCursor()
 {
-    if (fTheme != nullptr)
-        wl_cursor_theme_destroy(fTheme);
-    if (fSurface != nullptr)
-        wl_surface_destroy(fSurface);
-    if (fShm != nullptr)
-        wl_shm_destroy(fShm);
+    fTheme.reset();
+    fSurface.reset();
+    fShm.reset();
 }
 
 bool WaylandCursor::load(int32 scale)
 {
     if (fTheme != nullptr && fThemeScale == scale)
         return true;
-    if (fTheme != nullptr)
-        wl_cursor_theme_destroy(fTheme);
+    fTheme.reset();
     fThemeScale = scale;
-    fTheme = wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), cursor_size() * scale, fShm);
+    fTheme.reset(wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), cursor_size() * scale, fShm.get()));
     return fTheme != nullptr;
 }
 
@@ -74,7 +70,7 @@ void WaylandCursor::show(wl_pointer* pointer, uint32_t serial, int32 scale)
     wl_cursor* arrow = nullptr;
     if (load(scale)) {
         for (const char* name : arrow_names) {
-            arrow = wl_cursor_theme_get_cursor(fTheme, name);
+            arrow = wl_cursor_theme_get_cursor(fTheme.get(), name);
             if (arrow != nullptr)
                 break;
         }
@@ -90,10 +86,10 @@ void WaylandCursor::show(wl_pointer* pointer, uint32_t serial, int32 scale)
         fFailed = true;
         return;
     }
-    wl_surface_set_buffer_scale(fSurface, scale);
-    wl_surface_attach(fSurface, buffer, 0, 0);
-    wl_surface_damage(fSurface, 0, 0, int32_t(image->width), int32_t(image->height));
-    wl_surface_commit(fSurface);
-    wl_pointer_set_cursor(pointer, serial, fSurface, int32_t(image->hotspot_x) / scale,
+    wl_surface_set_buffer_scale(fSurface.get(), scale);
+    wl_surface_attach(fSurface.get(), buffer, 0, 0);
+    wl_surface_damage(fSurface.get(), 0, 0, int32_t(image->width), int32_t(image->height));
+    wl_surface_commit(fSurface.get());
+    wl_pointer_set_cursor(pointer, serial, fSurface.get(), int32_t(image->hotspot_x) / scale,
         int32_t(image->hotspot_y) / scale);
 }

@@ -4,6 +4,8 @@
 
 #include <SupportDefs.h>
 
+#include "wayland/wayland_handle.h"
+
 struct wl_compositor;
 struct wl_cursor_theme;
 struct wl_display;
@@ -28,15 +30,15 @@ public:
     void show(wl_pointer* pointer, uint32_t serial, int32 scale);
 
     // Registry listener.
-    void set_shm(wl_shm* shm) { fShm = shm; }
+    void set_shm(wl_shm* shm) { fShm.reset(shm); }
 
 private:
     bool load(int32 scale);
 
     wl_display* fDisplay;
-    wl_shm* fShm = nullptr;
-    wl_surface* fSurface = nullptr;
-    wl_cursor_theme* fTheme = nullptr;
+    WaylandHandle<wl_shm> fShm;
+    WaylandHandle<wl_surface> fSurface;
+    WaylandHandle<wl_cursor_theme> fTheme;
     int32 fThemeScale = 0;
     bool fFailed = false;
 };

@@ -43,19 +43,17 @@ ServerTitleBar::ServerTitleBar(wl_display* display)
 
 ServerTitleBar::~ServerTitleBar()
 {
-    if (fDecoration != nullptr)
-        zxdg_toplevel_decoration_v1_destroy(fDecoration);
-    if (fManager != nullptr)
-        zxdg_decoration_manager_v1_destroy(fManager);
+    fDecoration.reset();
+    fManager.reset();
 }
 
 void ServerTitleBar::ask_for(xdg_toplevel* toplevel)
 {
     if (fManager == nullptr || fDecoration != nullptr)
         return;
-    fDecoration = zxdg_decoration_manager_v1_get_toplevel_decoration(fManager, toplevel);
-    zxdg_toplevel_decoration_v1_add_listener(fDecoration, &decoration_listener, this);
-    zxdg_toplevel_decoration_v1_set_mode(fDecoration, ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
+    fDecoration.reset(zxdg_decoration_manager_v1_get_toplevel_decoration(fManager.get(), toplevel));
+    zxdg_toplevel_decoration_v1_add_listener(fDecoration.get(), &decoration_listener, this);
+    zxdg_toplevel_decoration_v1_set_mode(fDecoration.get(), ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
 }
 
 struct ClientTitleBar::Handlers {
@@ -99,34 +97,30 @@ libdecor_frame_interface ClientTitleBar::Handlers::frame_interface { configure, 
 ClientTitleBar::ClientTitleBar(wl_display* display, wl_surface* surface, const Options& options)
     : fSurface(surface), fAskedWidth(options.width), fAskedHeight(options.height), fResizable(options.resizable)
 {
-    fContext = libdecor_new(display, &Handlers::context_interface);
+    fContext.reset(libdecor_new(display, &Handlers::context_interface));
     if (fContext == nullptr)
         throw std::runtime_error("cannot draw the window's title bar: libdecor did not start");
-    fFrame = libdecor_decorate(fContext, fSurface, &Handlers::frame_interface, this);
+    fFrame.reset(libdecor_decorate(fContext.get(), fSurface, &Handlers::frame_interface, this));
     if (fFrame == nullptr) {
         release();
         throw std::runtime_error("cannot draw the window's title bar: libdecor made no frame");
     }
-    libdecor_frame_set_title(fFrame, options.title.c_str());
-    libdecor_frame_set_app_id(fFrame, options.app_id.c_str());
+    libdecor_frame_set_title(fFrame.get(), options.title.c_str());
+    libdecor_frame_set_app_id(fFrame.get(), options.app_id.c_str());
     if (!options.resizable) {
-        libdecor_frame_unset_capabilities(fFrame, LIBDECOR_ACTION_RESIZE);
-        libdecor_frame_set_min_content_size(fFrame, options.width, options.height);
-        libdecor_frame_set_max_content_size(fFrame, options.width, options.height);
+        libdecor_frame_unset_capabilities(fFrame.get(), LIBDECOR_ACTION_RESIZE);
+        libdecor_frame_set_min_content_size(fFrame.get(), options.width, options.height);
+        libdecor_frame_set_max_content_size(fFrame.get(), options.width, options.height);
     }
-    libdecor_frame_map(fFrame);
+    libdecor_frame_map(fFrame.get());
 }
 
 ClientTitleBar::~ClientTitleBar() { release(); }
 
 void ClientTitleBar::release()
 {
-    if (fFrame != nullptr)
-        libdecor_frame_unref(fFrame);
-    if (fContext != nullptr)
-        libdecor_unref(fContext);
-    fFrame = nullptr;
-    fContext = nullptr;
+    fFrame.reset();
+    fContext.reset();
 }
 
 void ClientTitleBar::size(int32* width, int32* height) const

@@ -5,6 +5,8 @@
 
 #include <SupportDefs.h>
 
+#include "wayland/wayland_handle.h"
+
 struct libdecor;
 struct libdecor_frame;
 struct wl_display;
@@ -35,12 +37,12 @@ public:
     void ask_for(xdg_toplevel* toplevel);
 
     // Registry listener.
-    void set_manager(zxdg_decoration_manager_v1* manager) { fManager = manager; }
+    void set_manager(zxdg_decoration_manager_v1* manager) { fManager.reset(manager); }
     void note_subsurfaces() { fSubsurfaces = true; }
 
 private:
-    zxdg_decoration_manager_v1* fManager = nullptr;
-    zxdg_toplevel_decoration_v1* fDecoration = nullptr;
+    WaylandHandle<zxdg_decoration_manager_v1> fManager;
+    WaylandHandle<zxdg_toplevel_decoration_v1> fDecoration;
     bool fSubsurfaces = false;
 };
 
@@ -78,8 +80,8 @@ private:
     int32 fAskedWidth;
     int32 fAskedHeight;
     bool fResizable;
-    libdecor* fContext = nullptr;
-    libdecor_frame* fFrame = nullptr;
+    WaylandHandle<libdecor> fContext;
+    WaylandHandle<libdecor_frame> fFrame;
     int32 fWidth = 0;
     int32 fHeight = 0;
     bool fConfigured = false;

@@ -33,8 +33,8 @@ struct WaylandOutputs::Handlers {
             wl_output_add_listener(added->output, &output_listener, added.get());
             o.fOutputs.push_back(std::move(added));
         } else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0 && o.fLayerShell == nullptr) {
-            o.fLayerShell = static_cast<wl_proxy*>(wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface,
-                std::min(version, layer_shell_version)));
+            o.fLayerShell.reset(static_cast<wl_proxy*>(wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface,
+                std::min(version, layer_shell_version))));
         }
     }
     static void global_remove(void* data, wl_registry*, uint32_t name)
@@ -68,8 +68,8 @@ const wl_output_listener WaylandOutputs::Handlers::output_listener { geometry, m
 
 WaylandOutputs::WaylandOutputs(wl_display* display) : fDisplay(display)
 {
-    fRegistry = wl_display_get_registry(display);
-    wl_registry_add_listener(fRegistry, &Handlers::registry_listener, this);
+    fRegistry.reset(wl_display_get_registry(display));
+    wl_registry_add_listener(fRegistry.get(), &Handlers::registry_listener, this);
     // The globals, then the outputs' descriptions.
     roundtrip();
     roundtrip();
@@ -79,9 +79,8 @@ WaylandOutputs::~WaylandOutputs()
 {
     for (const std::unique_ptr<Output>& o : fOutputs)
         wl_output_destroy(o->output);
-    if (fLayerShell != nullptr)
-        wl_proxy_destroy(fLayerShell);
-    wl_registry_destroy(fRegistry);
+    fLayerShell.reset();
+    fRegistry.reset();
 }
 
 void WaylandOutputs::roundtrip()

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "wayland/wayland_handle.h"
+
 struct wl_display;
 struct wl_output;
 struct wl_proxy;
@@ -39,7 +41,7 @@ public:
     wl_output* find(const std::string& name) const;
     // Whether `name` was removed since it was found.
     bool gone(const std::string& name) const;
-    wl_proxy* layer_shell() const { return fLayerShell; }
+    wl_proxy* layer_shell() const { return fLayerShell.get(); }
 
     struct Handlers;
 
@@ -47,8 +49,8 @@ private:
     void roundtrip();
 
     wl_display* fDisplay;
-    wl_registry* fRegistry = nullptr;
-    wl_proxy* fLayerShell = nullptr;
+    WaylandHandle<wl_registry> fRegistry;
+    WaylandHandle<wl_proxy> fLayerShell;
     std::vector<std::unique_ptr<Output>> fOutputs; // where their listeners find them
     std::vector<std::string> fGone;
 };

@@ -105,15 +105,15 @@ std::vector<WindowArea> damage_bands(const std::vector<WindowArea>& areas, int32
 WaylandPixels::WaylandPixels(wl_display* display, wl_surface* surface, WindowSize window_size)
     : fDisplay(display), fSurface(surface), fWindowSize(std::move(window_size))
 {
-    fQueue = wl_display_create_queue(fDisplay);
+    fQueue.reset(wl_display_create_queue(fDisplay));
     if (fQueue == nullptr)
         throw std::runtime_error("cannot use the Wayland connection: out of memory");
     try {
-        fDisplayOnQueue = on_queue(fDisplay, fQueue);
-        fSurfaceOnQueue = on_queue(fSurface, fQueue);
-        wl_registry* registry = wl_display_get_registry(fDisplayOnQueue);
+        fDisplayOnQueue.reset(on_queue(fDisplay, fQueue.get()));
+        fSurfaceOnQueue.reset(on_queue(fSurface, fQueue.get()));
+        wl_registry* registry = wl_display_get_registry(fDisplayOnQueue.get());
         wl_registry_add_listener(registry, &registry_listener, this);
-        const int done = wl_display_roundtrip_queue(fDisplay, fQueue);
+        const int done = wl_display_roundtrip_queue(fDisplay, fQueue.get());
         wl_registry_destroy(registry);
         if (done < 0)
             wayland_display_lost(fDisplay);
@@ -131,23 +131,14 @@ void WaylandPixels::release()
 {
     drop_buffers();
     drop_canvas();
-    if (fFrame != nullptr)
-        wl_callback_destroy(fFrame);
-    fFrame = nullptr;
-    if (fShm != nullptr)
-        wl_shm_destroy(fShm);
-    fShm = nullptr;
-    if (fSurfaceOnQueue != nullptr)
-        wl_proxy_wrapper_destroy(fSurfaceOnQueue);
-    fSurfaceOnQueue = nullptr;
-    if (fDisplayOnQueue != nullptr)
-        wl_proxy_wrapper_destroy(fDisplayOnQueue);
-    fDisplayOnQueue = nullptr;
+    fFrame.reset();
+    fShm.reset();
+    fSurfaceOnQueue.reset();
+    fDisplayOnQueue.reset();
     if (fQueue != nullptr) {
         wl_display_flush(fDisplay);
-        wl_event_queue_destroy(fQueue);
+        fQueue.reset();
     }
-    fQueue = nullptr;
 }
 
 void WaylandPixels::drop_buffers()
@@ -203,7 +194,7 @@ WaylandPixels::Buffer& WaylandPixels::new_buffer()
     b->size = size_t(pitch) * size_t(fLayout.height);
     int fd = -1;
     b->bits = shared_memory(b->size, &fd);
-    wl_shm_pool* pool = wl_shm_create_pool(fShm, fd, int32_t(b->size));
+    wl_shm_pool* pool = wl_shm_create_pool(fShm.get(), fd, int32_t(b->size));
     b->buffer = wl_shm_pool_create_buffer(pool, 0, fLayout.width, fLayout.height, pitch, WL_SHM_FORMAT_XRGB8888);
     // The buffer keeps the memory; neither the pool nor the descriptor is needed again.
     wl_shm_pool_destroy(pool);
@@ -242,13 +233,9 @@ const WindowPixels::Layout& WaylandPixels::take()
     return fLayout;
 }
 
-void WaylandPixels::frame_done()
-{
-    wl_callback_destroy(fFrame);
-    fFrame = nullptr;
-}
+void WaylandPixels::frame_done() { fFrame.reset(); }
 
-void WaylandPixels::take_events() { dispatch_now(fDisplay, fQueue); }
+void WaylandPixels::take_events() { dispatch_now(fDisplay, fQueue.get()); }
 
 bool WaylandPixels::wants_frame()
 {
@@ -277,10 +264,8 @@ void WaylandPixels::show(const std::vector<WindowArea>& areas)
         else
             wl_surface_damage(fSurface, r.x, r.y, r.w, r.h);
     }
-    if (fFrame != nullptr)
-        wl_callback_destroy(fFrame);
-    fFrame = wl_surface_frame(fSurfaceOnQueue);
-    wl_callback_add_listener(fFrame, &frame_listener, this);
+    fFrame.reset(wl_surface_frame(fSurfaceOnQueue.get()));
+    wl_callback_add_listener(fFrame.get(), &frame_listener, this);
     if (fBeforeCommit)
         fBeforeCommit(fLayout.width, fLayout.height);
     wl_surface_commit(fSurface);
@@ -299,7 +284,7 @@ WaylandPixels::Buffer& WaylandPixels::free_buffer()
         }
         if (fBuffers.size() < most_buffers)
             return new_buffer();
-        if (wl_display_dispatch_queue(fDisplay, fQueue) < 0)
+        if (wl_display_dispatch_queue(fDisplay, fQueue.get()) < 0)
             wayland_display_lost(fDisplay);
     }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "display/window_pixels.h"
+#include "wayland/wayland_handle.h"
 
 struct wl_buffer;
 struct wl_callback;
@@ -58,7 +59,7 @@ public:
     void before_commit(BeforeCommit hook) { fBeforeCommit = std::move(hook); }
 
     // Registry and callback listeners.
-    void set_shm(wl_shm* shm) { fShm = shm; }
+    void set_shm(wl_shm* shm) { fShm.reset(shm); }
     void frame_done();
 
     struct Buffer;
@@ -79,11 +80,11 @@ private:
     WindowSize fWindowSize;
     BeforeCommit fBeforeCommit;
     bool fKeepSize = false;
-    wl_event_queue* fQueue = nullptr;
-    wl_display* fDisplayOnQueue = nullptr;
-    wl_surface* fSurfaceOnQueue = nullptr;
-    wl_shm* fShm = nullptr;
-    wl_callback* fFrame = nullptr;
+    WaylandHandle<wl_event_queue> fQueue;
+    WaylandWrapper<wl_display> fDisplayOnQueue;
+    WaylandWrapper<wl_surface> fSurfaceOnQueue;
+    WaylandHandle<wl_shm> fShm;
+    WaylandHandle<wl_callback> fFrame;
     std::vector<std::unique_ptr<Buffer>> fBuffers;
     uint8* fCanvas = nullptr;
     size_t fCanvasSize = 0;

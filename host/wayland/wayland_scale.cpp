@@ -51,10 +51,11 @@ struct WaylandScale::Handlers {
             s.fOutputs.push_back(std::move(o));
         } else if (std::strcmp(interface, wp_fractional_scale_manager_v1_interface.name) == 0
             && s.fFractionalManager == nullptr) {
-            s.fFractionalManager = static_cast<wp_fractional_scale_manager_v1*>(
-                wl_registry_bind(registry, name, &wp_fractional_scale_manager_v1_interface, 1));
+            s.fFractionalManager.reset(static_cast<wp_fractional_scale_manager_v1*>(
+                wl_registry_bind(registry, name, &wp_fractional_scale_manager_v1_interface, 1)));
         } else if (std::strcmp(interface, wp_viewporter_interface.name) == 0 && s.fViewporter == nullptr) {
-            s.fViewporter = static_cast<wp_viewporter*>(wl_registry_bind(registry, name, &wp_viewporter_interface, 1));
+            s.fViewporter.reset(
+                static_cast<wp_viewporter*>(wl_registry_bind(registry, name, &wp_viewporter_interface, 1)));
         }
     }
     static void global_remove(void* data, wl_registry*, uint32_t name)
@@ -113,8 +114,8 @@ const wp_fractional_scale_v1_listener WaylandScale::Handlers::fractional_listene
 
 WaylandScale::WaylandScale(wl_display* display) : fDisplay(display)
 {
-    fRegistry = wl_display_get_registry(fDisplay);
-    wl_registry_add_listener(fRegistry, &Handlers::registry_listener, this);
+    fRegistry.reset(wl_display_get_registry(fDisplay));
+    wl_registry_add_listener(fRegistry.get(), &Handlers::registry_listener, this);
     // The globals, then what the outputs tell of themselves. A compositor
     // that hung up is the window's to report.
     wl_display_roundtrip(fDisplay);
@@ -125,14 +126,10 @@ WaylandScale::~WaylandScale() { release(); }
 
 void WaylandScale::release()
 {
-    if (fViewport != nullptr)
-        wp_viewport_destroy(fViewport);
-    if (fFractional != nullptr)
-        wp_fractional_scale_v1_destroy(fFractional);
-    if (fViewporter != nullptr)
-        wp_viewporter_destroy(fViewporter);
-    if (fFractionalManager != nullptr)
-        wp_fractional_scale_manager_v1_destroy(fFractionalManager);
+    fViewport.reset();
+    fFractional.reset();
+    fViewporter.reset();
+    fFractionalManager.reset();
     for (const std::unique_ptr<Output>& o : fOutputs) {
         if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(o->output)) >= output_release_since)
             wl_output_release(o->output);
@@ -140,13 +137,7 @@ void WaylandScale::release()
             wl_output_destroy(o->output);
     }
     fOutputs.clear();
-    if (fRegistry != nullptr)
-        wl_registry_destroy(fRegistry);
-    fViewport = nullptr;
-    fFractional = nullptr;
-    fViewporter = nullptr;
-    fFractionalManager = nullptr;
-    fRegistry = nullptr;
+    fRegistry.reset();
 }
 
 void WaylandScale::track(wl_surface* surface)
@@ -154,11 +145,11 @@ void WaylandScale::track(wl_surface* surface)
     fSurface = surface;
     wl_surface_add_listener(fSurface, &Handlers::surface_listener, this);
     if (fViewporter != nullptr)
-        fViewport = wp_viewporter_get_viewport(fViewporter, fSurface);
+        fViewport.reset(wp_viewporter_get_viewport(fViewporter.get(), fSurface));
     // A fractional scale is told through the viewport only.
     if (fFractionalManager != nullptr && fViewport != nullptr) {
-        fFractional = wp_fractional_scale_manager_v1_get_fractional_scale(fFractionalManager, fSurface);
-        wp_fractional_scale_v1_add_listener(fFractional, &Handlers::fractional_listener, this);
+        fFractional.reset(wp_fractional_scale_manager_v1_get_fractional_scale(fFractionalManager.get(), fSurface));
+        wp_fractional_scale_v1_add_listener(fFractional.get(), &Handlers::fractional_listener, this);
     }
 }
 
@@ -232,7 +223,7 @@ void WaylandScale::present_as(int32 buffer_width, int32 buffer_height, int32 wid
         fBufferScale = buffer_scale;
     }
     if (fViewport != nullptr && (view_width != fViewportWidth || view_height != fViewportHeight)) {
-        wp_viewport_set_destination(fViewport, view_width, view_height);
+        wp_viewport_set_destination(fViewport.get(), view_width, view_height);
         fViewportWidth = view_width;
         fViewportHeight = view_height;
     }

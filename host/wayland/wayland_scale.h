@@ -6,6 +6,8 @@
 
 #include <SupportDefs.h>
 
+#include "wayland/wayland_handle.h"
+
 struct wl_display;
 struct wl_output;
 struct wl_registry;
@@ -64,13 +66,13 @@ private:
     int32 integer_scale() const;
 
     wl_display* fDisplay;
-    wl_registry* fRegistry = nullptr;
+    WaylandHandle<wl_registry> fRegistry;
     std::vector<std::unique_ptr<Output>> fOutputs;
-    wp_fractional_scale_manager_v1* fFractionalManager = nullptr;
-    wp_viewporter* fViewporter = nullptr;
+    WaylandHandle<wp_fractional_scale_manager_v1> fFractionalManager;
+    WaylandHandle<wp_viewporter> fViewporter;
     wl_surface* fSurface = nullptr;
-    wp_fractional_scale_v1* fFractional = nullptr;
-    wp_viewport* fViewport = nullptr;
+    WaylandHandle<wp_fractional_scale_v1> fFractional;
+    WaylandHandle<wp_viewport> fViewport;
     std::vector<wl_output*> fEntered;
     uint32_t fExpected = 0;  // a registry name; 0 for none
     int32 fPreferred120 = 0; // from the compositor; 0 until it says

@@ -51,34 +51,34 @@ WaylandToplevel::WaylandToplevel(WaylandClient& client, const Options& options)
     : fClient(client), fAskedWidth(options.width), fAskedHeight(options.height)
 {
     try {
-        fSurface = wl_compositor_create_surface(client.compositor());
+        fSurface.reset(wl_compositor_create_surface(client.compositor()));
         if (!options.fullscreen)
             fServerTitleBar = std::make_unique<ServerTitleBar>(client.display());
         if (fServerTitleBar != nullptr && !fServerTitleBar->offered() && fServerTitleBar->client_bar_possible()) {
             // libdecor keeps the shell's objects of the surface itself.
             fServerTitleBar.reset();
-            fClientTitleBar = std::make_unique<ClientTitleBar>(client.display(), fSurface,
+            fClientTitleBar = std::make_unique<ClientTitleBar>(client.display(), fSurface.get(),
                 ClientTitleBar::Options { options.title, app_id, options.width, options.height, options.resizable });
             client.await_first_configure([this] { return fClientTitleBar->configured(); });
             return;
         }
-        fXdgSurface = xdg_wm_base_get_xdg_surface(client.shell(), fSurface);
-        xdg_surface_add_listener(fXdgSurface, &Handlers::surface_listener, this);
-        fToplevel = xdg_surface_get_toplevel(fXdgSurface);
-        xdg_toplevel_add_listener(fToplevel, &Handlers::toplevel_listener, this);
-        xdg_toplevel_set_title(fToplevel, options.title.c_str());
-        xdg_toplevel_set_app_id(fToplevel, app_id);
+        fXdgSurface.reset(xdg_wm_base_get_xdg_surface(client.shell(), fSurface.get()));
+        xdg_surface_add_listener(fXdgSurface.get(), &Handlers::surface_listener, this);
+        fToplevel.reset(xdg_surface_get_toplevel(fXdgSurface.get()));
+        xdg_toplevel_add_listener(fToplevel.get(), &Handlers::toplevel_listener, this);
+        xdg_toplevel_set_title(fToplevel.get(), options.title.c_str());
+        xdg_toplevel_set_app_id(fToplevel.get(), app_id);
         // A window of one size, which a tiling desktop floats.
         if (!options.resizable) {
-            xdg_toplevel_set_min_size(fToplevel, options.width, options.height);
-            xdg_toplevel_set_max_size(fToplevel, options.width, options.height);
+            xdg_toplevel_set_min_size(fToplevel.get(), options.width, options.height);
+            xdg_toplevel_set_max_size(fToplevel.get(), options.width, options.height);
         }
         if (options.fullscreen)
-            xdg_toplevel_set_fullscreen(fToplevel, options.output);
+            xdg_toplevel_set_fullscreen(fToplevel.get(), options.output);
         if (fServerTitleBar != nullptr)
-            fServerTitleBar->ask_for(fToplevel);
+            fServerTitleBar->ask_for(fToplevel.get());
         // The first commit carries no buffer: it asks for the first configure.
-        wl_surface_commit(fSurface);
+        wl_surface_commit(fSurface.get());
         wait_for_first_configure();
     } catch (...) {
         release();
@@ -97,15 +97,9 @@ void WaylandToplevel::release()
 {
     fClientTitleBar.reset();
     fServerTitleBar.reset();
-    if (fToplevel != nullptr)
-        xdg_toplevel_destroy(fToplevel);
-    if (fXdgSurface != nullptr)
-        xdg_surface_destroy(fXdgSurface);
-    if (fSurface != nullptr)
-        wl_surface_destroy(fSurface);
-    fToplevel = nullptr;
-    fXdgSurface = nullptr;
-    fSurface = nullptr;
+    fToplevel.reset();
+    fXdgSurface.reset();
+    fSurface.reset();
     wl_display_flush(fClient.display());
 }
 

@@ -6,6 +6,7 @@
 #include <SupportDefs.h>
 
 #include "wayland/wayland_decoration.h"
+#include "wayland/wayland_handle.h"
 
 class WaylandClient;
 struct wl_array;
@@ -41,7 +42,7 @@ public:
     WaylandToplevel(const WaylandToplevel&) = delete;
     WaylandToplevel& operator=(const WaylandToplevel&) = delete;
 
-    wl_surface* surface() const { return fSurface; }
+    wl_surface* surface() const { return fSurface.get(); }
     // The size the compositor gave, or the one asked where it left the size
     // to the window.
     void size(int32* width, int32* height) const;
@@ -60,9 +61,9 @@ private:
     WaylandClient& fClient;
     int32 fAskedWidth;
     int32 fAskedHeight;
-    wl_surface* fSurface = nullptr;
-    xdg_surface* fXdgSurface = nullptr;
-    xdg_toplevel* fToplevel = nullptr;
+    WaylandHandle<wl_surface> fSurface;
+    WaylandHandle<xdg_surface> fXdgSurface;
+    WaylandHandle<xdg_toplevel> fToplevel;
     // From the toplevel's configure, applied by the surface's that follows.
     int32 fPendingWidth = 0;
     int32 fPendingHeight = 0;

@@ -82,20 +82,20 @@ WaylandLayerSurface::WaylandLayerSurface(WaylandClient& client, wl_proxy* layer_
     : fClient(client)
 {
     try {
-        fSurface = wl_compositor_create_surface(client.compositor());
-        fLayerSurface = wl_proxy_marshal_constructor(layer_shell, get_layer_surface, &zwlr_layer_surface_v1_interface,
-            nullptr, fSurface, output, overlay_layer, layer_namespace);
+        fSurface.reset(wl_compositor_create_surface(client.compositor()));
+        fLayerSurface.reset(wl_proxy_marshal_constructor(layer_shell, get_layer_surface,
+            &zwlr_layer_surface_v1_interface, nullptr, fSurface.get(), output, overlay_layer, layer_namespace));
         // The listener's functions take the proxy and the arguments as the
         // library passes them to any listener.
-        wl_proxy_add_listener(fLayerSurface,
+        wl_proxy_add_listener(fLayerSurface.get(),
             reinterpret_cast<void (**)(void)>(const_cast<Handlers::Listener*>(&Handlers::listener)), this);
         // Size 0 on both sides: the compositor gives the output's, anchored
         // to every edge.
-        wl_proxy_marshal(fLayerSurface, set_size, 0u, 0u);
-        wl_proxy_marshal(fLayerSurface, set_anchor, every_edge);
-        wl_proxy_marshal(fLayerSurface, set_exclusive_zone, over_exclusive_zones);
-        wl_proxy_marshal(fLayerSurface, set_keyboard_interactivity, exclusive_keyboard);
-        wl_surface_commit(fSurface);
+        wl_proxy_marshal(fLayerSurface.get(), set_size, 0u, 0u);
+        wl_proxy_marshal(fLayerSurface.get(), set_anchor, every_edge);
+        wl_proxy_marshal(fLayerSurface.get(), set_exclusive_zone, over_exclusive_zones);
+        wl_proxy_marshal(fLayerSurface.get(), set_keyboard_interactivity, exclusive_keyboard);
+        wl_surface_commit(fSurface.get());
         client.await_first_configure([this] { return fConfigured || fClosed; });
     } catch (...) {
         release();
@@ -108,13 +108,10 @@ WaylandLayerSurface::~WaylandLayerSurface() { release(); }
 void WaylandLayerSurface::release()
 {
     if (fLayerSurface != nullptr) {
-        wl_proxy_marshal(fLayerSurface, destroy);
-        wl_proxy_destroy(fLayerSurface);
+        wl_proxy_marshal(fLayerSurface.get(), destroy);
+        fLayerSurface.reset();
     }
-    if (fSurface != nullptr)
-        wl_surface_destroy(fSurface);
-    fLayerSurface = nullptr;
-    fSurface = nullptr;
+    fSurface.reset();
     wl_display_flush(fClient.display());
 }
 

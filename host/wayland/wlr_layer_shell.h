@@ -4,6 +4,8 @@
 
 #include <SupportDefs.h>
 
+#include "wayland/wayland_handle.h"
+
 struct wl_interface;
 struct wl_output;
 struct wl_proxy;
@@ -31,7 +33,7 @@ public:
     WaylandLayerSurface(const WaylandLayerSurface&) = delete;
     WaylandLayerSurface& operator=(const WaylandLayerSurface&) = delete;
 
-    wl_surface* surface() const { return fSurface; }
+    wl_surface* surface() const { return fSurface.get(); }
     void size(int32* width, int32* height) const;
     // The output went, or the compositor took the surface away.
     bool closed() const { return fClosed; }
@@ -42,8 +44,8 @@ private:
     void release();
 
     WaylandClient& fClient;
-    wl_surface* fSurface = nullptr;
-    wl_proxy* fLayerSurface = nullptr;
+    WaylandHandle<wl_surface> fSurface;
+    WaylandHandle<wl_proxy> fLayerSurface;
     int32 fWidth = 0;
     int32 fHeight = 0;
     bool fConfigured = false;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -121,22 +120,13 @@ protected:
         return found;
     }
 
-    std::optional<Outcome> ended(const Started& started)
-    {
-        int status = 0;
-        if (waitpid(started.pid, &status, WNOHANG) != started.pid)
-            return std::nullopt;
-        Outcome o;
-        o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        o.err = read_file(started.scratch / "stderr");
-        return o;
-    }
+    std::optional<Outcome> ended(const Started& started) { return wait_within(started, std::chrono::milliseconds(0)); }
 
     // Ends `started` by SIGKILL when it outlived the test.
     static void reap(const Started& started)
     {
         kill(started.pid, SIGKILL);
-        waitpid(started.pid, nullptr, 0);
+        wait_program(started);
     }
 
     std::unique_ptr<SwaySession> sway;
@@ -300,7 +290,7 @@ TEST_P(WaylandScreensEnd, InputOnAnyOutputEndsEveryRun)
     if (!o)
         reap(saver);
     kill(held.pid, SIGTERM);
-    waitpid(held.pid, nullptr, 0);
+    wait_program(held);
     ASSERT_TRUE(o) << "the run went on";
     EXPECT_EQ(o->status, 0) << o->err;
     for (const pid_t run : runs)

@@ -2,17 +2,17 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
-extern char** environ;
+#include "launcher.h"
 
 namespace {
 
@@ -135,29 +135,15 @@ void SwaySession::start(const std::vector<Output>& outputs, size_t created, X x)
            << "exec sh -c 'printf \"%s\\n%s\\n%s\\n\" \"$WAYLAND_DISPLAY\" \"$SWAYSOCK\" \"$DISPLAY\" > "
            << ready.string() << ".part && mv " << ready.string() << ".part " << ready.string() << "'\n";
     config.close();
-    std::vector<std::string> args = as_user({ find_in_path("sway"), "-c", (fHome / "sway.conf").string() });
-    args.insert(args.begin(), setpriv());
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env_text { "PATH=/usr/bin:/bin", "HOME=" + fHome.string(),
-        "XDG_RUNTIME_DIR=" + (fHome / "run").string(), "WLR_BACKENDS=headless", "WLR_RENDERER=pixman",
-        "WLR_LIBINPUT_NO_DEVICES=1", "WLR_HEADLESS_OUTPUTS=" + std::to_string(created) };
-    std::vector<char*> envp;
-    for (std::string& e : env_text)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    const std::vector<std::string> args = as_user({ find_in_path("sway"), "-c", (fHome / "sway.conf").string() });
+    const std::map<std::string, std::string> environment { { "PATH", "/usr/bin:/bin" }, { "HOME", fHome.string() },
+        { "XDG_RUNTIME_DIR", (fHome / "run").string() }, { "WLR_BACKENDS", "headless" }, { "WLR_RENDERER", "pixman" },
+        { "WLR_LIBINPUT_NO_DEVICES", "1" }, { "WLR_HEADLESS_OUTPUTS", std::to_string(created) } };
     const std::string log = (fHome / "sway.log").string();
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    if (posix_spawn(&fPid, setpriv(), &actions, nullptr, argv.data(), envp.data()) != 0)
-        fPid = -1;
-    posix_spawn_file_actions_destroy(&actions);
+    Streams streams;
+    streams.out_path = log;
+    streams.err_to_out = true;
+    fPid = launch(Launch { setpriv(), args, environment, false, {}, streams }).pid;
     if (fPid <= 0) {
         fFailure = "cannot start sway";
         return;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <functional>
 #include <string>
@@ -7,6 +10,7 @@
 
 #include "emulation/frame_buffer.h"
 #include "encoders/animation_file.h"
+#include "file_text.h"
 #include "outputs/screen_pixels.h"
 #include "webp_frames.h"
 
@@ -68,6 +72,10 @@ TEST(AnimationFileTest, DecodedFramesAreTheScreens)
         std::memset(screen.Bits(), 0, screen.SizeInBytes());
         const ScreenPixels pixels(B_RGB32);
         AnimationFile animation(width, height);
+        // The same frames written in place into a file of the output's own.
+        const int own = memfd_create("animation", MFD_CLOEXEC);
+        ASSERT_GE(own, 0);
+        AnimationFile in_place(width, height, own, "the output");
         std::vector<std::vector<uint32>> shown;
         for (size_t n = 0; n < c.frames.size(); n++) {
             c.frames[n](screen);
@@ -76,10 +84,15 @@ TEST(AnimationFileTest, DecodedFramesAreTheScreens)
                 pixels.read_row(screen, y, argb.data() + size_t(y) * width);
             shown.push_back(argb);
             animation.add(screen, int(n) * tick_ms);
+            in_place.add(screen, int(n) * tick_ms);
         }
         std::string file;
         animation.finish(int(c.frames.size()) * tick_ms,
             [&file](const void* data, size_t size) { file.append(static_cast<const char*>(data), size); });
+        in_place.finish(int(c.frames.size()) * tick_ms,
+            [](const void*, size_t) { ADD_FAILURE() << "bytes written in place were given out again"; });
+        EXPECT_EQ(read_file("/proc/self/fd/" + std::to_string(own)), file) << "written in place";
+        close(own);
 
         WebPAnimInfo info {};
         size_t n = 0;

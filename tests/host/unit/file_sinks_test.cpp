@@ -7,7 +7,7 @@
 
 #include "cli/stop_signals.h"
 #include "emulation/frame_buffer.h"
-#include "host_fixture.h"
+#include "file_text.h"
 #include "outputs/file_sinks.h"
 
 namespace {

@@ -2,7 +2,6 @@
 
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -155,19 +154,7 @@ protected:
     // Waits a few seconds at most for `started` to end.
     std::optional<Outcome> ended(const Started& started, int tries = 1)
     {
-        for (int i = 0; i < tries; i++) {
-            int status = 0;
-            if (waitpid(started.pid, &status, WNOHANG) == started.pid) {
-                Outcome o;
-                o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-                o.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-                o.out = read_file(started.scratch / "stdout");
-                o.err = read_file(started.scratch / "stderr");
-                return o;
-            }
-            if (i + 1 < tries)
-                std::this_thread::sleep_for(poll_pause);
-        }
+        return wait_within(started, poll_pause * (tries - 1));
         return std::nullopt;
     }
 
@@ -238,7 +225,7 @@ struct Held {
     ~Held()
     {
         kill(started.pid, SIGTERM);
-        waitpid(started.pid, nullptr, 0);
+        wait_program(started);
     }
 
     Started started;
@@ -1051,16 +1038,7 @@ TEST(WaylandDisplay, AWindowNeverShownEndsTheWait)
         std::this_thread::sleep_for(poll_pause * 25);
         if (c.stopped)
             kill(started.pid, SIGTERM);
-        std::optional<Outcome> o;
-        for (int i = 0; i < polls * 2 && !o; i++) {
-            int how = 0;
-            if (waitpid(started.pid, &how, WNOHANG) == started.pid) {
-                o = Outcome { WIFEXITED(how) ? WEXITSTATUS(how) : -1, WIFSIGNALED(how) ? WTERMSIG(how) : 0,
-                    read_file(started.scratch / "stdout"), read_file(started.scratch / "stderr") };
-            } else {
-                std::this_thread::sleep_for(poll_pause);
-            }
-        }
+        std::optional<Outcome> o = wait_within(started, poll_pause * (polls * 2));
         if (!o) {
             kill(started.pid, SIGKILL);
             wait_program(started);

@@ -145,7 +145,7 @@ TEST_F(HackDisplay, SignalEndsTheRunWithStopSaver)
     const Started hack = start({ "--window-id", id, "--add-on", PROBE_ADDON_PATH }, { { "PROBE_LOG", log.string() } });
     ASSERT_TRUE(wait_for_log(log, "draw 5 on the drawing thread")) << read_file(log);
     kill(hack.pid, SIGTERM);
-    const Outcome o = wait(hack);
+    const Outcome o = wait_program(hack);
     // As the stock hacks end, which the daemon logs as normal.
     EXPECT_EQ(o.signal, SIGTERM) << o.status << o.err;
     EXPECT_EQ(o.err, "");
@@ -161,7 +161,7 @@ TEST_F(HackDisplay, DestroyedWindowEndsTheRunQuietly)
     const Started hack = start({ "--window-id", id, "--add-on", PROBE_ADDON_PATH }, { { "PROBE_LOG", log.string() } });
     ASSERT_TRUE(wait_for_log(log, "draw 3 on the drawing thread")) << read_file(log);
     ASSERT_EQ(x_window({ "destroy", id }).status, 0);
-    const Outcome o = wait(hack);
+    const Outcome o = wait_program(hack);
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.err, "");
     EXPECT_TRUE(ends_as_the_host_stops(read_file(log))) << read_file(log);
@@ -178,7 +178,7 @@ TEST_F(HackDisplay, WindowDestroyedAtStartEndsTheRunQuietly)
         const std::string id = create_window(120, 90);
         const Started hack = start({ "--window-id", id });
         ASSERT_EQ(x_window({ "destroy-when-watched", id }).status, 0);
-        const Outcome o = wait(hack);
+        const Outcome o = wait_program(hack);
         EXPECT_EQ(o.status, 0) << o.err << " signal " << o.signal;
         EXPECT_EQ(o.err, "");
     }
@@ -225,7 +225,7 @@ TEST_F(HackDisplay, ResizedWindowGetsNewFrameBuffers)
         EXPECT_TRUE(wait_for_log_part(log, std::string(" window ") + bounds + " clip " + bounds)) << read_file(log);
     }
     ASSERT_EQ(x_window({ "destroy", id }).status, 0);
-    const Outcome o = wait(hack);
+    const Outcome o = wait_program(hack);
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.err, "");
     const std::string calls = read_file(log);
@@ -258,7 +258,7 @@ TEST_F(HackDisplay, SaverDrawsThroughManyResizes)
     }
     EXPECT_TRUE(drawn);
     ASSERT_EQ(x_window({ "destroy", id }).status, 0);
-    const Outcome o = wait(hack);
+    const Outcome o = wait_program(hack);
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.err, "");
 }
@@ -339,7 +339,7 @@ TEST_F(HackDisplay, GeometryAndDisplayPlaceTheOwnWindow)
             }
             EXPECT_EQ(top.rfind(c.top, 0), 0u) << c.what << ", " << option << ": " << top;
             kill(hack.pid, SIGTERM);
-            wait(hack);
+            wait_program(hack);
         }
     }
 }
@@ -432,7 +432,7 @@ TEST_P(ExposedWindow, UncoveredPartIsRepainted)
         cleared = !holds_pixel(capture(id), 4, cover_pixel);
     EXPECT_TRUE(cleared);
     ASSERT_EQ(x_window({ "destroy", id }).status, 0);
-    const Outcome o = wait(hack);
+    const Outcome o = wait_program(hack);
     EXPECT_EQ(o.status, 0) << o.err;
 }
 
@@ -604,7 +604,7 @@ TEST_P(HackEnd, LeavesNoProcessBehind)
         EXPECT_TRUE(wait_for_log(log, "draw 3 on the drawing thread")) << read_file(log);
         kill(hack.pid, SIGTERM);
     }
-    const Outcome o = wait(hack);
+    const Outcome o = wait_program(hack);
     // SIGTERM ends the hack by the signal itself, as the stock hacks end.
     if (c.by_signal)
         EXPECT_EQ(o.signal, SIGTERM) << o.status << o.err;
@@ -669,7 +669,7 @@ TEST_P(HackMaps, NoLibraryOfTheOtherCommands)
         }
     }
     kill(hack.pid, SIGTERM);
-    const Outcome o = wait(hack);
+    const Outcome o = wait_program(hack);
     EXPECT_EQ(o.signal, SIGTERM) << o.status << o.err;
     EXPECT_EQ(mapped, "");
 }

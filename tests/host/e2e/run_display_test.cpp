@@ -49,7 +49,7 @@ TEST_P(RunPixels, LastFrameIsWhatRenderWrites)
         "/dev/null" };
     const Outcome ran = run(std::vector<std::string> { "run" } + args + c.run_args, display_env());
     ASSERT_EQ(ran.status, 0) << ran.err;
-    const Outcome kept_frame = wait(keeper);
+    const Outcome kept_frame = wait_program(keeper);
     ASSERT_EQ(kept_frame.status, 0) << kept_frame.err;
 
     std::string rendered = render(args + c.render_args);

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
@@ -122,19 +121,14 @@ TEST_F(XScreens, EachMonitorShowsRenderFramesOfItsOwnSeedUntilAKey)
     EXPECT_GE(seen_left.size(), 2u) << "frames of seed 5 on the left monitor";
     EXPECT_GE(seen_right.size(), 2u) << "frames of seed 6 on the right monitor";
     EXPECT_EQ(run({ "key" }, env(), X_WINDOW_TOOL).status, 0);
-    bool ended = false;
-    for (int i = 0; i < polls && !ended; i++) {
-        ended = waitpid(saver.pid, nullptr, WNOHANG) == saver.pid;
-        if (!ended)
-            std::this_thread::sleep_for(poll_pause);
-    }
+    const bool ended = wait_within(saver, poll_pause * polls).has_value();
     if (!ended) {
         kill(saver.pid, SIGTERM);
-        waitpid(saver.pid, nullptr, 0);
+        wait_program(saver);
     }
     EXPECT_TRUE(ended) << "a key did not end the run: " << read_file(saver.scratch / "stderr");
     kill(manager.pid, SIGTERM);
-    waitpid(manager.pid, nullptr, 0);
+    wait_program(manager);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,7 @@ public:
     pid_t pid() const { return fPid; }
 
 private:
-    void start(std::vector<std::string> args, char** env);
+    void start(std::vector<std::string> args, const std::map<std::string, std::string>& env);
 
     pid_t fPid = -1;
     std::string fDisplay;

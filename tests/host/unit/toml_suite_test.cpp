@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host_fixture.h"
+#include "file_text.h"
 #include "settings/toml_text.h"
 
 // The TOML compliance suite's files, as Debian ships them: every valid one

@@ -6,92 +6,17 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
-
-extern char** environ;
-
-std::string read_file(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_file(const std::filesystem::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 Started start_program(const std::string& program, const std::vector<std::string>& args,
     const std::map<std::string, std::string>& env, const std::filesystem::path& scratch, const Streams& streams)
 {
-    std::vector<std::string> argv_text { program };
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argv_text)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    std::vector<std::string> env_text;
-    for (char** e = environ; *e != nullptr; e++) {
-        const std::string entry = *e;
-        if (env.count(entry.substr(0, entry.find('='))) == 0)
-            env_text.push_back(entry);
-    }
-    for (const auto& [key, value] : env) {
-        if (value != unset_variable)
-            env_text.push_back(key + "=" + value);
-    }
-    std::vector<char*> envp;
-    for (std::string& e : env_text)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    Started started { -1, scratch };
-    const std::string out_path = (scratch / "stdout").string(), err_path = (scratch / "stderr").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    if (streams.out_fd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, streams.out_fd, STDOUT_FILENO);
-    else if (streams.out_closed)
-        posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
-    else
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO,
-            streams.out_path.empty() ? out_path.c_str() : streams.out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (!streams.directory.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, streams.directory.c_str());
-    const int spawned = posix_spawn(&started.pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        started.pid = -1;
-    return started;
-}
-
-Outcome wait_program(const Started& started)
-{
-    Outcome outcome;
-    if (started.pid < 0) {
-        outcome.err = "cannot start the program";
-        return outcome;
-    }
-    int status;
-    waitpid(started.pid, &status, 0);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    outcome.out = read_file(started.scratch / "stdout");
-    outcome.err = read_file(started.scratch / "stderr");
-    return outcome;
+    return launch(Launch { program, args, env, true, scratch, streams });
 }
 
 Outcome run_program(const std::string& program, const std::vector<std::string>& args,

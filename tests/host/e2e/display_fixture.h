@@ -24,14 +24,10 @@ protected:
     std::string create_window(int width, int height, const std::string& kind = "");
     std::string capture(const std::string& id);
 
-    // moteswarm started without waiting for it.
-    struct Started {
-        pid_t pid = -1;
-        std::filesystem::path scratch;
-    };
+    // moteswarm started on the display without waiting for it;
+    // wait_program() gives the outcome.
     Started start(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {},
         const std::string& program = MOTESWARM_PROGRAM);
-    Outcome wait(const Started& started);
     // Waits until `x_window top` says `geometry`, a few seconds at most.
     bool wait_for_top_window(const std::string& geometry);
     // Waits until the probe add-on's log holds `line`, a few seconds at most.
@@ -41,7 +37,6 @@ protected:
 
 private:
     std::unique_ptr<XvfbServer> fServer;
-    int fStarted = 0;
 };
 
 // The bytes of a render in B_RGB32, with the unused fourth byte of each

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <optional>
@@ -53,16 +52,11 @@ TEST_P(XDisplayLost, EndsWithOneLine)
     ASSERT_TRUE(wait_until_shown(c.own_window)) << read_file(saver.scratch / "stderr");
     kill(server_pid(), SIGKILL);
     std::optional<int> status;
-    for (int i = 0; i < 250 && !status; i++) {
-        int how = 0;
-        if (waitpid(saver.pid, &how, WNOHANG) == saver.pid)
-            status = WIFEXITED(how) ? WEXITSTATUS(how) : -1;
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    if (const std::optional<Outcome> ended = wait_within(saver, std::chrono::seconds(5)))
+        status = ended->status;
     if (!status) {
         kill(saver.pid, SIGKILL);
-        wait(saver);
+        wait_program(saver);
     }
     ASSERT_TRUE(status) << "the program went on";
     EXPECT_EQ(*status, 1);

@@ -11,7 +11,7 @@
 #include "display/written_pages.h"
 #include "emulation/painter.h"
 
-#include "../rect_text.h"
+#include "rect_text.h"
 
 namespace {
 

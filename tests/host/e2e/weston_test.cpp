@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -184,13 +183,8 @@ TEST_P(WestonCloseButton, EndsTheWindow)
     std::optional<Outcome> o;
     for (int i = 0; i < polls / 4 && !o; i++) {
         std::this_thread::sleep_for(poll_pause * 5);
-        int status = 0;
-        if (waitpid(saver.pid, &status, WNOHANG) == saver.pid) {
-            o = Outcome {};
-            o->status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            o->err = read_file(saver.scratch / "stderr");
+        if ((o = wait_within(saver, std::chrono::milliseconds(0))))
             break;
-        }
         int shot_width = 0;
         int shot_height = 0;
         const std::string shot = ppm_pixels(

@@ -3,18 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <sstream>
 #include <thread>
 
 #include "host_fixture.h"
 #include "xvfb_server.h"
-
-extern char** environ;
 
 namespace {
 
@@ -31,9 +28,9 @@ protected:
     }
     void TearDown() override
     {
-        if (fPid > 0) {
-            kill(fPid, SIGKILL);
-            waitpid(fPid, nullptr, 0);
+        if (fStarted.pid > 0) {
+            kill(fStarted.pid, SIGKILL);
+            wait_program(fStarted);
         }
         HostTest::TearDown();
     }
@@ -41,24 +38,9 @@ protected:
     // Starts the program in the background with the probe add-on.
     void start(const std::vector<std::string>& args)
     {
-        std::vector<std::string> all { MOTESWARM_PROGRAM, "run", "--add-on", PROBE_ADDON_PATH, "--size", "64x48" };
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : all)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> env_text { "DISPLAY=" + fServer.display(), "PROBE_LOG=" + log_path(),
-            "XDG_CONFIG_HOME=" + path("config").string() };
-        for (char** e = environ; *e != nullptr; e++) {
-            const std::string entry = *e;
-            if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("PROBE_LOG=", 0) != 0)
-                env_text.push_back(entry);
-        }
-        std::vector<char*> envp;
-        for (std::string& e : env_text)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        ASSERT_EQ(posix_spawn(&fPid, all[0].c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+        const std::vector<std::string> all { "run", "--add-on", PROBE_ADDON_PATH, "--size", "64x48" };
+        fStarted = HostTest::start(all + args, { { "DISPLAY", fServer.display() }, { "PROBE_LOG", log_path() } });
+        ASSERT_GT(fStarted.pid, 0) << "cannot start the program";
     }
 
     std::vector<std::string> calls() const
@@ -85,26 +67,22 @@ protected:
     // The exit status, once the program has exited; -1 if it has not in time.
     int wait_for_exit(std::chrono::milliseconds limit)
     {
-        for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
-            int status;
-            if (waitpid(fPid, &status, WNOHANG) == fPid) {
-                fPid = -1;
-                fSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(5ms);
-        }
-        return -1;
+        const std::optional<Outcome> ended = wait_within(fStarted, limit);
+        if (!ended)
+            return -1;
+        fStarted.pid = -1;
+        fSignal = ended->signal;
+        return ended->signal != 0 ? 128 + ended->signal : ended->status;
     }
 
-    pid_t pid() const { return fPid; }
+    pid_t pid() const { return fStarted.pid; }
     // The signal that ended the program last waited for, or 0.
     int ended_by() const { return fSignal; }
     std::string log_path() const { return path("probe.log").string(); }
 
 private:
     XvfbServer fServer { 320, 240, 24 };
-    pid_t fPid = -1;
+    Started fStarted;
     int fSignal = 0;
 };
 

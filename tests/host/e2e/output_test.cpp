@@ -76,6 +76,21 @@ TEST_F(Outputs, FailedRunLeavesFilesAsTheyWere)
     }
 }
 
+// An animation into a regular file is written once, into the file that
+// the commit moves into place; only a stream needs a temporary file first.
+TEST_F(Outputs, OnlyAStreamedAnimationNeedsATemporaryFolder)
+{
+    const std::map<std::string, std::string> no_tmp { { "TMPDIR", "/nonexistent" } };
+    const std::filesystem::path webp = path("out.webp");
+    const Outcome file = run(tiny_run + std::vector<std::string> { "--animation", webp.string() }, no_tmp);
+    EXPECT_EQ(file.status, 0) << file.err;
+    EXPECT_EQ(read_file(webp).substr(0, 4), "RIFF");
+    EXPECT_EQ(other_entries(path(""), { "out.webp" }), std::vector<std::string> {});
+    const Outcome stream = run(tiny_run + std::vector<std::string> { "--animation", "-" }, no_tmp);
+    EXPECT_EQ(stream.status, 1);
+    EXPECT_NE(stream.err.find("in a temporary file in /nonexistent"), std::string::npos) << stream.err;
+}
+
 // The names of standard output are written in place, never renamed over: a
 // log that standard output appends to keeps what it held.
 TEST_F(Outputs, StandardOutputByAnyName)

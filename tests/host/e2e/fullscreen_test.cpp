@@ -60,10 +60,10 @@ TEST_P(Fullscreen, CoversTheScreenAndMovesUntilAKeyIsPressed)
         EXPECT_EQ(x_window({ "key" }).status, 0);
     } else
         kill(saver.pid, SIGKILL); // it may hang in SDL, waiting to be mapped
-    const Outcome o = wait(saver);
+    const Outcome o = wait_program(saver);
     EXPECT_EQ(o.status, 0) << o.err;
     kill(manager.pid, SIGTERM);
-    wait(manager);
+    wait_program(manager);
 }
 
 const std::vector<FullscreenCase> fullscreen_cases {
@@ -76,17 +76,14 @@ INSTANTIATE_TEST_SUITE_P(Sizes, Fullscreen, testing::ValuesIn(fullscreen_cases),
 
 class PlacedLate : public DisplayTest {
 protected:
-    // The exit status of `started` if it ends within `tries` polls of 20 ms;
-    // it is left running when it does not.
-    static std::optional<int> ends_within(const Started& started, int tries)
+    // The exit status of `started` if it ends within `limit`; it is left
+    // running when it does not.
+    static std::optional<int> ends_within(const Started& started, std::chrono::milliseconds limit)
     {
-        for (int i = 0; i < tries; i++) {
-            int status = 0;
-            if (waitpid(started.pid, &status, WNOHANG) == started.pid)
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return std::nullopt;
+        const std::optional<Outcome> ended = wait_within(started, limit);
+        if (!ended)
+            return std::nullopt;
+        return ended->status;
     }
 };
 
@@ -100,20 +97,20 @@ TEST_F(PlacedLate, OnlyTheUsersMoveEndsTheRun)
     const Started placer = start({ "place-next", "10", "5" }, {}, X_WINDOW_TOOL);
     ASSERT_TRUE(wait_for_log_part(placer.scratch / "stdout", "ready"));
     const Started saver = start({ "run", "--fullscreen", "--settings", "/dev/null", "--frames", "4000" });
-    const Outcome placed = wait(placer);
+    const Outcome placed = wait_program(placer);
     EXPECT_EQ(placed.status, 0) << placed.err;
     // The size of the screen, which the window covers once it is in place.
     EXPECT_TRUE(wait_for_top_window("320x240+10+5")) << x_window({ "top" }).out;
     EXPECT_EQ(x_window({ "nudge", "2", "2" }).status, 0);
-    std::optional<int> status = ends_within(saver, 25);
+    std::optional<int> status = ends_within(saver, std::chrono::milliseconds(500));
     EXPECT_FALSE(status) << "the window's placing ended the run: " << read_file(saver.scratch / "stderr");
     for (int i = 0; i < 20 && !status; i++) {
         EXPECT_EQ(x_window({ "nudge", "30", "20" }).status, 0);
-        status = ends_within(saver, 10);
+        status = ends_within(saver, std::chrono::milliseconds(200));
     }
     if (!status) {
         kill(saver.pid, SIGKILL);
-        wait(saver);
+        wait_program(saver);
     }
     EXPECT_EQ(status, std::optional(0)) << "a move of the pointer did not end the run";
 }

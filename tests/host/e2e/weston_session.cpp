@@ -2,16 +2,17 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
+#include "launcher.h"
 #include "sway_session.h"
 
 namespace {
@@ -63,33 +64,19 @@ void WestonSession::start(int width, int height, const std::string& x_display)
     // The shell's helper outlives weston by a moment: it comes to this
     // process then, which reaps it.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
-    std::vector<std::string> args = SwaySession::as_user({ SwaySession::find_in_path("weston"),
+    const std::vector<std::string> args = SwaySession::as_user({ SwaySession::find_in_path("weston"),
         x_display.empty() ? "--backend=headless-backend.so" : "--backend=x11-backend.so",
         "--width=" + std::to_string(width), "--height=" + std::to_string(height),
         std::string("--socket=") + socket_name, "--config=" + (fHome / "weston.ini").string() });
-    args.insert(args.begin(), SwaySession::setpriv());
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env_text { "PATH=/usr/bin:/bin", "HOME=" + fHome.string(),
-        "XDG_RUNTIME_DIR=" + (fHome / "run").string() };
+    std::map<std::string, std::string> environment { { "PATH", "/usr/bin:/bin" }, { "HOME", fHome.string() },
+        { "XDG_RUNTIME_DIR", (fHome / "run").string() } };
     if (!x_display.empty())
-        env_text.push_back("DISPLAY=" + x_display);
-    std::vector<char*> envp;
-    for (std::string& e : env_text)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        environment["DISPLAY"] = x_display;
     const std::string log = (fHome / "weston.log").string();
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    if (posix_spawn(&fPid, SwaySession::setpriv(), &actions, nullptr, argv.data(), envp.data()) != 0)
-        fPid = -1;
-    posix_spawn_file_actions_destroy(&actions);
+    Streams streams;
+    streams.out_path = log;
+    streams.err_to_out = true;
+    fPid = launch(Launch { SwaySession::setpriv(), args, environment, false, {}, streams }).pid;
     if (fPid <= 0) {
         fFailure = "cannot start weston";
         return;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "launcher.h"
+
 #include <sys/types.h>
 
 #include <filesystem>
@@ -9,43 +11,14 @@
 #include <string>
 #include <vector>
 
-// Runs the built moteswarm, as a person would, in a scratch directory that is
-// also its XDG_CONFIG_HOME, so that no test touches the real settings.
-
-struct Outcome {
-    int status = -1; // the exit status, or -1 when the program did not exit
-    int signal = 0;  // the signal that ended it, if one did
-    std::string out;
-    std::string err;
-};
-
-// Where a started program's standard output goes: by default a file in its
-// scratch directory, whose text the Outcome holds.
-struct Streams {
-    std::string out_path; // another file or device
-    int out_fd = -1;      // an open descriptor, such as a pipe
-    bool out_closed = false;
-    std::string directory; // the working directory, when not the test's own
-};
-
-struct Started {
-    pid_t pid;
-    std::filesystem::path scratch;
-};
-
-std::string read_file(const std::filesystem::path& path);
-void write_file(const std::filesystem::path& path, const std::string& text);
-
-// As a value in a run's `env`: the variable is left out of the program's
-// environment altogether.
-inline const std::string unset_variable = "\x01unset";
-
 // Runs `program` with `args`; `env` adds to the environment or replaces.
 Outcome run_program(const std::string& program, const std::vector<std::string>& args,
     const std::map<std::string, std::string>& env, const std::filesystem::path& scratch);
 Started start_program(const std::string& program, const std::vector<std::string>& args,
     const std::map<std::string, std::string>& env, const std::filesystem::path& scratch, const Streams& streams);
-Outcome wait_program(const Started& started);
+
+// Runs the built moteswarm, as a person would, in a scratch directory that is
+// also its XDG_CONFIG_HOME, so that no test touches the real settings.
 
 class HostTest : public testing::Test {
 protected:

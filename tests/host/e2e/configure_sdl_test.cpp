@@ -3,8 +3,6 @@
 #include <SDL.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -27,8 +25,6 @@
 #include "runner/tick_pacer.h"
 #include "sdl/config_sdl_window.h"
 #include "sdl/sdl_input.h"
-
-extern char** environ;
 
 namespace {
 
@@ -193,20 +189,10 @@ TEST_F(ConfigureInSdl, PushedEventsDriveThePanelAndCloseTheWindow)
 TEST_F(ConfigureInSdl, TheProgramStoresOnAStopSignal)
 {
     const std::string file = path("chosen.settings").string();
-    std::vector<std::string> args { MOTESWARM_PROGRAM, "configure", "--settings", file };
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string out = path("stdout").string();
-    const std::string err = path("stderr").string();
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid;
-    ASSERT_EQ(posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    const Started started = launch(
+        Launch { MOTESWARM_PROGRAM, { "configure", "--settings", file }, {}, true, path(""), {} });
+    ASSERT_GT(started.pid, 0) << "cannot start the program";
+    const pid_t pid = started.pid;
     bool ready = false;
     for (int i = 0; i < polls && !ready; i++) {
         ready = catches_sigterm(pid) && has_mapped(pid, std::filesystem::path(MOTESWARM_ADDON_PATH).filename());
@@ -215,11 +201,10 @@ TEST_F(ConfigureInSdl, TheProgramStoresOnAStopSignal)
     }
     EXPECT_TRUE(ready) << "the program never took SIGTERM";
     kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(read_file(err), "moteswarm: stored the settings in " + file + "\n");
+    const Outcome o = wait_program(started);
+    ASSERT_EQ(o.signal, 0);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "moteswarm: stored the settings in " + file + "\n");
     const StoredSettings stored = stored_moteswarm_settings(file);
     EXPECT_TRUE(stored.found);
     EXPECT_FALSE(stored.problem);
