@@ -253,6 +253,12 @@ class WaylandRun : public Wayland, public testing::WithParamInterface<RunCase> {
 TEST_P(WaylandRun, ShowsWhatRenderDrawsFrameAfterFrame)
 {
     const RunCase& c = GetParam();
+#if defined(__SANITIZE_THREAD__)
+    // A wide window's frames come too slowly under ThreadSanitizer for the
+    // captures to catch them; its rows are checked in the other presets.
+    if (c.width > 256)
+        GTEST_SKIP() << "too slow under ThreadSanitizer";
+#endif
     start_desktop(c.width, c.height);
     // The output keeps its pixels; the window gets half as many units.
     if (c.scale != 1) {
