@@ -38,6 +38,11 @@ test_packages=(
     # with wtype; weston, which draws no title bars, for the tests of the
     # window's own.
     sway grim wtype weston
+    # The saver and the lock under sway as the README gives them, and X
+    # programs through sway's XWayland.
+    swayidle swaylock xwayland
+    # A commit slowed down by fault injection, to stop it half way.
+    strace
     xdotool imagemagick
     # The display tests: a tool that acts on the windows of their X server
     # (XTEST for key presses, Composite to keep a window's last frame), the
