@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "cpu_clock.h"
-#include "displays/changed_tiles.h"
+#include "display/changed_tiles.h"
 #include "scene_run.h"
 
 namespace {

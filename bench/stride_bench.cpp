@@ -3,14 +3,14 @@
 // screen's width and on rows one cache line longer, in the same run, frame
 // for frame alternately. x_natural is the padded rows' CPU time over the
 // plain rows'; the two draw the same pixels. host_pads says whether the
-// host lays out its own rows padded at that size (displays/row_stride.h),
+// host lays out its own rows padded at that size (display/row_stride.h),
 // which it does where x_natural is clearly below 1.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "cpu_clock.h"
-#include "displays/row_stride.h"
+#include "display/row_stride.h"
 #include "pixel_format.h"
 #include "scene_run.h"
 

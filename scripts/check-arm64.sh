@@ -64,7 +64,7 @@ cmake --build "$build" -j "$jobs"
 # copies a program elsewhere (with parts taken away, or for another uid to
 # run) copies the script alone: the copy first puts the program beside
 # itself, so that the program finds what sits beside the copy.
-for program in "$build/bin/moteswarm" "$build/tests/host/x_window" "$build/tests/host/virtual_pointer"; do
+for program in "$build/bin/moteswarm" "$build/tests/host/e2e/x_window" "$build/tests/host/e2e/virtual_pointer"; do
     if [ "$(head -c 4 "$program" | od -An -c | tr -d ' ')" = '177ELF' ]; then
         mv "$program" "$program.arm64"
     fi

@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 
 build=${1:-build/default}
 program=$build/bin/moteswarm
-window_tool=$build/tests/host/x_window
+window_tool=$build/tests/host/e2e/x_window
 frames=200
 expected=5.0
 for f in "$program" "$window_tool"; do

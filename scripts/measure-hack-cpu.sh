@@ -30,7 +30,7 @@ seconds=${2:-20}
 rounds=${3:-5}
 cores=${4:-$(python3 -c 'import os; c = sorted(os.sched_getaffinity(0)); print(",".join(map(str, c[:2])))')}
 attraction=/usr/libexec/xscreensaver/attraction
-for f in "$build/bin/moteswarm" "$build/tests/host/x_window"; do
+for f in "$build/bin/moteswarm" "$build/tests/host/e2e/x_window"; do
     [ -x "$f" ] || { echo "measure-hack-cpu: $f is missing; build first (make build)" >&2; exit 1; }
 done
 if [ ! -x "$attraction" ]; then

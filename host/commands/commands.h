@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "displays/screen_layout.h"
-#include "displays/window_options.h"
+#include "display/screen_layout.h"
+#include "display/window_options.h"
 #include "runner/saver_runner.h"
 
 // What the command line asked for, checked for form by the parser. Each

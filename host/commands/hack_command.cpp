@@ -10,11 +10,11 @@
 #include "cli/stop_signals.h"
 #include "commands/saver_settings.h"
 #include "commands/window_id.h"
-#include "displays/foreign_window.h"
 #include "parts/window_part.h"
 #include "runner/access_choice.h"
 #include "runner/live_run.h"
 #include "runner/tick_pacer.h"
+#include "x11/foreign_window.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "commands/setting_overrides.h"
-#include "displays/window_options.h"
+#include "display/window_options.h"
 #include "runner/saver_runner.h"
 
 // What `moteswarm --root` or `moteswarm --window-id ID` asked for.

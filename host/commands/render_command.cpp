@@ -6,7 +6,7 @@
 #include "cli/stop_signals.h"
 #include "commands/commands.h"
 #include "commands/saver_settings.h"
-#include "displays/row_stride.h"
+#include "display/row_stride.h"
 #include "emulation/pixel_codec.h"
 #include "outputs/file_sinks.h"
 #include "outputs/output_file.h"

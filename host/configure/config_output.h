@@ -30,7 +30,3 @@ protected:
 
     ConfigWindow& fWindow;
 };
-
-// The settings window's output on the window system the host uses (see
-// own_wayland_windows). Throws std::runtime_error when no window opens.
-std::unique_ptr<ConfigOutput> open_config_output(ConfigWindow& window);

@@ -4,7 +4,7 @@
 
 #include <Message.h>
 
-#include "displays/input_event.h"
+#include "display/input_event.h"
 
 // The kits' input message for what the window's user did (B_MOUSE_DOWN,
 // B_MOUSE_MOVED, B_MOUSE_UP, B_KEY_DOWN, B_KEY_UP), where in the window's

@@ -68,7 +68,9 @@ public:
     explicit AnimationSink(const Output& output) : FileSink(output), fEncoders(encoder_part()) {}
     void begin(const emulation::FrameBuffer& screen, bigtime_t tick) override
     {
-        fAnimation = fEncoders.animation(screen.Width(), screen.Height());
+        // Written straight into a regular file's replacement, which only
+        // the commit moves into place; a stream gets it once it is whole.
+        fAnimation = fEncoders.animation(screen.Width(), screen.Height(), file().seekable_fd(), output().name);
         fTick = tick;
     }
     void frame(const emulation::FrameBuffer& screen, int32 number) override

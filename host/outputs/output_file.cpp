@@ -116,6 +116,15 @@ void OutputFile::write(const void* data, size_t size)
     }
 }
 
+int OutputFile::seekable_fd()
+{
+    if (fKind != Kind::replaced)
+        return -1;
+    if (!fReplacement)
+        fReplacement = std::make_unique<AtomicFile>(fTarget, fName, fMode);
+    return fReplacement->fd();
+}
+
 void OutputFile::commit_all(const std::vector<OutputFile*>& files)
 {
     std::vector<AtomicFile*> replaced;

@@ -42,6 +42,11 @@ public:
     // WriteClosed when the reader of a stream or a FIFO has gone;
     // StopRequested when a stop signal comes while a write blocks.
     void write(const void* data, size_t size);
+    // For a regular file, the descriptor of the new file that commit_all()
+    // moves into place, for a writer that writes at offsets (pwrite) rather
+    // than through write(); -1 for a stream, a FIFO or a device. Throws as
+    // write() does.
+    int seekable_fd();
     // Moves every replaced file of `files` into place, all or none.
     static void commit_all(const std::vector<OutputFile*>& files);
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <SupportDefs.h>
@@ -12,7 +13,7 @@
 // The encoders of render's image and animation files, with libpng and
 // libwebp: the part "encoders".
 
-// An animation being encoded (outputs/animation_file.h).
+// An animation being encoded (encoders/animation_file.h).
 class AnimationEncoder {
 public:
     virtual ~AnimationEncoder() = default;
@@ -22,7 +23,9 @@ public:
 
 struct EncoderPart {
     std::vector<uint8> (*png_bytes)(const emulation::FrameBuffer& screen);
-    std::unique_ptr<AnimationEncoder> (*animation)(int32 width, int32 height);
+    // `fd` the output's own regular file to write into from its start, or -1
+    // for a stream, which finish() gives the bytes to; `shown` names it.
+    std::unique_ptr<AnimationEncoder> (*animation)(int32 width, int32 height, int fd, const std::string& shown);
 };
 
 // Loads the part the first time; throws InputError when it cannot.

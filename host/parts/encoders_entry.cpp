@@ -1,6 +1,6 @@
+#include "encoders/animation_file.h"
+#include "encoders/image_files.h"
 #include "moteswarm_version.h"
-#include "outputs/animation_file.h"
-#include "outputs/image_files.h"
 #include "parts/encoder_part.h"
 #include "parts/part.h"
 
@@ -8,8 +8,8 @@ namespace {
 
 const EncoderPart encoders {
     png_bytes,
-    [](int32 width, int32 height) -> std::unique_ptr<AnimationEncoder> {
-        return std::make_unique<AnimationFile>(width, height);
+    [](int32 width, int32 height, int fd, const std::string& shown) -> std::unique_ptr<AnimationEncoder> {
+        return std::make_unique<AnimationFile>(width, height, fd, shown);
     },
 };
 

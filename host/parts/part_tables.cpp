@@ -2,11 +2,12 @@
 #include "parts/part.h"
 #include "parts/window_part.h"
 
-// Defined only where a part is linked into the executable itself; the
-// program finds none and loads the part's file.
+// Defined only where a part is linked into the executable itself (the
+// tests), which exports it to this shared object; the program defines none
+// and loads the part's file.
 extern "C" {
-[[gnu::weak, gnu::visibility("hidden")]] extern const PartHeader moteswarm_window_part;
-[[gnu::weak, gnu::visibility("hidden")]] extern const PartHeader moteswarm_encoders_part;
+[[gnu::weak]] extern const PartHeader moteswarm_window_part;
+[[gnu::weak]] extern const PartHeader moteswarm_encoders_part;
 }
 
 const WindowPart& window_part()

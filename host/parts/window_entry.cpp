@@ -6,8 +6,8 @@
 
 namespace {
 
-// The part's StopSignals are its own: the signal that stopped a run ends
-// the process from here.
+// The signal that stopped a run ends the process, as after the other
+// commands.
 const WindowPart window_commands {
     [](const RunRequest& request) { return StopSignals::end_by_received(run_window(request)); },
     run_configure,

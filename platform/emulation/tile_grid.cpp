@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace emulation {
 
@@ -37,7 +38,7 @@ void TileGrid::MarkAll()
     fAny = true;
 }
 
-const std::vector<clipping_rect>& TileGrid::Take()
+const std::vector<clipping_rect>& TileGrid::Take(int32 bridged)
 {
     fTaken.clear();
     if (!fAny)
@@ -48,15 +49,27 @@ const std::vector<clipping_rect>& TileGrid::Take()
     for (int32 row = 0; row < rows; row++) {
         const int32 top = row * fTileHeight;
         const int32 bottom = std::min(top + fTileHeight, fHeight) - 1;
+        uint8* marked = fMarked.data() + size_t(row) * size_t(fColumns);
         for (int32 column = 0; column < fColumns;) {
-            if (!fMarked[size_t(row) * size_t(fColumns) + size_t(column)]) {
-                column++;
-                continue;
-            }
+            // Most tiles are unmarked, and a mark is a 1: the library's
+            // search passes them many at a time.
+            const void* next = std::memchr(marked + column, 1, size_t(fColumns - column));
+            if (next == nullptr)
+                break;
+            column = int32(static_cast<const uint8*>(next) - marked);
             const int32 first = column;
-            for (; column < fColumns && fMarked[size_t(row) * size_t(fColumns) + size_t(column)]; column++)
-                fMarked[size_t(row) * size_t(fColumns) + size_t(column)] = 0;
-            add_run(clipping_rect { first * fTileWidth, top, std::min(column * fTileWidth, fWidth) - 1, bottom },
+            int32 end = column; // past the run's last marked tile
+            for (int32 gap = 0; column < fColumns && gap <= bridged; column++) {
+                if (marked[column]) {
+                    gap = 0;
+                    end = column + 1;
+                } else {
+                    gap++;
+                }
+            }
+            std::fill(marked + first, marked + end, uint8(0));
+            column = end;
+            add_run(clipping_rect { first * fTileWidth, top, std::min(end * fTileWidth, fWidth) - 1, bottom },
                 open_from);
         }
         // Rectangles that ended above this row can grow no more.

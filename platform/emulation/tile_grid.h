@@ -41,8 +41,10 @@ public:
     void MarkAll();
     // The marked tiles as rectangles: runs of them in a row of tiles merged,
     // and a run lengthened down while the row below has the same run; top to
-    // bottom. Then no tile is marked.
-    const std::vector<clipping_rect>& Take();
+    // bottom. Then no tile is marked. A run goes on over at most `bridged`
+    // unmarked tiles to the next marked one: where one area costs less to
+    // show than two, unmarked tiles between are worth taking with them.
+    const std::vector<clipping_rect>& Take(int32 bridged = 0);
 
     int32 Width() const { return fWidth; }
     int32 Height() const { return fHeight; }

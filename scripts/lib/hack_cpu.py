@@ -243,7 +243,7 @@ def main():
     build, seconds, rounds, cores, attraction = sys.argv[1], float(sys.argv[2]), int(sys.argv[3]), sys.argv[4], \
         sys.argv[5]
     program = os.path.join(build, "bin", "moteswarm")
-    window_tool = os.path.join(build, "tests", "host", "x_window")
+    window_tool = os.path.join(build, "tests", "host", "e2e", "x_window")
     libc = ctypes.CDLL(None, use_errno=True)
     libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
     hack = [program, "--root", "--settings", "/dev/null"]

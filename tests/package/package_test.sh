@@ -18,7 +18,7 @@ private="$root/usr/lib/$multiarch/moteswarm"
 fail() { echo "package test: $*" >&2; exit 1; }
 
 parts=("$private/libmoteswarm-window.so" "$private/libmoteswarm-encoders.so")
-for f in "$private/add-ons/Moteswarm" "$private/libmoteswarm-kits.so.0" "${parts[@]}" \
+for f in "$private/add-ons/Moteswarm" "$private/libmoteswarm-kits.so.0" "$private/libmoteswarm-core.so.0" "${parts[@]}" \
     "$root/usr/share/man/man1/moteswarm.1.gz" "$root/usr/share/bash-completion/completions/moteswarm" \
     "$root/usr/share/doc/moteswarm/copyright" "$root/usr/share/xscreensaver/config/moteswarm.xml" \
     "$root/usr/share/applications/screensavers/moteswarm.desktop"; do
@@ -31,7 +31,8 @@ done
 if ls "$root/usr/lib/$multiarch"/*.so* >/dev/null 2>&1; then
     fail "a shared library in the public library directory"
 fi
-file -L "$program" "$private/add-ons/Moteswarm" "$private/libmoteswarm-kits.so.0" "${parts[@]}" | grep -v ', stripped' \
+file -L "$program" "$private/add-ons/Moteswarm" "$private/libmoteswarm-kits.so.0" "$private/libmoteswarm-core.so.0" \
+    "${parts[@]}" | grep -v ', stripped' \
     && fail "not stripped"
 
 # Captured first: grep -q closing a pipe early would fail the pipeline under pipefail.
@@ -42,15 +43,16 @@ grep -q '^moteswarm [0-9]' <<<"$version" || fail "--version gives no version"
 
 home="$scratch/home"
 rm -rf "$home" && mkdir -p "$home"
-# The dynamic loader names each object it initialises: the kits, the add-on
-# and the encoders' part must come from the package's private directory.
+# The dynamic loader names each object it initialises: the kits, the core,
+# the add-on and the encoders' part must come from the package's private
+# directory.
 HOME=$home XDG_CONFIG_HOME=$home/config LD_DEBUG=libs LD_DEBUG_OUTPUT="$scratch/loads" \
     "$program" render --size 64x48 --frames 40 --seed 1 --png "$scratch/frame.png" \
     || fail "render failed"
 [ -s "$scratch/frame.png" ] || fail "render wrote no PNG"
 inits=$(sed -n 's/.*calling init: //p' "$scratch"/loads.*)
 rm -f "$scratch"/loads.*
-for object in libmoteswarm-kits.so.0 add-ons/Moteswarm libmoteswarm-encoders.so; do
+for object in libmoteswarm-kits.so.0 libmoteswarm-core.so.0 add-ons/Moteswarm libmoteswarm-encoders.so; do
     loaded=$(grep "/${object##*/}\$" <<<"$inits" | head -n 1) || true
     [ -n "$loaded" ] || fail "$object was never loaded"
     [ "$(realpath "$loaded")" = "$(realpath "$private/$object")" ] \

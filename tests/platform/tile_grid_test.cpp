@@ -32,6 +32,30 @@ TEST(TileGrid, GivesMarkedTilesAsFewRectangles)
     EXPECT_EQ(text(grid.Take()), "(0,0,9,3)");
 }
 
+// Eight tiles of 2 x 2 in a row, the first, third, sixth and eighth marked:
+// gaps of one, two and one unmarked tile.
+TEST(TileGrid, BridgesShortGapsInARunWhenAsked)
+{
+    const struct {
+        int32 bridged;
+        const char* taken;
+    } cases[] = {
+        { 0, "(0,0,1,1)(4,0,5,1)(10,0,11,1)(14,0,15,1)" },
+        { 1, "(0,0,5,1)(10,0,15,1)" },
+        { 2, "(0,0,15,1)" },
+    };
+    for (const auto& c : cases) {
+        emulation::TileGrid grid(16, 2, 2, 2);
+        for (const int32 x : { 0, 4, 10, 14 })
+            grid.Mark(clipping_rect { x, 0, x, 0 });
+        EXPECT_EQ(text(grid.Take(c.bridged)), c.taken) << "bridging " << c.bridged;
+        EXPECT_EQ(text(grid.Take(c.bridged)), "") << "bridged tiles are unmarked too";
+    }
+    emulation::TileGrid grid(16, 2, 2, 2);
+    grid.Mark(clipping_rect { 0, 0, 0, 0 });
+    EXPECT_EQ(text(grid.Take(2)), "(0,0,1,1)") << "unmarked tiles after a run are not taken";
+}
+
 TEST(TileGrid, APainterMarksWhatItDrawsWithinItsClip)
 {
     emulation::FrameBuffer frame(10, 5, B_RGB32);
