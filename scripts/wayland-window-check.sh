@@ -8,6 +8,7 @@
 # own, and is stopped by its pid. What the client asks of the compositor is
 # read from the Wayland library's log (WAYLAND_DEBUG).
 #
+# It installs kwin-wayland, mutter and dbus when they are missing.
 # kwin_wayland carries the file capability cap_sys_resource, which a
 # container without it refuses to execute: the script runs a copy, which
 # has none.
@@ -20,8 +21,18 @@ build=$(realpath "${1:-build/default}")
 fail() { echo "wayland-window-check: $*" >&2; exit 1; }
 [ "$(id -u)" -eq 0 ] || fail "run as root: the compositors run as uid 65534, which setpriv needs root for"
 [ -x "$build/bin/moteswarm" ] || fail "build first (make build)"
+# The desktops that make test does not need, installed here when missing.
+missing=()
+for p in kwin-wayland mutter dbus; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "wayland-window-check: installing ${missing[*]}"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=600 \
+        "${missing[@]}" >/dev/null || fail "cannot install ${missing[*]}"
+fi
 for tool in kwin_wayland weston mutter dbus-run-session setpriv; do
-    command -v "$tool" >/dev/null || fail "$tool is not installed"
+    command -v "$tool" >/dev/null || fail "$tool is not installed: bash scripts/install-deps.sh test installs weston"
 done
 
 user=65534
