@@ -73,7 +73,7 @@ int run_hack(const HackRequest& request)
 
     std::optional<ForeignWindow> taken;
     try {
-        const AccessChoice access = request.access ? AccessChoice(*request.access)
+        const AccessChoice access = request.access ? AccessChoice(*request.access, SwarmLoad::of(*saver))
                                                    : AccessChoice::cheaper(SwarmLoad::of(*saver));
         taken.emplace(target, ForeignWindow::Options { access, request.show_fps });
     } catch (const ForeignWindow::Gone&) {

@@ -30,6 +30,13 @@ constexpr double block_screen_height = 768;
 constexpr double direct_points_per_pixel = 1.0 / 150;
 constexpr double direct_most_pixels = 4e6;
 
+// Packing copies what changed once more in the hack, and spares the X
+// server a page walk a row. Measured as above at 3840 x 2160 through the
+// view: packed, 2,048 trail points (blocks over 6 % of the screen) cost
+// 0.90 of the unpacked way, 8,192 (25 %) the same, 65,536 (200 %) 1.15:
+// packed below a fifth, short of where the two cost the same.
+constexpr double packed_most_cover = 0.2;
+
 constexpr size_t help_width = 78;
 
 } // namespace
@@ -75,6 +82,11 @@ FrameBufferAccess cheaper_access(const SwarmLoad& load, int32 width, int32 heigh
     const bool direct = block_cover(load, width, height) > 0 && pixels <= direct_most_pixels
         && points >= pixels * direct_points_per_pixel;
     return direct ? FrameBufferAccess::direct : FrameBufferAccess::view_only;
+}
+
+bool packs_changes(const SwarmLoad& load, int32 width, int32 height)
+{
+    return block_cover(load, width, height) < packed_most_cover;
 }
 
 std::string access_rule_text()

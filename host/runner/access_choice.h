@@ -34,11 +34,20 @@ double block_cover(const SwarmLoad& load, int32 width, int32 height);
 // and what it was measured on.
 FrameBufferAccess cheaper_access(const SwarmLoad& load, int32 width, int32 height);
 
+// Through the view, whether what changed in a frame costs less copied from
+// a screen of the host's into the window's image packed, area after area,
+// than put from the window's image where the saver drew on it: while the
+// blocks are few, the display server then reads a few long runs instead of
+// a short row on each page. See the definition for what it was measured on.
+bool packs_changes(const SwarmLoad& load, int32 width, int32 height);
+
 // How a live run's saver draws: forced, or the cheaper way for the size of
 // the window it gets, chosen once the window has its size.
 class AccessChoice {
 public:
-    AccessChoice(FrameBufferAccess forced) : fForced(forced) {}
+    AccessChoice(FrameBufferAccess forced, std::optional<SwarmLoad> load = std::nullopt) : fForced(forced), fLoad(load)
+    {
+    }
     static AccessChoice cheaper(const SwarmLoad& load) { return AccessChoice(load); }
     // A saver of unknown cost draws directly, as it asked to.
     static AccessChoice cheaper(const std::optional<SwarmLoad>& load)
@@ -48,14 +57,16 @@ public:
 
     FrameBufferAccess at(int32 width, int32 height) const
     {
-        return fForced ? *fForced : cheaper_access(fLoad, width, height);
+        return fForced ? *fForced : cheaper_access(*fLoad, width, height);
     }
+    // Packed where the cost is not known.
+    bool packs(int32 width, int32 height) const { return !fLoad || packs_changes(*fLoad, width, height); }
 
 private:
     explicit AccessChoice(const SwarmLoad& load) : fLoad(load) {}
 
     std::optional<FrameBufferAccess> fForced;
-    SwarmLoad fLoad {};
+    std::optional<SwarmLoad> fLoad;
 };
 
 // The rule in words, for the live commands' --help.

@@ -29,7 +29,7 @@ int run_window(const RunRequest& request)
         }
     }
     const std::unique_ptr<BScreenSaver> saver = addon.instantiate(&settings);
-    const AccessChoice access = request.access ? AccessChoice(*request.access)
+    const AccessChoice access = request.access ? AccessChoice(*request.access, SwarmLoad::of(*saver))
                                                : AccessChoice::cheaper(SwarmLoad::of(*saver));
     std::unique_ptr<LiveOutput> window;
     try {

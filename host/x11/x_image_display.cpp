@@ -107,11 +107,6 @@ unsigned padded_columns(const XImage& image)
     return unsigned(unaliased_stride(image.width, pixel) / pixel);
 }
 
-emulation::FrameBuffer host_screen(int32 width, int32 height, color_space format)
-{
-    return emulation::FrameBuffer(width, height, format, unaliased_stride(width, emulation::pixel_size(format)));
-}
-
 } // namespace
 
 VisualPixels VisualPixels::true_colour(uint32_t red_mask, uint32_t green_mask, uint32_t blue_mask)
@@ -191,6 +186,7 @@ XImageDisplay::XImageDisplay(unsigned long window, const AccessChoice& access)
         throw std::runtime_error("the window " + hex(window) + " went before it could be drawn on");
     }
     fAccess = access.at(a.width, a.height);
+    fPacks = access.packs(a.width, a.height);
     fVisual = a.visual;
     fDepth = a.depth;
     fColormap = a.colormap;
@@ -329,14 +325,23 @@ void XImageDisplay::make_image(int width, int height)
     fImage = image.release();
     XImage* made = fImage->image;
     fFormat = kits_format_of(*made, *visual);
-    // Through the view too: copying the filled tiles from a screen of the
-    // host's cost the hack more than the fills themselves.
-    fIntoImage = fFormat != B_NO_COLOR_SPACE;
-    if (fIntoImage)
+    // Drawn directly, the saver writes the image itself, and the tiles that
+    // changed are found in it; through the view with many blocks too. With
+    // few, or in a format of the host's, it draws on a screen of the host's,
+    // and what changed is copied into the image packed, each area's rows one
+    // after the other: the X server then reads the image in long runs, not a
+    // row of a few hundred bytes on each page.
+    fIntoImage = fFormat != B_NO_COLOR_SPACE && (fAccess == FrameBufferAccess::direct || !fPacks);
+    if (fIntoImage) {
         fDisplay.SetPixels(emulation::FrameBuffer::Wrap(width, height, fFormat, made->bytes_per_line,
             reinterpret_cast<uint8*>(made->data)));
-    else
-        fDisplay.SetPixels(host_screen(width, height, B_RGB32));
+    } else {
+        const color_space format = fFormat != B_NO_COLOR_SPACE ? fFormat : B_RGB32;
+        const int32 stride = unaliased_stride(width, emulation::pixel_size(format));
+        ScreenMemory screen(size_t(stride) * size_t(height));
+        fDisplay.SetPixels(emulation::FrameBuffer::Wrap(width, height, format, stride, screen.data()));
+        fScreen = std::move(screen);
+    }
     // New memory, perhaps at the old address.
     fChanges.replaced();
     fLastOverlay.reset();
@@ -407,11 +412,23 @@ void XImageDisplay::present_all_next()
         fDisplay.Drawn()->MarkAll();
 }
 
-std::vector<clipping_rect> XImageDisplay::areas_to_present()
+std::vector<clipping_rect> XImageDisplay::areas_to_present(std::optional<rgb_color>* fill)
 {
-    if (fDisplay.Drawn() != nullptr)
+    if (fDisplay.Drawn() != nullptr) {
+        *fill = fDisplay.Drawn()->TakeFill();
         return fDisplay.Drawn()->Take(bridged_tiles);
+    }
     return fChanges.collect(fDisplay.Pixels());
+}
+
+unsigned long XImageDisplay::pixel_of(rgb_color c) const
+{
+    // The colour as the screen holds it: a 16-bit screen keeps fewer bits.
+    const color_space format = fDisplay.Pixels().Format();
+    uint8 bytes[4] {};
+    emulation::encode_pixel(format, c, bytes);
+    const rgb_color held = emulation::decode_pixel(format, bytes);
+    return fPixels->pixel(uint32_t(held.red) << 16 | uint32_t(held.green) << 8 | held.blue);
 }
 
 void XImageDisplay::convert(const emulation::FrameBuffer& from, int32 from_x, int32 from_y, void* to,
@@ -470,34 +487,91 @@ void XImageDisplay::put_overlay(const WindowDisplay::Overlay& overlay)
     fLastOverlay = r;
 }
 
+// An image of `width` x `height` pixels of `image`'s kind at `data`, rows
+// one after the other: what a packed area is put from.
+XImage XImageDisplay::packed(const XImage& image, int32 width, int32 height, char* data)
+{
+    XImage sub = image;
+    sub.width = width;
+    sub.height = height;
+    sub.bytes_per_line = (width * image.bits_per_pixel + image.bitmap_pad - 1) / image.bitmap_pad
+        * (image.bitmap_pad / CHAR_BIT);
+    sub.data = data;
+    return sub;
+}
+
 void XImageDisplay::present(const WindowDisplay::Overlay& overlay)
 {
-    std::vector<clipping_rect> areas = areas_to_present();
+    std::optional<rgb_color> fill;
+    std::vector<clipping_rect> areas = areas_to_present(&fill);
     // Where the overlay was shows the saver's pixels again.
     if (fLastOverlay)
         areas.push_back(*fLastOverlay);
     fLastOverlay.reset();
-    if (!fIntoImage) {
+    Display* d = x_of(fX);
+    GC gc = static_cast<GC>(fGc);
+    const emulation::FrameBuffer& screen = fDisplay.Pixels();
+    if (fill) {
+        XSetForeground(d, gc, pixel_of(*fill));
+        XFillRectangle(d, fWindow, gc, 0, 0, unsigned(screen.Width()), unsigned(screen.Height()));
+    }
+    XImage* image = fImage->image;
+    if (fIntoImage) {
+        for (size_t i = 0; i < areas.size(); i++) {
+            const clipping_rect& r = areas[i];
+            const auto width = unsigned(r.right - r.left + 1);
+            const auto height = unsigned(r.bottom - r.top + 1);
+            if (!fImage->attached) {
+                // Copied into the request: nothing to wait for.
+                XPutImage(d, fWindow, gc, image, r.left, r.top, r.left, r.top, width, height);
+                continue;
+            }
+            const bool last = i + 1 == areas.size();
+            XShmPutImage(d, fWindow, gc, image, r.left, r.top, r.left, r.top, width, height, last ? True : False);
+            if (last)
+                fPending = NextRequest(d) - 1;
+        }
+    } else {
         // The last frame's put was long ago, a tick: this seldom waits.
         wait_until_read();
-        for (const clipping_rect& r : areas)
-            convert(fDisplay.Pixels(), r.left, r.top, fImage->image, r);
-    }
-    Display* d = x_of(fX);
-    for (size_t i = 0; i < areas.size(); i++) {
-        const clipping_rect& r = areas[i];
-        const unsigned width = unsigned(r.right - r.left + 1);
-        const unsigned height = unsigned(r.bottom - r.top + 1);
-        if (!fImage->attached) {
-            // Copied into the request: nothing to wait for.
-            XPutImage(d, fWindow, static_cast<GC>(fGc), fImage->image, r.left, r.top, r.left, r.top, width, height);
-            continue;
+        const size_t room = size_t(image->bytes_per_line) * size_t(image->height);
+        const bool native = fFormat != B_NO_COLOR_SPACE;
+        size_t at = 0;
+        for (size_t i = 0; i < areas.size(); i++) {
+            const clipping_rect& r = areas[i];
+            const int32 width = r.right - r.left + 1;
+            const int32 height = r.bottom - r.top + 1;
+            XImage area = packed(*image, width, height, nullptr);
+            const size_t bytes = size_t(area.bytes_per_line) * size_t(height);
+            if (at + bytes > room) {
+                // More than the image holds (the overlay's place as well as
+                // every tile): what was put so far is read first.
+                XSync(d, False);
+                fPending.reset();
+                at = 0;
+            }
+            area.data = image->data + at;
+            if (native) {
+                const size_t row = size_t(width) * size_t(screen.PixelSize());
+                for (int32 y = 0; y < height; y++)
+                    std::memcpy(area.data + size_t(y) * size_t(area.bytes_per_line),
+                        screen.RowAt(r.top + y) + int64(r.left) * screen.PixelSize(), row);
+            } else {
+                convert(screen, r.left, r.top, &area, clipping_rect { 0, 0, width - 1, height - 1 });
+            }
+            // Each area starts a cache line of its own.
+            at = (at + bytes + row_cache_line - 1) / row_cache_line * row_cache_line;
+            if (!fImage->attached) {
+                XPutImage(d, fWindow, gc, &area, 0, 0, r.left, r.top, unsigned(width), unsigned(height));
+                at = 0;
+                continue;
+            }
+            const bool last = i + 1 == areas.size();
+            XShmPutImage(d, fWindow, gc, &area, 0, 0, r.left, r.top, unsigned(width), unsigned(height),
+                last ? True : False);
+            if (last)
+                fPending = NextRequest(d) - 1;
         }
-        const bool last = i + 1 == areas.size();
-        XShmPutImage(d, fWindow, static_cast<GC>(fGc), fImage->image, r.left, r.top, r.left, r.top, width, height,
-            last ? True : False);
-        if (last)
-            fPending = NextRequest(d) - 1;
     }
     put_overlay(overlay);
     XFlush(d);

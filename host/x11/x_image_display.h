@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "display/changed_tiles.h"
+#include "display/screen_memory.h"
 #include "display/window_display.h"
 #include "emulation/display.h"
 #include "runner/access_choice.h"
@@ -46,12 +47,17 @@ private:
 // hack's window at any depth, and a window of run's where SDL gives no
 // surface in a format it can fill (depth 30, or the 8-bit PseudoColor of old
 // displays). The window's pixels are an image in shared memory (MIT-SHM, or
-// a plain image where the server has none) put on the window tile by tile.
+// a plain image where the server has none) put on the window area by area.
 //
-// Where the window's visual is a format of the kits, the saver draws into
-// that image itself: directly, and the tiles that changed are found in it;
-// or through its view, whose painters mark the tiles they fill. Otherwise it
-// draws into a screen of the host's in 32-bit XRGB, converted to the visual.
+// Where the window's visual is a format of the kits and the saver draws
+// directly, it draws into that image itself, and the tiles that changed are
+// found in it. Through its view, its painters mark the tiles they fill: with
+// many blocks a frame it draws into the image as well; with few, on a screen
+// of the host's in the image's format, from which the marked areas are
+// copied into the image packed, each area's rows one after the other. In a
+// visual that is no format of the kits, it draws on a screen of the host's
+// in 32-bit XRGB, converted to the visual into the image, packed as well. A
+// fill of the whole screen in one colour goes to the server as a fill.
 //
 // A put is not waited for. The server reads the shared image after the put
 // returns, so nothing writes the image again until the server has said it is
@@ -91,13 +97,18 @@ private:
     void make_image(int width, int height);
     void free_image();
     void wait_until_read();
-    std::vector<clipping_rect> areas_to_present();
+    // The areas to put, and where the whole screen was filled with one
+    // colour first, that colour.
+    std::vector<clipping_rect> areas_to_present(std::optional<rgb_color>* fill);
+    unsigned long pixel_of(rgb_color c) const;
+    static struct _XImage packed(const struct _XImage& image, int32 width, int32 height, char* data);
     void convert(const emulation::FrameBuffer& from, int32 from_x, int32 from_y, void* to, const clipping_rect& area);
     void put_overlay(const WindowDisplay::Overlay& overlay);
 
     void* fX;
     unsigned long fWindow;
     FrameBufferAccess fAccess = FrameBufferAccess::direct;
+    bool fPacks = true; // through the view, whether what changed is packed
     void* fGc = nullptr;
     void* fVisual = nullptr;
     int fDepth = 0;
@@ -110,6 +121,7 @@ private:
     std::vector<unsigned long> fAllocated; // colormap cells to give back
     unsigned long fColormap = 0;
     Image* fImage = nullptr;
+    ScreenMemory fScreen; // the screen drawn on, where it is not the image
     emulation::Display fDisplay;
     ChangedTiles fChanges;
     std::optional<clipping_rect> fLastOverlay;

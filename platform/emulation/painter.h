@@ -102,8 +102,15 @@ private:
     {
         if (r.left > r.right || r.top > r.bottom)
             return;
-        if (fDrawn != nullptr)
-            fDrawn->Mark(r);
+        if (fDrawn != nullptr) {
+            // A saver clears its whole screen as it starts: a host may show
+            // that as one fill rather than as every pixel.
+            if (mode != B_OP_BLEND && r.left == 0 && r.top == 0 && r.right == fTarget.Width() - 1
+                && r.bottom == fTarget.Height() - 1)
+                fDrawn->MarkFilled(color);
+            else
+                fDrawn->Mark(r);
+        }
         const rgb_color c = color;
         if (mode == B_OP_BLEND)
             return blend_area(fTarget, r, c);

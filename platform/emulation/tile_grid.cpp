@@ -41,6 +41,8 @@ void TileGrid::MarkAll()
 const std::vector<clipping_rect>& TileGrid::Take(int32 bridged)
 {
     fTaken.clear();
+    if (TakeFill())
+        MarkAll();
     if (!fAny)
         return fTaken;
     const int32 rows = int32(fMarked.size()) / fColumns;

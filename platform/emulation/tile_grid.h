@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstring>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include <GraphicsDefs.h>
@@ -39,6 +41,18 @@ public:
         fAny = true;
     }
     void MarkAll();
+    // The whole frame filled with `color`: what was marked before is under
+    // it. A host that can show a fill as such takes it with TakeFill before
+    // Take; for any other, Take has every tile marked.
+    void MarkFilled(rgb_color color)
+    {
+        std::memset(fMarked.data(), 0, fMarked.size());
+        fAny = false;
+        fFill = color;
+    }
+    // The colour of a fill of the whole frame since the last Take, if any;
+    // then Take has only the tiles marked since that fill.
+    std::optional<rgb_color> TakeFill() { return std::exchange(fFill, std::nullopt); }
     // The marked tiles as rectangles: runs of them in a row of tiles merged,
     // and a run lengthened down while the row below has the same run; top to
     // bottom. Then no tile is marked. A run goes on over at most `bridged`
@@ -67,6 +81,7 @@ private:
     int32 fRowShift;            // log2 of the tile height, or -1
     std::vector<uint8> fMarked; // row of tiles by row
     bool fAny = false;
+    std::optional<rgb_color> fFill;
     std::vector<clipping_rect> fTaken;
 };
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "emulation/painter.h"
@@ -66,4 +68,36 @@ TEST(TileGrid, APainterMarksWhatItDrawsWithinItsClip)
     painter.FillRect(clipping_rect { 5, 3, 12, 3 }, B_SOLID_HIGH, c, c, B_OP_COPY);
     painter.FillRect(clipping_rect { 7, 0, 9, 0 }, B_SOLID_HIGH, c, c, B_OP_COPY); // clipped away
     EXPECT_EQ(text(grid.Take()), "(4,2,7,3)");
+}
+
+// A fill of the whole frame is told as one colour to a host that takes it,
+// and what was drawn before it is not asked for; a host that does not take
+// it gets the whole frame. Blended, or short of the frame by a pixel, a fill
+// marks tiles as any other.
+TEST(TileGrid, AWholeFrameFillIsToldAsItsColour)
+{
+    emulation::FrameBuffer frame(10, 5, B_RGB32);
+    emulation::TileGrid grid(10, 5, 4, 2);
+    emulation::Painter painter(frame, &grid);
+    const rgb_color black { 0, 0, 0, 255 };
+    const rgb_color red { 255, 0, 0, 255 };
+    painter.FillRect(clipping_rect { 0, 0, 0, 0 }, B_SOLID_HIGH, red, red, B_OP_COPY);
+    painter.FillRect(clipping_rect { -3, -3, 20, 20 }, B_SOLID_LOW, red, black, B_OP_COPY);
+    painter.FillRect(clipping_rect { 9, 4, 9, 4 }, B_SOLID_HIGH, red, red, B_OP_COPY);
+    const std::optional<rgb_color> fill = grid.TakeFill();
+    ASSERT_TRUE(fill.has_value());
+    EXPECT_EQ(fill->red, 0);
+    EXPECT_EQ(text(grid.Take()), "(8,4,9,4)");
+    EXPECT_FALSE(grid.TakeFill().has_value()) << "taken once";
+
+    painter.FillRect(clipping_rect { 0, 0, 9, 4 }, B_SOLID_HIGH, red, red, B_OP_COPY);
+    EXPECT_EQ(text(grid.Take()), "(0,0,9,4)") << "not taken: the whole frame";
+    EXPECT_FALSE(grid.TakeFill().has_value());
+
+    for (const auto& [area, mode] : { std::pair { clipping_rect { 0, 0, 9, 4 }, B_OP_BLEND },
+             std::pair { clipping_rect { 0, 0, 9, 3 }, B_OP_COPY } }) {
+        painter.FillRect(area, B_SOLID_HIGH, red, red, mode);
+        EXPECT_FALSE(grid.TakeFill().has_value());
+        EXPECT_FALSE(grid.Take().empty());
+    }
 }

@@ -10,9 +10,9 @@ constexpr int log_polls = 500;
 
 } // namespace
 
-void DisplayTest::start_server(int width, int height, int depth)
+void DisplayTest::start_server(int width, int height, int depth, const std::vector<std::string>& extra)
 {
-    fServer = std::make_unique<XvfbServer>(width, height, depth);
+    fServer = std::make_unique<XvfbServer>(width, height, depth, extra);
     ASSERT_FALSE(fServer->display().empty()) << "Xvfb did not start";
 }
 

@@ -13,7 +13,7 @@
 class DisplayTest : public HostTest {
 protected:
     // Starts the test's Xvfb; a test that needs a display calls it first.
-    void start_server(int width, int height, int depth = 24);
+    void start_server(int width, int height, int depth = 24, const std::vector<std::string>& extra = {});
     // The server's pid, -1 before start_server().
     pid_t server_pid() const { return fServer ? fServer->pid() : -1; }
 

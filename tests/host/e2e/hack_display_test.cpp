@@ -42,6 +42,7 @@ struct PixelCase {
     std::vector<std::string> hack_args;   // the settings as the daemon passes them
     std::vector<std::string> render_args; // the same for render
     std::vector<std::string> stored = {}; // settings --set before the run
+    bool shared_memory = true;            // whether the server has MIT-SHM
 };
 
 // Settings that differ from the defaults in every key, as configure or
@@ -79,6 +80,11 @@ const std::vector<PixelCase> pixel_cases {
         stored_settings },
     // MATE's desktop entry and older `programs:` lines run the stored settings.
     { "desktop entry's line", 24, 256, 160, Target::xscreensaver_window, { "--direct" }, {}, stored_settings },
+    // A server on another machine takes no shared memory: the image goes in
+    // the requests.
+    { "no shared memory, direct", 24, 256, 160, Target::window_id, { "--direct" }, {}, {}, false },
+    { "no shared memory, through the view", 16, 256, 160, Target::window_id, { "--no-direct" },
+        { "--format", "rgb16", "--no-direct" }, {}, false },
     { "single-dash settings", 24, 256, 160, Target::window_id, { "-direct", "-num-sparks", "40", "-trail-length", "8" },
         { "--set", "num_sparks=40", "--set", "trail_length=8" } },
 };
@@ -93,7 +99,8 @@ TEST_P(HackPixels, WindowHoldsWhatRenderWrites)
 {
     const PixelCase& c = GetParam();
     const int server_side = c.target == Target::root_window ? 0 : 64;
-    start_server(c.width + server_side, c.height + server_side, c.depth);
+    start_server(c.width + server_side, c.height + server_side, c.depth,
+        c.shared_memory ? std::vector<std::string> {} : std::vector<std::string> { "-extension", "MIT-SHM" });
     const std::vector<std::string> run_args { "--seed", "5", "--frames", "60" };
     if (!c.stored.empty()) {
         ASSERT_EQ(run(std::vector<std::string> { "settings" } + c.stored).status, 0);

@@ -129,10 +129,9 @@ bool kernel_tells_written_pages()
     return WrittenPages::watch(block.data(), block.size()) != nullptr;
 }
 
-// The hack draws on the window as on another program's, through Xlib alone:
-// the saver's frame buffer, or its view's screen, is the window's shared
-// image itself, in the window's format; directly, the written pages of that
-// memory are told.
+// The hack draws on the window as on another program's, through Xlib alone,
+// in the window's format: directly, the saver's frame buffer is the window's
+// shared image itself, and the written pages of that memory are told.
 TEST_P(XWindowDisplay, HackShowsWhatTheSaverDrawsInMemory)
 {
     const DepthCase& c = GetParam();
@@ -143,8 +142,9 @@ TEST_P(XWindowDisplay, HackShowsWhatTheSaverDrawsInMemory)
         SdlWindow holder(WindowOptions { width, height, false, access });
         {
             ForeignWindow hack(x_window_id(holder.window()), ForeignWindow::Options { access });
-            // Through the view too, into the image: nothing is copied.
-            EXPECT_TRUE(hack.pixels().draws_into_window()) << path;
+            // Directly into the image; through the view on a screen of the
+            // host's, from which what changed is copied into the image packed.
+            EXPECT_EQ(hack.pixels().draws_into_window(), direct) << path;
             EXPECT_EQ(hack.display().Pixels().Format(), c.format) << path;
             SaverRunner runner(hack.display());
             FakeClock clock;

@@ -35,10 +35,12 @@ std::string read_display(int fd)
 
 } // namespace
 
-XvfbServer::XvfbServer(int width, int height, int depth)
+XvfbServer::XvfbServer(int width, int height, int depth, const std::vector<std::string>& extra)
 {
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
-    start({ "Xvfb", "-screen", "0", screen, "-nolisten", "tcp", "-noreset" }, {});
+    std::vector<std::string> args { "Xvfb", "-screen", "0", screen, "-nolisten", "tcp", "-noreset" };
+    args.insert(args.end(), extra.begin(), extra.end());
+    start(args, {});
 }
 
 XvfbServer::XvfbServer(const std::vector<std::string>& command, const std::string& display)

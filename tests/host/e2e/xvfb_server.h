@@ -11,7 +11,8 @@
 // pid when the object goes.
 class XvfbServer {
 public:
-    XvfbServer(int width, int height, int depth);
+    // `extra` goes on Xvfb's command line, such as "-extension", "MIT-SHM".
+    XvfbServer(int width, int height, int depth, const std::vector<std::string>& extra = {});
     // Another X server that takes -displayfd, such as Xephyr: `command`
     // without it, with DISPLAY set to `display` (where Xephyr shows its
     // screens).

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "case_names.h"
 #include "runner/access_choice.h"
 
@@ -56,6 +59,26 @@ TEST(BlockCover, CountsABlockATrailPoint)
     EXPECT_DOUBLE_EQ(block_cover(defaults, 1024, 768), 16.0 * 24 * 25 / (1024 * 768));
     EXPECT_DOUBLE_EQ(block_cover(heavy, 1920, 1080), 512.0 * 128 * 63 / (1920 * 1080));
     EXPECT_DOUBLE_EQ(block_cover(heavy, 150, 100), 0);
+}
+
+// Through the view, what changed is packed while the blocks cover less than
+// a fifth of the screen; forced, the settings still decide, and a saver of
+// unknown cost is packed.
+TEST(PackedChanges, WhileTheBlocksCoverLittleOfTheScreen)
+{
+    const struct {
+        SwarmLoad load;
+        bool packs;
+    } cases[] = { { defaults, true }, { { 64, 32, false }, true }, { { 128, 64, false }, false }, { heavy, false } };
+    for (const auto& c : cases) {
+        const std::string what = std::to_string(c.load.num_sparks) + " x " + std::to_string(c.load.trail_length);
+        for (const auto& [width, height] : { std::pair { 1024, 768 }, std::pair { 3840, 2160 } }) {
+            EXPECT_EQ(packs_changes(c.load, width, height), c.packs) << what << " at " << width;
+            EXPECT_EQ(AccessChoice::cheaper(c.load).packs(width, height), c.packs) << what;
+            EXPECT_EQ(AccessChoice(FrameBufferAccess::view_only, c.load).packs(width, height), c.packs) << what;
+        }
+    }
+    EXPECT_TRUE(AccessChoice(FrameBufferAccess::view_only).packs(3840, 2160));
 }
 
 } // namespace
