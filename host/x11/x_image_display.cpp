@@ -342,8 +342,10 @@ void XImageDisplay::make_image(int width, int height)
         fDisplay.SetPixels(emulation::FrameBuffer::Wrap(width, height, format, stride, screen.data()));
         fScreen = std::move(screen);
     }
-    // New memory, perhaps at the old address.
+    // New memory, perhaps at the old address, all zero.
     fChanges.replaced();
+    if (fDisplay.Drawn() != nullptr)
+        fDisplay.Drawn()->SetBlank();
     fLastOverlay.reset();
 }
 

@@ -9,6 +9,7 @@
 #include "../text/typeface.h"
 #include "frame_buffer.h"
 #include "pixel_centres.h"
+#include "pixel_codec.h"
 #include "solid_spans.h"
 #include "tile_grid.h"
 
@@ -106,10 +107,12 @@ private:
             // A saver clears its whole screen as it starts: a host may show
             // that as one fill rather than as every pixel.
             if (mode != B_OP_BLEND && r.left == 0 && r.top == 0 && r.right == fTarget.Width() - 1
-                && r.bottom == fTarget.Height() - 1)
-                fDrawn->MarkFilled(color);
-            else
+                && r.bottom == fTarget.Height() - 1) {
+                if (fDrawn->MarkFilled(color, encodes_to_zero(color)))
+                    return;
+            } else {
                 fDrawn->Mark(r);
+            }
         }
         const rgb_color c = color;
         if (mode == B_OP_BLEND)
@@ -121,6 +124,12 @@ private:
         const int32 size = fTarget.PixelSize();
         return SpanRows { fTarget.RowAt(r.top) + int64(r.left) * size, (r.right - r.left + 1) * size,
             fTarget.BytesPerRow(), r.bottom - r.top + 1, fTarget.Format() };
+    }
+    bool encodes_to_zero(rgb_color c) const
+    {
+        uint8 bytes[4] {};
+        const int32 size = encode_pixel(fTarget.Format(), c, bytes);
+        return size > 0 && (bytes[0] | bytes[1] | bytes[2] | bytes[3]) == 0;
     }
     static uint64 pattern_bits(const pattern& p)
     {

@@ -23,6 +23,7 @@ public:
     {
         if (a.left > a.right || a.top > a.bottom)
             return;
+        fBlank = false;
         const int32 first_row = row_of(a.top);
         const int32 last_row = row_of(a.bottom);
         const int32 first_column = column_of(a.left);
@@ -41,15 +42,25 @@ public:
         fAny = true;
     }
     void MarkAll();
-    // The whole frame filled with `color`: what was marked before is under
-    // it. A host that can show a fill as such takes it with TakeFill before
-    // Take; for any other, Take has every tile marked.
-    void MarkFilled(rgb_color color)
+    // The whole frame filled with `color`, whose pixels are all zero bytes
+    // where `zero`: what was marked before is under it. A host that can show
+    // a fill as such takes it with TakeFill before Take; for any other, Take
+    // has every tile marked. Returns whether the frame holds that fill
+    // already, blank (see SetBlank) and `zero`: its stores can be left out.
+    bool MarkFilled(rgb_color color, bool zero)
     {
         std::memset(fMarked.data(), 0, fMarked.size());
         fAny = false;
         fFill = color;
+        const bool held = fBlank && zero;
+        fBlank = zero;
+        return held;
     }
+    // Every byte of the frame is zero, as new memory is, and stays so until
+    // something is drawn: a fill of zero bytes over it writes nothing, and
+    // memory a saver's clear would write all of is only touched where its
+    // blocks are.
+    void SetBlank() { fBlank = true; }
     // The colour of a fill of the whole frame since the last Take, if any;
     // then Take has only the tiles marked since that fill.
     std::optional<rgb_color> TakeFill() { return std::exchange(fFill, std::nullopt); }
@@ -81,6 +92,7 @@ private:
     int32 fRowShift;            // log2 of the tile height, or -1
     std::vector<uint8> fMarked; // row of tiles by row
     bool fAny = false;
+    bool fBlank = false; // every byte of the frame zero
     std::optional<rgb_color> fFill;
     std::vector<clipping_rect> fTaken;
 };

@@ -101,3 +101,46 @@ TEST(TileGrid, AWholeFrameFillIsToldAsItsColour)
         EXPECT_FALSE(grid.Take().empty());
     }
 }
+
+// Over a blank frame a fill of zero bytes is left out, and still told; once
+// anything is drawn, or in another colour, it is written. A byte the frame
+// does not hold as blank shows which fills were written.
+TEST(TileGrid, AZeroFillOverABlankFrameWritesNothing)
+{
+    std::vector<uint8> memory(10 * 5 * 4, 0);
+    emulation::FrameBuffer frame = emulation::FrameBuffer::Wrap(10, 5, B_RGB32, 40, memory.data());
+    const rgb_color black { 0, 0, 0, 255 };
+    const rgb_color red { 255, 0, 0, 255 };
+    const clipping_rect whole { 0, 0, 9, 4 };
+    const struct {
+        const char* what;
+        bool blank;
+        rgb_color fill;
+        bool written;
+    } cases[] = {
+        { "black over blank", true, black, false },
+        { "black over a frame not known blank", false, black, true },
+        { "red over blank", true, red, true },
+    };
+    for (const auto& c : cases) {
+        emulation::TileGrid grid(10, 5, 4, 2);
+        emulation::Painter painter(frame, &grid);
+        memory[0] = 7;
+        if (c.blank)
+            grid.SetBlank();
+        painter.FillRect(whole, B_SOLID_HIGH, c.fill, c.fill, B_OP_COPY);
+        EXPECT_EQ(memory[0] != 7, c.written) << c.what;
+        EXPECT_TRUE(grid.TakeFill().has_value()) << c.what;
+    }
+    emulation::TileGrid grid(10, 5, 4, 2);
+    emulation::Painter painter(frame, &grid);
+    grid.SetBlank();
+    painter.FillRect(clipping_rect { 9, 4, 9, 4 }, B_SOLID_HIGH, red, red, B_OP_COPY);
+    memory[0] = 7;
+    painter.FillRect(whole, B_SOLID_HIGH, black, black, B_OP_COPY);
+    EXPECT_EQ(memory[0], 0) << "drawn on since blank";
+    EXPECT_EQ(memory[size_t(4 * 9 + 40 * 4)], 0) << "the block cleared";
+    memory[0] = 7;
+    painter.FillRect(whole, B_SOLID_HIGH, black, black, B_OP_COPY);
+    EXPECT_EQ(memory[0], 7) << "a black fill leaves the frame blank";
+}
